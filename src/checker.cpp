@@ -1,0 +1,45 @@
+#include "checker.hpp"
+
+#include <cstring>
+
+namespace pairscan {
+
+Checker::Checker(OutputStream& out, OutputStream& err, ScanOptions scan_options,
+                 FileOpener file_opener)
+    : standard_output(out),
+      standard_error(err),
+      message_stream(&err),
+      report_stream(&out),
+      options(scan_options),
+      find_special(kernel_function(scan_options.kernel)),
+      opener(file_opener) {}
+
+void Checker::write_message(std::initializer_list<std::string_view> pieces) {
+  if (message_stream != report_stream) report_stream->flush();
+  for (std::string_view piece : pieces) message_stream->write(piece);
+  message_stream->flush();
+}
+
+void Checker::write_system_error(int error_number) {
+  if (&standard_error != report_stream) report_stream->flush();
+  if (&standard_error != message_stream) message_stream->flush();
+  standard_error.write("perror() says: ");
+  standard_error.write(std::strerror(error_number));
+  standard_error.put('\n');
+  standard_error.flush();
+}
+
+void Checker::on_read_failure(int error_number) {
+  write_message({"\n?? Ignoring read failure on input file [", input_name, "]\n"});
+  write_system_error(error_number);
+}
+
+void Checker::on_pushback_overflow() {
+  OutputStream& out = *report_stream;
+  format_current_location(*this, out);
+  out.write(":pushback buffer overflowed ");
+  out.put_decimal(Reader::kPushbackCapacity);
+  out.write("-entry limit: future diagnostics may be unreliable for this file\n");
+}
+
+}  // namespace pairscan

@@ -1,0 +1,76 @@
+// All the state of one checking run, passed explicitly to every operation:
+// settings, streams, the reader, the stacks and the counters. Two checkers
+// are fully independent.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+
+#include "byte_class.hpp"
+#include "output.hpp"
+#include "reader.hpp"
+#include "settings.hpp"
+#include "stacks.hpp"
+
+namespace pairscan {
+
+class Checker;
+using Handler = void (*)(Checker&);
+
+// How files named on the command line are opened; tests and fuzzers put
+// something harmless in place of the real file system.
+struct FileOpener {
+  int (*open_for_reading)(const char* name);
+  int (*open_for_writing)(const char* name);
+};
+FileOpener system_file_opener();
+
+struct ScanOptions {
+  // false: every character goes through the reader one at a time, with no
+  // bulk skipping; the output is the same, only slower.
+  bool fast = true;
+  Kernel kernel = best_kernel();
+};
+
+class Checker final : public ReaderEvents {
+ public:
+  Checker(OutputStream& standard_output, OutputStream& standard_error, ScanOptions options = {},
+          FileOpener opener = system_file_opener());
+  Checker(const Checker&) = delete;
+  Checker& operator=(const Checker&) = delete;
+
+  // Writes a notice to the message stream, after whatever the report
+  // stream holds, so that both keep their order when they share a file.
+  void write_message(std::initializer_list<std::string_view> pieces);
+  // Writes "perror() says: " and the description of error_number on
+  // standard error.
+  void write_system_error(int error_number);
+
+  void on_read_failure(int error_number) override;
+  void on_pushback_overflow() override;
+
+  Settings settings;
+  Reader reader{*this};
+  DelimiterStacks stacks;
+  Toggles toggles;
+
+  OutputStream& standard_output;
+  OutputStream& standard_error;
+  OutputStream* message_stream;
+  OutputStream* report_stream;
+
+  std::string_view program_name;
+  std::string_view input_name;  // the file argument, or "stdin"
+  std::string_view file_label;  // its last 1024 characters at most
+  int64_t error_count = 0;
+
+  std::array<Handler, 256> dispatch_table{};
+  ByteClassTable byte_classes;
+  const ScanOptions options;
+  const FindSpecialFn find_special;
+  const FileOpener opener;
+};
+
+}  // namespace pairscan

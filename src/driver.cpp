@@ -1,0 +1,229 @@
+#include "driver.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "checker.hpp"
+#include "handlers.hpp"
+#include "options.hpp"
+#include "texts.hpp"
+
+namespace pairscan {
+
+namespace {
+
+constexpr size_t kFileLabelLimit = 1024;
+
+int open_file_for_reading(const char* name) { return ::open(name, O_RDONLY | O_CLOEXEC); }
+
+int open_file_for_writing(const char* name) {
+  return ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+}
+
+bool scribe_like(const Settings& s) { return s.mode == Mode::kScribe || s.mode == Mode::kTeXinfo; }
+
+void set_input_name(Checker& checker, std::string_view name) {
+  checker.input_name = name;
+  checker.file_label =
+      name.size() > kFileLabelLimit ? name.substr(name.size() - kFileLabelLimit) : name;
+}
+
+bool same_regular_file(const struct stat& input, int fd) {
+  struct stat output;
+  return fd >= 0 && ::fstat(fd, &output) == 0 && S_ISREG(output.st_mode) &&
+         output.st_dev == input.st_dev && output.st_ino == input.st_ino;
+}
+
+// An input that is the file a stream writes to would be read while its own
+// report grows; it is skipped, as cat skips an input that is its output.
+bool is_an_output(const Checker& checker, int fd) {
+  struct stat input;
+  if (::fstat(fd, &input) != 0 || !S_ISREG(input.st_mode)) return false;
+  return same_regular_file(input, checker.report_stream->fd()) ||
+         same_regular_file(input, checker.message_stream->fd());
+}
+
+void check_fd(Checker& checker, int fd) {
+  if (is_an_output(checker, fd)) {
+    checker.write_message(
+        {"\n?? Ignoring input file that is also an output file [", checker.input_name, "]\n"});
+    return;
+  }
+  checker.reader.attach_fd(fd);
+  check_current_input(checker);
+}
+
+void check_file(Checker& checker, const char* name) {
+  const int fd = checker.opener.open_for_reading(name);
+  if (fd < 0) {
+    const int error_number = errno;
+    checker.write_message({"\n?? Ignoring open failure on input file [", name, "]\n"});
+    checker.write_system_error(error_number);
+    return;
+  }
+  set_input_name(checker, name);
+  check_fd(checker, fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+FileOpener system_file_opener() { return {open_file_for_reading, open_file_for_writing}; }
+
+void do_nothing(Checker&) {}
+
+// A backslash, "*" and "(" begin a string reference in Nroff: the "(" is
+// no delimiter.
+void skip_escaped(Checker& checker, int c) {
+  if (checker.settings.mode == Mode::kNroff && c == '*' && checker.reader.peek_char() == '(') {
+    checker.reader.get_char();
+  }
+}
+
+void build_dispatch_table(Checker& checker) {
+  const Settings& s = checker.settings;
+  auto& table = checker.dispatch_table;
+  table.fill(do_nothing);
+  const struct {
+    unsigned char character;
+    Handler handler;
+    bool ignored;
+  } rows[] = {
+      {'@', on_at, s.ignore_at},
+      {'>', on_close_angle, s.ignore_angle},
+      {'}', on_close_brace, s.ignore_brace},
+      {']', on_close_bracket, s.ignore_bracket},
+      {')', on_close_paren, s.ignore_paren},
+      {'\'', on_apostrophe, s.ignore_apostrophe},
+      {'$', on_dollar, s.ignore_dollar},
+      {'\f', on_form_feed, s.no_page_reset},
+      {'<', on_open_angle, s.ignore_angle},
+      {'{', on_open_brace, s.ignore_brace},
+      {'[', on_open_bracket, s.ignore_bracket},
+      {'(', on_open_paren, s.ignore_paren},
+      {'`', on_backquote, s.ignore_backquote},
+      {'"', on_double_quote, s.ignore_double_quote},
+  };
+  ByteClassTable& classes = checker.byte_classes;
+  classes.clear();
+  for (const auto& row : rows) {
+    table[row.character] = row.ignored ? do_nothing : row.handler;
+    if (!row.ignored) classes.mark(row.character);
+  }
+  // Line ends and tabs change the position in ways a bulk skip does not
+  // follow, and the escape characters act on the character after them.
+  classes.mark({'\n', '\r', '\t'});
+  if (!s.ignore_backslash) classes.mark('\\');
+  if (scribe_like(s)) classes.mark('@');
+}
+
+namespace {
+
+bool starts_escape(const Settings& s, int c) {
+  return (c == '\\' && !s.ignore_backslash) || (c == '@' && scribe_like(s));
+}
+
+void treat_character(Checker& checker, int c) {
+  const Settings& s = checker.settings;
+  Reader& reader = checker.reader;
+  if (reader.prev_char == '\\' && !s.ignore_backslash) {
+    if (c != '\\') {
+      skip_escaped(checker, c);
+      return;
+    }
+    // The second of a doubled backslash escapes nothing: the character
+    // after the pair is ordinary.
+    c = reader.get_char();
+    if (c == kEndOfInput) return;
+  }
+  if (reader.prev_char == '@' && scribe_like(s)) return;
+  if (c == '$' && !s.ignore_dollar) {
+    on_dollar(checker);
+  } else if (c == '\n') {
+    on_newline(checker);
+  } else {
+    checker.dispatch_table[static_cast<unsigned char>(c)](checker);
+  }
+}
+
+}  // namespace
+
+void scan_input(Checker& checker) {
+  build_dispatch_table(checker);
+  checker.reader.reset_history();
+  reset_toggles(checker);
+  clear_stacks(checker);
+  checker.reader.reset_position();
+
+  Reader& reader = checker.reader;
+  const Settings& s = checker.settings;
+  const bool fast = checker.options.fast;
+  reader.set_lookahead_in_buffer(fast);
+  for (;;) {
+    if (fast && !starts_escape(s, reader.cur_char)) {
+      reader.skip_plain_run(checker.byte_classes, checker.find_special);
+    }
+    const int c = reader.get_char();
+    if (c == kEndOfInput) break;
+    treat_character(checker, c);
+  }
+}
+
+void check_current_input(Checker& checker) {
+  scan_input(checker);
+  end_of_unit_report(checker, "file");
+}
+
+void check_buffer(Checker& checker, std::string_view label, const uint8_t* data, size_t size) {
+  set_input_name(checker, label);
+  checker.reader.attach_memory(data, size);
+  check_current_input(checker);
+}
+
+bool report_write_failed(Checker& checker) {
+  OutputStream& report = *checker.report_stream;
+  report.flush();
+  if (!report.failed()) return false;
+  checker.write_message({"\n?? write failure on output file [", report.failed_name(), "]\n"});
+  return true;
+}
+
+int run(Checker& checker, int word_count, const char* const* words) {
+  checker.message_stream = &checker.standard_error;
+  checker.report_stream = &checker.standard_output;
+  checker.program_name = word_count > 0 ? words[0] : "";
+  reset_settings(checker.settings);
+
+  int status = -1;
+  int file_count = 0;
+  for (int index = 1; index < word_count && status < 0; ++index) {
+    const OptionOutcome outcome = handle_option(checker, word_count, words, index);
+    if (outcome == OptionOutcome::kApplied) continue;
+    if (outcome == OptionOutcome::kEndSuccess) {
+      status = 0;
+    } else if (outcome == OptionOutcome::kEndFailure) {
+      status = 1;
+    } else if (words[index][0] == '-') {
+      show_usage(checker, words[index]);
+      status = 1;
+    } else {
+      ++file_count;
+      check_file(checker, words[index]);
+    }
+  }
+  if (status < 0) {
+    if (file_count == 0) {
+      set_input_name(checker, "stdin");
+      check_fd(checker, STDIN_FILENO);
+    }
+    status = checker.error_count > 0 ? 1 : 0;
+  }
+  if (report_write_failed(checker)) status = 1;
+  checker.message_stream->flush();
+  return status;
+}
+
+}  // namespace pairscan

@@ -1,0 +1,194 @@
+#include "handlers.hpp"
+
+#include <array>
+#include <cstdint>
+
+#include "checker.hpp"
+
+namespace pairscan {
+
+namespace {
+
+// Character classes of the "C" locale; end of input and bytes from 128 up
+// belong to none.
+bool is_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+bool is_white(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Apostrophes that belong to words rather than quotations: contractions
+// (letter ' letter), possessives after a brace group (}'s), abbreviated
+// years (white space ' digit) and a lone s or t between white space.
+bool belongs_to_word(Reader& reader, int before) {
+  if (is_letter(before)) return is_letter(reader.peek_char());
+  if (before == '}') return reader.peek_char() == 's';
+  if (!is_white(before)) return false;
+  if (is_digit(reader.peek_char())) return true;
+  const int next = reader.get_char();
+  const bool lone_letter = (next == 's' || next == 't') && is_white(reader.peek_char());
+  reader.unget_char(next);
+  return lone_letter;
+}
+
+bool in_tex_mode(const Checker& checker) { return checker.settings.mode == Mode::kTeX; }
+
+}  // namespace
+
+// A quote is its own closer: the parity of its stack says whether it opens,
+// unless pair_quotes makes "`" the opener and "'" the closer. On every step
+// that touches both, the nesting stack comes first.
+void on_apostrophe(Checker& checker) {
+  const Settings& s = checker.settings;
+  DelimiterStacks& stacks = checker.stacks;
+  const int before = checker.reader.prev_char;
+  if (s.no_quote_check && belongs_to_word(checker.reader, before)) return;
+  // The quote operator of Lisp.
+  if (s.mode == Mode::kLisp && (is_white(before) || before == '(')) return;
+  // A prime in a formula.
+  if (checker.toggles.in_math) return;
+  if (s.pair_quotes) {
+    pop_delimiter(checker, stacks.nesting_stack, '`');
+    pop_delimiter(checker, stacks.backquote_stack, '`');
+  } else if (stacks.apostrophe_stack.count % 2 == 1) {
+    pop_delimiter(checker, stacks.nesting_stack, '\'');
+    pop_delimiter(checker, stacks.apostrophe_stack, '\'');
+  } else {
+    push_delimiter(checker, stacks.nesting_stack, '\'');
+    push_delimiter(checker, stacks.apostrophe_stack, '\'');
+  }
+}
+
+void on_backquote(Checker& checker) {
+  const Settings& s = checker.settings;
+  DelimiterStacks& stacks = checker.stacks;
+  if (checker.toggles.in_math) return;
+  // TeX's inverted question and exclamation marks.
+  const int before = checker.reader.prev_char;
+  if (in_tex_mode(checker) && (before == '?' || before == '!')) return;
+  // Even a backquote that closes by parity goes on the nesting stack; under
+  // pair_quotes the apostrophe that closes the quotation pops it.
+  push_delimiter(checker, stacks.nesting_stack, '`');
+  if (s.pair_quotes || stacks.backquote_stack.count % 2 == 0) {
+    push_delimiter(checker, stacks.backquote_stack, '`');
+  } else {
+    pop_delimiter(checker, stacks.backquote_stack, '`');
+  }
+}
+
+void on_double_quote(Checker& checker) {
+  DelimiterStacks& stacks = checker.stacks;
+  Toggles& toggles = checker.toggles;
+  // A BibTeX string stands outside all braces or directly inside an
+  // entry's; in a nested brace group a double quote is text.
+  if (checker.settings.mode == Mode::kBibTeX && stacks.brace_stack.count < 2) {
+    if (toggles.in_bibtex_string) {
+      pop_delimiter(checker, stacks.nesting_stack, '"');
+    } else {
+      push_delimiter(checker, stacks.nesting_stack, '"');
+    }
+    toggles.in_bibtex_string = !toggles.in_bibtex_string;
+    // What the string left open is reported where it ends.
+    if (!toggles.in_bibtex_string) unwind_nesting(checker, 1);
+  }
+  if (stacks.double_quote_stack.count % 2 == 0) {
+    push_delimiter(checker, stacks.double_quote_stack, '"');
+  } else {
+    pop_delimiter(checker, stacks.double_quote_stack, '"');
+  }
+}
+
+void on_dollar(Checker& checker) {
+  DelimiterStacks& stacks = checker.stacks;
+  Toggles& toggles = checker.toggles;
+  if (toggles.in_math) {
+    pop_delimiter(checker, stacks.nesting_stack, '$');
+  } else {
+    push_delimiter(checker, stacks.nesting_stack, '$');
+  }
+  toggles.in_math = !toggles.in_math;
+
+  // Formulas on the math stacks, so that an unclosed one is named where it
+  // opened: "$" toggles an inline formula, "$$" a displayed one.
+  if (toggles.math_pair_pending) {
+    toggles.math_pair_pending = false;
+  } else if (stacks.inline_math_stack.count % 2 == 1) {
+    pop_delimiter(checker, stacks.inline_math_stack, '$');
+  } else if (checker.reader.peek_char() == '$') {
+    toggles.math_pair_pending = true;
+    if (stacks.display_math_stack.count % 2 == 0) {
+      push_delimiter(checker, stacks.display_math_stack, '$');
+    } else {
+      pop_delimiter(checker, stacks.display_math_stack, '$');
+    }
+  } else {
+    push_delimiter(checker, stacks.inline_math_stack, '$');
+  }
+}
+
+void on_at(Checker& checker) {
+  // In BibTeX an at sign in column 1 starts an entry: whatever the previous
+  // entry left open on the nesting stack is reported and dropped there.
+  if (checker.settings.mode == Mode::kBibTeX && checker.reader.position.column == 1) {
+    unwind_nesting(checker, 0);
+  }
+}
+
+namespace {
+
+void report_open_math(Checker& checker, std::string_view inline_text,
+                      std::string_view display_text) {
+  if (!in_tex_mode(checker)) return;
+  OutputStream& out = *checker.report_stream;
+  if (checker.stacks.inline_math_stack.count % 2 == 1) {
+    format_current_location(checker, out);
+    out.write(inline_text);
+  }
+  if (checker.stacks.display_math_stack.count % 2 == 1) {
+    format_current_location(checker, out);
+    out.write(display_text);
+  }
+}
+
+}  // namespace
+
+void on_form_feed(Checker& checker) {
+  report_open_math(checker, ":page break in inline math mode\n",
+                   ":page break in display math mode\n");
+  end_of_unit_report(checker, "page");
+}
+
+void paragraph_check(Checker& checker) {
+  report_open_math(checker, ":empty line in inline math mode\n",
+                   ":empty line in display math mode\n");
+  if (checker.settings.paragraph_reset) end_of_unit_report(checker, "paragraph");
+}
+
+// Looks past a line end for a line that is empty or holds only blanks. Such
+// a line ends a paragraph, and the blanks and its line feed are consumed;
+// anything else is given back to the scan loop as it was read.
+void on_newline(Checker& checker) {
+  constexpr uint16_t kBlankRunLimit = 2048;
+  Reader& reader = checker.reader;
+  // Most lines start with a non-blank: a look at it settles them.
+  const int first = reader.peek_char();
+  if (first == kEndOfInput) return;
+  if (first != ' ' && first != '\t' && first != '\n') return;
+
+  std::array<uint8_t, kBlankRunLimit> blanks;
+  uint16_t count = 0;
+  int c;
+  for (;;) {
+    c = reader.get_char();
+    if (c != ' ' && c != '\t' && c != '\r') break;
+    if (count == kBlankRunLimit) break;
+    blanks[count++] = static_cast<uint8_t>(c);
+  }
+  if (c == '\n') {
+    paragraph_check(checker);
+    return;
+  }
+  if (c == kEndOfInput) return;
+  reader.unget_char(c);
+  while (count > 0) reader.unget_char(blanks[--count]);
+}
+
+}  // namespace pairscan

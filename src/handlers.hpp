@@ -1,0 +1,18 @@
+// The handlers that know the languages: quotes (with the apostrophe's word
+// tests and BibTeX strings), math, BibTeX entries, pages and paragraphs.
+#pragma once
+
+namespace pairscan {
+
+class Checker;
+
+void on_apostrophe(Checker& checker);
+void on_backquote(Checker& checker);
+void on_double_quote(Checker& checker);
+void on_dollar(Checker& checker);
+void on_at(Checker& checker);
+void on_form_feed(Checker& checker);
+void on_newline(Checker& checker);
+void paragraph_check(Checker& checker);
+
+}  // namespace pairscan

@@ -1,0 +1,64 @@
+// A buffered output stream over a file descriptor, or over a string for
+// tests. The checker's report and message streams are two of these, standing
+// for the process's standard output and standard error.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace pairscan {
+
+class OutputStream {
+ public:
+  static constexpr size_t kBufferSize = size_t{1} << 16;
+
+  // Writes to the file descriptor fd (which the stream does not own).
+  OutputStream(int fd, std::string_view name) : fd_(fd), name_(name) {}
+  // Appends everything to *capture instead.
+  explicit OutputStream(std::string* capture) : capture_(capture) {}
+  OutputStream(const OutputStream&) = delete;
+  OutputStream& operator=(const OutputStream&) = delete;
+  ~OutputStream() { flush(); }
+
+  void write(std::string_view text) {
+    if (text.size() > kBufferSize - length_) {
+      write_slow(text);
+      return;
+    }
+    std::char_traits<char>::copy(buffer_.data() + length_, text.data(), text.size());
+    length_ += text.size();
+  }
+  void put(char c) {
+    if (length_ == kBufferSize) flush();
+    buffer_[length_++] = c;
+  }
+  void put_decimal(int64_t value);
+  void flush();
+
+  // Points the stream at the open file descriptor new_fd in place (it takes
+  // it over), under the name that failure notices show.
+  void reopen(int new_fd, std::string_view name);
+
+  int fd() const { return fd_; }
+  // Whether a write has failed, and the name the stream had at the first
+  // failure.
+  bool failed() const { return failed_; }
+  std::string_view failed_name() const { return failed_name_; }
+
+ private:
+  void write_slow(std::string_view text);
+  void emit(const char* data, size_t size);
+
+  int fd_ = -1;
+  std::string* capture_ = nullptr;
+  std::string_view name_;
+  bool failed_ = false;
+  std::string_view failed_name_;
+  size_t length_ = 0;
+  std::array<char, kBufferSize> buffer_;
+};
+
+}  // namespace pairscan

@@ -1,0 +1,129 @@
+#include "reader.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace pairscan {
+
+void Reader::attach_fd(int fd) {
+  fd_ = fd;
+  memory_ = nullptr;
+  memory_left_ = 0;
+  next_ = end_ = buffer_.data();
+  at_end_ = false;
+}
+
+void Reader::attach_memory(const uint8_t* data, size_t size) {
+  fd_ = -1;
+  memory_ = data;
+  memory_left_ = size;
+  next_ = end_ = buffer_.data();
+  at_end_ = false;
+}
+
+void Reader::set_read_size(size_t size) { read_size_ = std::clamp<size_t>(size, 1, kBufferSize); }
+
+bool Reader::refill() {
+  if (at_end_) return false;
+  ssize_t got;
+  if (fd_ >= 0) {
+    do {
+      got = ::read(fd_, buffer_.data(), read_size_);
+    } while (got < 0 && errno == EINTR);
+  } else {
+    got = static_cast<ssize_t>(std::min(memory_left_, read_size_));
+    if (got > 0) std::memcpy(buffer_.data(), memory_, static_cast<size_t>(got));
+    memory_ += got;
+    memory_left_ -= static_cast<size_t>(got);
+  }
+  if (got <= 0) {
+    // End of input is sticky: every later read yields it again.
+    at_end_ = true;
+    next_ = end_ = buffer_.data();
+    if (got < 0) events_.on_read_failure(errno);
+    return false;
+  }
+  next_ = buffer_.data();
+  end_ = buffer_.data() + got;
+  return true;
+}
+
+int Reader::read_raw_char() {
+  if (next_ == end_ && !refill()) return kEndOfInput;
+  const int c = *next_++;
+  if (c != '\r') return c;
+  // A carriage return, alone or before a line feed, ends one line.
+  if (next_ == end_ && !refill()) return '\n';
+  if (*next_ == '\n') ++next_;
+  return '\n';
+}
+
+int Reader::history_back() {
+  const int c = history_[history_index_];
+  history_index_ = (history_index_ + kHistoryCapacity - 1) % kHistoryCapacity;
+  return c;
+}
+
+int Reader::history_before_last() {
+  const int newest = history_back();
+  const int before = history_back();
+  history_append(before);
+  history_append(newest);
+  return before;
+}
+
+int Reader::unget_char(int c) {
+  if (c == kEndOfInput) return c;
+  if (pushback_count_ >= kPushbackCapacity) {
+    // The character is lost; the position keeps counting it.
+    if (!pushback_warned_) {
+      pushback_warned_ = true;
+      events_.on_pushback_overflow();
+    }
+    return c;
+  }
+  pushback_[pushback_count_++] = static_cast<int16_t>(c);
+  cur_char = prev_char;
+  history_back();
+  prev_char = static_cast<int16_t>(history_before_last());
+  --position.offset;
+  position.column = column_before_[column_index_];
+  column_index_ = (column_index_ + kPushbackCapacity - 1) % kPushbackCapacity;
+  if (c == '\n') --position.line;
+  position.delimiter = static_cast<int16_t>(c);
+  pushback_warned_ = false;
+  return c;
+}
+
+void Reader::reset_history() {
+  prev_char = cur_char = '\n';
+  history_.fill('\n');
+  history_index_ = 0;
+}
+
+void Reader::reset_position() { position = Position{0, 0, 1, 0}; }
+
+void Reader::skip_plain_run(const ByteClassTable& classes, FindSpecialFn find) {
+  if (pushback_count_ != 0 || next_ == end_) return;
+  const uint8_t* const run = next_;
+  const uint8_t* const stop = find(run, end_, classes);
+  const int64_t length = stop - run;
+  if (length == 0) return;
+  // Of the run only its last character can ever be looked back at: a
+  // handler pushes back only what it read itself, never the character it
+  // runs for, so no unget_char reaches further back than the character
+  // before that one.
+  const int16_t last = run[length - 1];
+  prev_char = length >= 2 ? run[length - 2] : cur_char;
+  cur_char = last;
+  history_append(last);
+  position.offset += length;
+  position.column += length;
+  position.delimiter = last;
+  next_ = stop;
+}
+
+}  // namespace pairscan

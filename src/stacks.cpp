@@ -1,0 +1,185 @@
+#include "stacks.hpp"
+
+#include "checker.hpp"
+
+namespace pairscan {
+
+namespace {
+
+bool inactive(const Checker& checker, const DelimiterStack& stack) {
+  return &stack == &checker.stacks.nesting_stack && !checker.settings.nested;
+}
+
+void write_quoted(OutputStream& out, int c) {
+  out.put('`');
+  out.put(static_cast<char>(c));
+  out.put('\'');
+}
+
+}  // namespace
+
+void format_location(Checker& checker, OutputStream& out, const Position& source, bool with_file) {
+  if (with_file) {
+    out.write(checker.file_label);
+    out.put(':');
+  }
+  out.put_decimal(source.line);
+  out.put(':');
+  out.put_decimal(source.column);
+  out.put(':');
+  out.put_decimal(source.offset);
+  const int64_t distance = checker.reader.position.offset - source.offset;
+  if (distance != 0) {
+    out.write(":.-");
+    out.put_decimal(distance);
+  }
+}
+
+void format_current_location(Checker& checker, OutputStream& out) {
+  format_location(checker, out, checker.reader.position, true);
+}
+
+void push_delimiter(Checker& checker, DelimiterStack& stack, int delimiter) {
+  if (inactive(checker, stack)) return;
+  if (stack.count >= DelimiterStack::kCapacity) {
+    OutputStream& out = *checker.report_stream;
+    format_current_location(checker, out);
+    out.write(":delimiter stack overflows limit of ");
+    out.put_decimal(DelimiterStack::kCapacity);
+    out.put('\n');
+    ++checker.error_count;
+    return;
+  }
+  Position& position = checker.reader.position;
+  position.delimiter = static_cast<int16_t>(delimiter);
+  stack.entries[stack.count++] = position;
+}
+
+void pop_delimiter(Checker& checker, DelimiterStack& stack, int expected) {
+  if (inactive(checker, stack)) return;
+  OutputStream& out = *checker.report_stream;
+  if (stack.count == 0) {
+    format_current_location(checker, out);
+    out.write(":delimiter stack underflow: expected ");
+    write_quoted(out, expected);
+    out.write(" on stack\n");
+    ++checker.error_count;
+    return;
+  }
+  // The top entry goes whether it matches or not; nothing deeper is
+  // searched.
+  const Position& top = stack.entries[--stack.count];
+  if (top.delimiter == expected) return;
+  format_current_location(checker, out);
+  out.write(":delimiter mismatch: saw ");
+  write_quoted(out, top.delimiter);
+  out.write(" at ");
+  format_location(checker, out, top, false);
+  out.write(": expected ");
+  write_quoted(out, expected);
+  out.put('\n');
+  ++checker.error_count;
+}
+
+void unwind_nesting(Checker& checker, uint16_t depth) {
+  DelimiterStack& nesting = checker.stacks.nesting_stack;
+  OutputStream& out = *checker.report_stream;
+  while (nesting.count != 0 && nesting.count > depth) {
+    const Position& entry = nesting.entries[--nesting.count];
+    format_location(checker, out, entry, true);
+    out.write(":unmatched delimiter ");
+    write_quoted(out, entry.delimiter);
+    out.put('\n');
+    ++checker.error_count;
+  }
+  reset_toggles(checker);
+}
+
+void report_unmatched(Checker& checker, const DelimiterStack& stack, std::string_view label) {
+  OutputStream& out = *checker.report_stream;
+  for (uint16_t i = 0; i < stack.count; ++i) {
+    format_location(checker, out, stack.entries[i], true);
+    out.write(":unmatched delimiter ");
+    out.write(label);
+    out.put('\n');
+  }
+}
+
+void end_of_unit_report(Checker& checker, std::string_view label) {
+  const Settings& s = checker.settings;
+  DelimiterStacks& stacks = checker.stacks;
+  const uint16_t open = stacks.nesting_stack.count;
+  if (open > 0) {
+    OutputStream& out = *checker.report_stream;
+    format_current_location(checker, out);
+    out.put(':');
+    out.put_decimal(open);
+    out.write(open > 1 ? " unclosed delimiters at end of " : " unclosed delimiter at end of ");
+    out.write(label);
+    out.put('\n');
+  }
+  if (s.pair_quotes && !s.ignore_backquote) report_unmatched(checker, stacks.backquote_stack, "`");
+  if (!s.pair_quotes && !s.ignore_apostrophe)
+    report_unmatched(checker, stacks.apostrophe_stack, "'");
+  if (!s.pair_quotes && !s.ignore_backquote) report_unmatched(checker, stacks.backquote_stack, "`");
+  if (!s.ignore_dollar) {
+    report_unmatched(checker, stacks.inline_math_stack, "$");
+    report_unmatched(checker, stacks.display_math_stack, "$$");
+  }
+  if (!s.ignore_double_quote) report_unmatched(checker, stacks.double_quote_stack, "\"");
+  if (!s.ignore_angle) report_unmatched(checker, stacks.angle_stack, "<");
+  if (!s.ignore_brace) report_unmatched(checker, stacks.brace_stack, "{");
+  if (!s.ignore_paren) report_unmatched(checker, stacks.paren_stack, "(");
+  if (!s.ignore_bracket) report_unmatched(checker, stacks.bracket_stack, "[");
+  reset_toggles(checker);
+  clear_stacks(checker);
+}
+
+void reset_toggles(Checker& checker) { checker.toggles = Toggles{}; }
+
+void clear_stacks(Checker& checker) {
+  DelimiterStacks& s = checker.stacks;
+  for (DelimiterStack* stack : {&s.paren_stack, &s.bracket_stack, &s.brace_stack, &s.angle_stack,
+                                &s.apostrophe_stack, &s.backquote_stack, &s.double_quote_stack,
+                                &s.inline_math_stack, &s.display_math_stack, &s.nesting_stack}) {
+    stack->count = 0;
+  }
+}
+
+// An opener goes on its own stack first, then on the nesting stack; a
+// closer pops in the same order, so for one character the own stack's
+// diagnostic comes first.
+void on_open_paren(Checker& c) {
+  push_delimiter(c, c.stacks.paren_stack, '(');
+  push_delimiter(c, c.stacks.nesting_stack, '(');
+}
+void on_open_bracket(Checker& c) {
+  push_delimiter(c, c.stacks.bracket_stack, '[');
+  push_delimiter(c, c.stacks.nesting_stack, '[');
+}
+void on_open_brace(Checker& c) {
+  push_delimiter(c, c.stacks.brace_stack, '{');
+  push_delimiter(c, c.stacks.nesting_stack, '{');
+}
+void on_open_angle(Checker& c) {
+  push_delimiter(c, c.stacks.angle_stack, '<');
+  push_delimiter(c, c.stacks.nesting_stack, '<');
+}
+void on_close_paren(Checker& c) {
+  pop_delimiter(c, c.stacks.paren_stack, '(');
+  pop_delimiter(c, c.stacks.nesting_stack, '(');
+}
+void on_close_bracket(Checker& c) {
+  pop_delimiter(c, c.stacks.bracket_stack, '[');
+  pop_delimiter(c, c.stacks.nesting_stack, '[');
+}
+void on_close_brace(Checker& c) {
+  pop_delimiter(c, c.stacks.brace_stack, '{');
+  pop_delimiter(c, c.stacks.nesting_stack, '{');
+}
+void on_close_angle(Checker& c) {
+  pop_delimiter(c, c.stacks.angle_stack, '<');
+  pop_delimiter(c, c.stacks.nesting_stack, '<');
+}
+
+}  // namespace pairscan

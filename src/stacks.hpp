@@ -1,0 +1,68 @@
+// Delimiter stacks: the openers still open in the current unit, the
+// diagnostics of every push and pop, the location text that starts every
+// report line, the end-of-unit report, and the bracket-pair handlers.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "reader.hpp"
+
+namespace pairscan {
+
+class Checker;
+class OutputStream;
+
+struct DelimiterStack {
+  static constexpr uint16_t kCapacity = 1023;
+  std::array<Position, kCapacity> entries;  // entry 0 is the oldest opener
+  uint16_t count = 0;
+};
+
+struct DelimiterStacks {
+  DelimiterStack paren_stack;
+  DelimiterStack bracket_stack;
+  DelimiterStack brace_stack;
+  DelimiterStack angle_stack;
+  DelimiterStack apostrophe_stack;
+  DelimiterStack backquote_stack;
+  DelimiterStack double_quote_stack;
+  DelimiterStack inline_math_stack;
+  DelimiterStack display_math_stack;
+  // Openers of every kind together, so that interleaving across kinds
+  // shows; in use only while the setting nested is on.
+  DelimiterStack nesting_stack;
+};
+
+// Run-state flags, cleared at every unit boundary.
+struct Toggles {
+  bool in_math = false;            // an odd number of "$" seen
+  bool in_bibtex_string = false;   // a double-quoted BibTeX string is open
+  bool math_pair_pending = false;  // this "$" is the first of a "$$"
+};
+
+void push_delimiter(Checker& checker, DelimiterStack& stack, int delimiter);
+void pop_delimiter(Checker& checker, DelimiterStack& stack, int expected);
+void unwind_nesting(Checker& checker, uint16_t depth);
+void report_unmatched(Checker& checker, const DelimiterStack& stack, std::string_view label);
+void end_of_unit_report(Checker& checker, std::string_view label);
+void reset_toggles(Checker& checker);
+void clear_stacks(Checker& checker);
+
+// Writes the location text label:line:column:offset of source, followed by
+// :.-distance when source lies before the current character.
+void format_location(Checker& checker, OutputStream& out, const Position& source, bool with_file);
+// The current position, with the file label.
+void format_current_location(Checker& checker, OutputStream& out);
+
+void on_open_paren(Checker& checker);
+void on_open_bracket(Checker& checker);
+void on_open_brace(Checker& checker);
+void on_open_angle(Checker& checker);
+void on_close_paren(Checker& checker);
+void on_close_bracket(Checker& checker);
+void on_close_brace(Checker& checker);
+void on_close_angle(Checker& checker);
+
+}  // namespace pairscan
