@@ -1,1 +1,53 @@
+#include "byte_class.hpp"
+
 #include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace pairscan {
+namespace {
+
+// Every kernel must find exactly the byte that the scalar loop finds, for
+// any table, any alignment and any length.
+TEST(ByteClass, KernelsAgreeWithScalar) {
+  std::mt19937 random(12345);
+  std::vector<uint8_t> buffer(4096 + 64);
+  for (int round = 0; round < 3000; ++round) {
+    ByteClassTable classes;
+    classes.clear();
+    const int marks = static_cast<int>(random() % 20);
+    for (int i = 0; i < marks; ++i) classes.mark(static_cast<uint8_t>(random() % 128));
+    const bool sparse = round % 2 == 0;
+    for (auto& byte : buffer) {
+      byte = static_cast<uint8_t>(sparse && random() % 64 != 0 ? 'a' + random() % 3 : random());
+    }
+    const size_t begin = random() % 100;
+    const size_t end = begin + random() % (4096 - begin);
+    const uint8_t* expected =
+        find_special_scalar(buffer.data() + begin, buffer.data() + end, classes);
+    for (Kernel kernel : {Kernel::kSsse3, Kernel::kAvx2}) {
+      if (!kernel_supported(kernel)) continue;
+      const uint8_t* got =
+          kernel_function(kernel)(buffer.data() + begin, buffer.data() + end, classes);
+      ASSERT_EQ(got, expected) << "round " << round << " kernel " << static_cast<int>(kernel);
+    }
+  }
+}
+
+TEST(ByteClass, HighBytesAreNeverSpecial) {
+  ByteClassTable classes;
+  classes.clear();
+  classes.mark({'(', '\n'});
+  std::vector<uint8_t> buffer(256 + 64, 0xff);
+  for (int b = 128; b < 256; ++b) buffer[static_cast<size_t>(b - 128)] = static_cast<uint8_t>(b);
+  buffer[200] = '(';
+  for (Kernel kernel : {Kernel::kScalar, Kernel::kSsse3, Kernel::kAvx2}) {
+    if (!kernel_supported(kernel)) continue;
+    EXPECT_EQ(kernel_function(kernel)(buffer.data(), buffer.data() + 256, classes),
+              buffer.data() + 200);
+  }
+}
+
+}  // namespace
+}  // namespace pairscan

@@ -177,24 +177,38 @@ bool match_option(std::string_view word, std::string_view text, size_t n) {
   return compare_nocase(word.substr(1), text.substr(1), n - 1) == 0;
 }
 
+namespace {
+
+const OptionRow* find_row(std::string_view word) {
+  // Only "-" and "/" start an option: any other word is a file name.
+  if (word.empty() || !is_option_character(word[0])) return nullptr;
+  for (const OptionRow& row : option_table) {
+    if (match_option(word, row.text, std::max(word.size(), row.minimum_length))) return &row;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::string_view find_option(std::string_view word) {
+  const OptionRow* row = find_row(word);
+  return row != nullptr ? row->text : std::string_view();
+}
+
 OptionOutcome handle_option(Checker& checker, int word_count, const char* const* words,
                             int& index) {
   const std::string_view word = words[index];
-  // Only "-" and "/" start an option: any other word is a file name.
-  if (word.empty() || !is_option_character(word[0])) return OptionOutcome::kNotOption;
-  for (const OptionRow& row : option_table) {
-    if (!match_option(word, row.text, std::max(word.size(), row.minimum_length))) continue;
-    const char* value = nullptr;
-    if (row.takes_value) {
-      if (index + 1 >= word_count) {
-        show_missing_value(checker, word);
-        return OptionOutcome::kEndFailure;
-      }
-      value = words[++index];
+  const OptionRow* row = find_row(word);
+  if (row == nullptr) return OptionOutcome::kNotOption;
+  const char* value = nullptr;
+  if (row->takes_value) {
+    if (index + 1 >= word_count) {
+      show_missing_value(checker, word);
+      return OptionOutcome::kEndFailure;
     }
-    return apply(checker, row.action, value);
+    value = words[++index];
   }
-  return OptionOutcome::kNotOption;
+  return apply(checker, row->action, value);
 }
 
 void apply_ignore(Settings& s, std::string_view value) {

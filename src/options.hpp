@@ -21,6 +21,10 @@ enum class OptionOutcome {
 // moves index onto the value word.
 OptionOutcome handle_option(Checker& checker, int word_count, const char* const* words, int& index);
 
+// The text of the option that word names ("-TeX" for "/tex"), or an empty
+// view when it names none.
+std::string_view find_option(std::string_view word);
+
 // Whether word, as typed, is the option text abbreviated to no fewer than
 // n characters; the first characters are never compared.
 bool match_option(std::string_view word, std::string_view text, size_t n);

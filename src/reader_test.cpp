@@ -1,1 +1,235 @@
+#include "reader.hpp"
+
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pairscan {
+namespace {
+
+struct RecordingEvents : ReaderEvents {
+  void on_read_failure(int error_number) override { read_failures.push_back(error_number); }
+  void on_pushback_overflow() override { ++overflow_warnings; }
+  std::vector<int> read_failures;
+  int overflow_warnings = 0;
+};
+
+struct Fixture {
+  explicit Fixture(std::string input, size_t read_size = Reader::kBufferSize)
+      : text(std::move(input)), reader(std::make_unique<Reader>(events)) {
+    reader->set_read_size(read_size);
+    reader->attach_memory(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    reader->reset_history();
+    reader->reset_position();
+  }
+  std::string text;
+  RecordingEvents events;
+  std::unique_ptr<Reader> reader;
+};
+
+struct Delivered {
+  int c;
+  int64_t offset, column, line;
+  bool operator==(const Delivered&) const = default;
+};
+
+std::vector<Delivered> read_all(Reader& reader) {
+  std::vector<Delivered> out;
+  for (int c = reader.get_char(); c != kEndOfInput; c = reader.get_char()) {
+    out.push_back({c, reader.position.offset, reader.position.column, reader.position.line});
+  }
+  return out;
+}
+
+TEST(Reader, WorkedExampleWithPeek) {
+  Fixture f("ab");
+  Reader& r = *f.reader;
+  EXPECT_EQ(r.get_char(), 'a');
+  EXPECT_EQ(r.prev_char, '\n');
+  EXPECT_EQ(r.peek_char(), 'b');
+  EXPECT_EQ(r.cur_char, 'a');
+  EXPECT_EQ(r.prev_char, '\n');
+  EXPECT_EQ(r.position.offset, 1);
+  EXPECT_EQ(r.position.column, 1);
+  EXPECT_EQ(r.get_char(), 'b');
+  EXPECT_EQ(r.prev_char, 'a');
+  EXPECT_EQ(r.position.offset, 2);
+  EXPECT_EQ(r.position.column, 2);
+  EXPECT_EQ(r.get_char(), kEndOfInput);
+  EXPECT_EQ(r.prev_char, 'b');
+  EXPECT_EQ(r.position.offset, 2);
+  // End of input is sticky.
+  EXPECT_EQ(r.get_char(), kEndOfInput);
+  EXPECT_EQ(r.peek_char(), kEndOfInput);
+}
+
+TEST(Reader, LineEndsFoldIntoOneLineFeed) {
+  const std::vector<Delivered> expected = {{'x', 1, 1, 1}, {'\n', 2, 0, 2}, {'y', 3, 1, 2}};
+  for (const char* input : {"x\r\ny", "x\ry", "x\ny"}) {
+    for (size_t read_size : {size_t{1}, size_t{2}, Reader::kBufferSize}) {
+      Fixture f(input, read_size);
+      EXPECT_EQ(read_all(*f.reader), expected) << input << " read " << read_size;
+    }
+  }
+}
+
+TEST(Reader, CarriageReturnsAtTheEndAndInPairs) {
+  for (size_t read_size : {size_t{1}, Reader::kBufferSize}) {
+    Fixture at_end("x\r", read_size);
+    EXPECT_EQ(read_all(*at_end.reader), (std::vector<Delivered>{{'x', 1, 1, 1}, {'\n', 2, 0, 2}}));
+    Fixture two("\r\r\n", read_size);
+    EXPECT_EQ(read_all(*two.reader), (std::vector<Delivered>{{'\n', 1, 0, 2}, {'\n', 2, 0, 3}}));
+  }
+}
+
+TEST(Reader, TabsMoveToTheNextMultipleOfEight) {
+  struct Case {
+    std::string before;
+    int64_t column_after_tab;
+  };
+  for (const Case& c : {Case{"", 0}, Case{"abc", 8}, Case{"abcdefgh", 8}, Case{"abcdefghi", 16}}) {
+    Fixture f(c.before + "\tz");
+    const auto got = read_all(*f.reader);
+    ASSERT_EQ(got.size(), c.before.size() + 2);
+    EXPECT_EQ(got[c.before.size()].column, c.column_after_tab) << c.before;
+    EXPECT_EQ(got.back().column, c.column_after_tab + 1) << c.before;
+    EXPECT_EQ(got.back().offset, static_cast<int64_t>(c.before.size()) + 2);
+  }
+}
+
+// A character read again after a pushback gets the position of its first
+// reading, tabs included.
+TEST(Reader, PushbackRestoresExactPositions) {
+  Fixture f("\n\t \tx");
+  Reader& r = *f.reader;
+  ASSERT_EQ(r.get_char(), '\n');
+  std::vector<int> read;
+  std::vector<int64_t> first_columns;
+  for (int i = 0; i < 4; ++i) {
+    read.push_back(r.get_char());
+    first_columns.push_back(r.position.column);
+  }
+  EXPECT_EQ(first_columns, (std::vector<int64_t>{0, 1, 8, 9}));
+  for (int i = 3; i >= 0; --i) {
+    r.unget_char(read[static_cast<size_t>(i)]);
+    EXPECT_EQ(r.position.column, i == 0 ? 0 : first_columns[static_cast<size_t>(i) - 1]);
+  }
+  EXPECT_EQ(r.cur_char, '\n');
+  EXPECT_EQ(r.position.line, 2);
+  EXPECT_EQ(r.position.offset, 1);
+  std::vector<int64_t> second_columns;
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(r.get_char(), read[static_cast<size_t>(i)]);
+    second_columns.push_back(r.position.column);
+  }
+  EXPECT_EQ(second_columns, first_columns);
+}
+
+TEST(Reader, PushingBackALineFeedRestoresTheLineBefore) {
+  Fixture f("ab\ncd");
+  Reader& r = *f.reader;
+  r.get_char();
+  r.get_char();
+  ASSERT_EQ(r.get_char(), '\n');
+  r.unget_char('\n');
+  EXPECT_EQ(r.position.line, 1);
+  EXPECT_EQ(r.position.column, 2);
+  EXPECT_EQ(r.position.offset, 2);
+  EXPECT_EQ(r.cur_char, 'b');
+  EXPECT_EQ(r.prev_char, 'a');
+}
+
+TEST(Reader, PeekAtEndOfInputIsNotUndone) {
+  Fixture f("q");
+  Reader& r = *f.reader;
+  r.get_char();
+  EXPECT_EQ(r.peek_char(), kEndOfInput);
+  EXPECT_EQ(r.cur_char, kEndOfInput);
+  EXPECT_EQ(r.prev_char, 'q');
+  EXPECT_EQ(r.pushback_count(), 0);
+}
+
+TEST(Reader, PushbackOverflowWarnsOnceUntilAPushIsAccepted) {
+  Fixture f(std::string(3000, ' '));
+  Reader& r = *f.reader;
+  for (int i = 0; i < 2050; ++i) r.get_char();
+  for (int i = 0; i < 2048; ++i) r.unget_char(' ');
+  EXPECT_EQ(f.events.overflow_warnings, 0);
+  EXPECT_EQ(r.pushback_count(), 2048);
+  const Position before = r.position;
+  r.unget_char(' ');
+  r.unget_char(' ');
+  EXPECT_EQ(f.events.overflow_warnings, 1);
+  EXPECT_EQ(r.position.offset, before.offset);
+  r.get_char();
+  r.unget_char(' ');  // accepted: re-arms the warning
+  r.unget_char(' ');
+  EXPECT_EQ(f.events.overflow_warnings, 2);
+}
+
+TEST(Reader, RejectsPushingBackEndOfInput) {
+  Fixture f("");
+  Reader& r = *f.reader;
+  EXPECT_EQ(r.get_char(), kEndOfInput);
+  EXPECT_EQ(r.unget_char(kEndOfInput), kEndOfInput);
+  EXPECT_EQ(r.pushback_count(), 0);
+  EXPECT_EQ(r.position.offset, 0);
+  EXPECT_EQ(r.position.line, 1);
+}
+
+TEST(Reader, ByteValuesAreNeverEndOfInput) {
+  Fixture f(std::string("\xff\x00\x80", 3));
+  const auto got = read_all(*f.reader);
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].c, 255);
+  EXPECT_EQ(got[1].c, 0);
+  EXPECT_EQ(got[2].c, 128);
+}
+
+// The bulk skip must leave the reader exactly where single reads would.
+TEST(Reader, PlainRunMatchesSingleReads) {
+  ByteClassTable classes;
+  classes.clear();
+  classes.mark({'\n', '\r', '\t', '('});
+  const std::string input = "abc(def\n\tgh\r\nij(";
+  for (size_t read_size : {size_t{1}, size_t{3}, Reader::kBufferSize}) {
+    Fixture single(input, read_size);
+    Fixture bulk(input, read_size);
+    for (;;) {
+      bulk.reader->skip_plain_run(classes, find_special_scalar);
+      // Catch the single reader up to the same offset.
+      while (single.reader->position.offset < bulk.reader->position.offset) {
+        single.reader->get_char();
+      }
+      ASSERT_EQ(single.reader->position.column, bulk.reader->position.column);
+      ASSERT_EQ(single.reader->cur_char, bulk.reader->cur_char);
+      ASSERT_EQ(single.reader->prev_char, bulk.reader->prev_char);
+      const int a = single.reader->get_char();
+      const int b = bulk.reader->get_char();
+      ASSERT_EQ(a, b);
+      if (a == kEndOfInput) break;
+    }
+  }
+}
+
+TEST(Reader, LookaheadInBufferBehavesLikePushback) {
+  for (bool in_buffer : {false, true}) {
+    Fixture f("x'y");
+    Reader& r = *f.reader;
+    r.set_lookahead_in_buffer(in_buffer);
+    r.get_char();
+    r.get_char();
+    EXPECT_EQ(r.peek_char(), 'y');
+    EXPECT_EQ(r.cur_char, '\'');
+    EXPECT_EQ(r.prev_char, 'x');
+    EXPECT_EQ(r.position.offset, 2);
+    EXPECT_EQ(r.get_char(), 'y');
+    EXPECT_EQ(r.position.offset, 3);
+    EXPECT_EQ(r.prev_char, '\'');
+  }
+}
+
+}  // namespace
+}  // namespace pairscan

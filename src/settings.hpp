@@ -40,6 +40,8 @@ struct Settings {
   bool pair_quotes = false;      // "`" opens and "'" closes
 
   Mode mode = Mode::kNone;
+
+  bool operator==(const Settings&) const = default;
 };
 
 inline void reset_settings(Settings& s) {
