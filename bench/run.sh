@@ -69,6 +69,10 @@ if [ -z "$RUNS" ]; then RUNS=$([ "$QUICK" = 1 ] && echo 5 || echo 10); fi
 case "$RUNS" in ''|*[!0-9]*) die "--runs wants a positive whole number, got '$RUNS'" ;; esac
 [ "$RUNS" -ge 1 ] || die "--runs must be at least 1"
 
+# Paths given on the command line are relative to the caller's directory.
+abspath() { if [ -n "$1" ]; then realpath -ms -- "$1"; fi; }
+CORPUS=$(abspath "$CORPUS"); BIN=$(abspath "$BIN"); PLAIN_BIN=$(abspath "$PLAIN_BIN")
+
 # Work from the repo root, whatever the current directory.
 REPO=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$REPO"
@@ -258,9 +262,14 @@ echo "machine:  nproc $(nproc), $model${simd:+ ($simd)}, $(free -g 2>/dev/null |
 echo "kernel:   $(uname -srm)"
 echo "binary:   ${BIN#"$REPO"/} (revision $rev)"
 [ "$PLAIN" = 1 ] && echo "plain:    ${PLAIN_BIN#"$REPO"/}"
-echo "corpus:   $CORPUS"
+echo "corpus:   $CORPUS (inputs are named relative to it)"
 echo "timing:   $(hyperfine --version), warmup 1, $RUNS runs, median; reports to /dev/null; GB = 1e9 bytes"
 echo
+
+# Inputs are named relative to the corpus directory, so the location texts
+# in the reports, and with them the report sizes, do not depend on where the
+# corpus lives.
+cd "$CORPUS"
 
 # ---------------------------------------------------------------- 1. big files
 echo "== big files (one hyperfine run per file: pairscan and wc -l on the same file)"
@@ -275,7 +284,7 @@ fi
 
 CP_LINES='' CP_MED='' CP_BYTES=''
 for k in "${BIG[@]}"; do
-    f="$CORPUS/big/$k.txt"
+    f="big/$k.txt"
     preset=$(preset_of "$k")
     goal=$(goal_of "$k")
     bytes=$(stat -c %s "$f")
@@ -346,13 +355,13 @@ fi
 # ---------------------------------------------------------------- 3. small files
 echo "== many small files (files/tex/*, -TeX, all in one run, against cat)"
 shopt -s nullglob
-small=("$CORPUS"/files/tex/*)
+small=(files/tex/*)
 shopt -u nullglob
 [ ${#small[@]} -gt 0 ] || die "no files in $CORPUS/files/tex"
 sbytes=$(cat -- "${small[@]}" | wc -c)
 if "$BIN" -TeX "${small[@]}" > /dev/null 2> "$TMP/stderr"; then STATUS=0; else STATUS=$?; fi
 check_status "files/tex/*"
-glob="$(q "$CORPUS/files/tex")/*"
+glob="files/tex/*"
 cmd_p="$(q "$BIN") -TeX $glob > /dev/null"
 cmd_c="cat $glob > /dev/null"
 sfmt='%-10s %8s %11s %8s %6s'

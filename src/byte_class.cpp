@@ -24,68 +24,84 @@ void ByteClassTable::mark(std::initializer_list<uint8_t> bytes) {
   for (uint8_t byte : bytes) mark(byte);
 }
 
-const uint8_t* find_special_scalar(const uint8_t* begin, const uint8_t* end,
-                                   const ByteClassTable& classes) {
-  const uint8_t* p = begin;
-  while (p < end && !classes.special[*p]) ++p;
-  return p;
+namespace {
+
+// Clears the bits of the last word that stand for bytes past size.
+void clear_tail(size_t size, uint64_t* bits) {
+  if (size % 64 != 0) bits[size / 64] &= (uint64_t{1} << (size % 64)) - 1;
+}
+
+}  // namespace
+
+void classify_scalar(const uint8_t* data, size_t size, const ByteClassTable& classes,
+                     uint64_t* bits) {
+  for (size_t block = 0; block < size; block += 64) {
+    uint64_t word = 0;
+    const size_t length = size - block < 64 ? size - block : 64;
+    for (size_t i = 0; i < length; ++i) {
+      word |= uint64_t{classes.special[data[block + i]]} << i;
+    }
+    bits[block / 64] = word;
+  }
 }
 
 #if defined(__x86_64__) || defined(__i386__)
 
-__attribute__((target("ssse3"))) const uint8_t* find_special_ssse3(const uint8_t* begin,
-                                                                   const uint8_t* end,
-                                                                   const ByteClassTable& classes) {
+__attribute__((target("ssse3"))) void classify_ssse3(const uint8_t* data, size_t size,
+                                                     const ByteClassTable& classes,
+                                                     uint64_t* bits) {
   const __m128i low_table =
       _mm_load_si128(reinterpret_cast<const __m128i*>(classes.low_nibble.data()));
   const __m128i high_table =
       _mm_load_si128(reinterpret_cast<const __m128i*>(classes.high_nibble.data()));
   const __m128i nibble = _mm_set1_epi8(0x0f);
-  for (const uint8_t* p = begin; p < end; p += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i low = _mm_and_si128(bytes, nibble);
-    const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble);
-    const __m128i hits =
-        _mm_and_si128(_mm_shuffle_epi8(low_table, low), _mm_shuffle_epi8(high_table, high));
-    const unsigned misses =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(hits, _mm_setzero_si128())));
-    if (misses != 0xffffu) {
-      const uint8_t* hit = p + __builtin_ctz(~misses);
-      return hit < end ? hit : end;
+  const __m128i zero = _mm_setzero_si128();
+  for (size_t block = 0; block < size; block += 64) {
+    uint64_t word = 0;
+    for (int part = 0; part < 4; ++part) {
+      const __m128i bytes =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + block + 16 * part));
+      const __m128i hits = _mm_and_si128(
+          _mm_shuffle_epi8(low_table, _mm_and_si128(bytes, nibble)),
+          _mm_shuffle_epi8(high_table, _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble)));
+      const auto misses = static_cast<uint64_t>(
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(hits, zero))));
+      word |= (~misses & 0xffffu) << (16 * part);
     }
+    bits[block / 64] = word;
   }
-  return end;
+  clear_tail(size, bits);
 }
 
-__attribute__((target("avx2"))) const uint8_t* find_special_avx2(const uint8_t* begin,
-                                                                 const uint8_t* end,
-                                                                 const ByteClassTable& classes) {
+namespace {
+
+// The special bytes among 32 as 32 bits.
+__attribute__((target("avx2"), always_inline)) inline uint64_t special_bits_32(const uint8_t* p,
+                                                                               __m256i low_table,
+                                                                               __m256i high_table) {
+  const __m256i nibble = _mm256_set1_epi8(0x0f);
+  const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i found = _mm256_and_si256(
+      _mm256_shuffle_epi8(low_table, _mm256_and_si256(bytes, nibble)),
+      _mm256_shuffle_epi8(high_table, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble)));
+  const auto misses =
+      static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(found, _mm256_setzero_si256())));
+  return ~misses;
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) void classify_avx2(const uint8_t* data, size_t size,
+                                                   const ByteClassTable& classes, uint64_t* bits) {
   const __m256i low_table = _mm256_broadcastsi128_si256(
       _mm_load_si128(reinterpret_cast<const __m128i*>(classes.low_nibble.data())));
   const __m256i high_table = _mm256_broadcastsi128_si256(
       _mm_load_si128(reinterpret_cast<const __m128i*>(classes.high_nibble.data())));
-  const __m256i nibble = _mm256_set1_epi8(0x0f);
-  const __m256i zero = _mm256_setzero_si256();
-  for (const uint8_t* p = begin; p < end; p += 64) {
-    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-    const __m256i first_hits = _mm256_and_si256(
-        _mm256_shuffle_epi8(low_table, _mm256_and_si256(first, nibble)),
-        _mm256_shuffle_epi8(high_table, _mm256_and_si256(_mm256_srli_epi16(first, 4), nibble)));
-    const __m256i second_hits = _mm256_and_si256(
-        _mm256_shuffle_epi8(low_table, _mm256_and_si256(second, nibble)),
-        _mm256_shuffle_epi8(high_table, _mm256_and_si256(_mm256_srli_epi16(second, 4), nibble)));
-    const uint64_t misses =
-        static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(first_hits, zero))) |
-        (static_cast<uint64_t>(
-             static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(second_hits, zero))))
-         << 32);
-    if (misses != ~uint64_t{0}) {
-      const uint8_t* hit = p + __builtin_ctzll(~misses);
-      return hit < end ? hit : end;
-    }
+  for (size_t block = 0; block < size; block += 64) {
+    bits[block / 64] = special_bits_32(data + block, low_table, high_table) |
+                       special_bits_32(data + block + 32, low_table, high_table) << 32;
   }
-  return end;
+  clear_tail(size, bits);
 }
 
 #endif
@@ -114,14 +130,14 @@ Kernel best_kernel() {
   return Kernel::kScalar;
 }
 
-FindSpecialFn kernel_function(Kernel kernel) {
+ClassifyFn kernel_function(Kernel kernel) {
 #if defined(__x86_64__) || defined(__i386__)
-  if (kernel == Kernel::kAvx2 && kernel_supported(kernel)) return find_special_avx2;
-  if (kernel == Kernel::kSsse3 && kernel_supported(kernel)) return find_special_ssse3;
+  if (kernel == Kernel::kAvx2 && kernel_supported(kernel)) return classify_avx2;
+  if (kernel == Kernel::kSsse3 && kernel_supported(kernel)) return classify_ssse3;
 #else
   (void)kernel;
 #endif
-  return find_special_scalar;
+  return classify_scalar;
 }
 
 }  // namespace pairscan

@@ -24,25 +24,25 @@ struct ByteClassTable {
   void mark(std::initializer_list<uint8_t> bytes);
 };
 
-// Returns the first special byte in [begin, end), or end. The bytes up to
-// 63 past end must be readable (the input buffer is padded).
-using FindSpecialFn = const uint8_t* (*)(const uint8_t* begin, const uint8_t* end,
-                                         const ByteClassTable& classes);
+// Sets bit i % 64 of bits[i / 64] when data[i] is special, for every i below
+// size, and clears the bits from size up to the next multiple of 64. The
+// bytes up to that multiple must be readable (the input buffer is padded).
+using ClassifyFn = void (*)(const uint8_t* data, size_t size, const ByteClassTable& classes,
+                            uint64_t* bits);
 
 enum class Kernel { kScalar, kSsse3, kAvx2 };
 
-const uint8_t* find_special_scalar(const uint8_t* begin, const uint8_t* end,
-                                   const ByteClassTable& classes);
+void classify_scalar(const uint8_t* data, size_t size, const ByteClassTable& classes,
+                     uint64_t* bits);
 #if defined(__x86_64__) || defined(__i386__)
-const uint8_t* find_special_ssse3(const uint8_t* begin, const uint8_t* end,
-                                  const ByteClassTable& classes);
-const uint8_t* find_special_avx2(const uint8_t* begin, const uint8_t* end,
-                                 const ByteClassTable& classes);
+void classify_ssse3(const uint8_t* data, size_t size, const ByteClassTable& classes,
+                    uint64_t* bits);
+void classify_avx2(const uint8_t* data, size_t size, const ByteClassTable& classes, uint64_t* bits);
 #endif
 
 // The widest kernel that this processor runs.
 Kernel best_kernel();
 bool kernel_supported(Kernel kernel);
-FindSpecialFn kernel_function(Kernel kernel);
+ClassifyFn kernel_function(Kernel kernel);
 
 }  // namespace pairscan

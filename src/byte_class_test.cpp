@@ -24,12 +24,12 @@ TEST(ByteClass, KernelsAgreeWithScalar) {
     }
     const size_t begin = random() % 100;
     const size_t end = begin + random() % (4096 - begin);
-    const uint8_t* expected =
-        find_special_scalar(buffer.data() + begin, buffer.data() + end, classes);
+    std::vector<uint64_t> expected(65, ~uint64_t{0});
+    classify_scalar(buffer.data() + begin, end - begin, classes, expected.data());
     for (Kernel kernel : {Kernel::kSsse3, Kernel::kAvx2}) {
       if (!kernel_supported(kernel)) continue;
-      const uint8_t* got =
-          kernel_function(kernel)(buffer.data() + begin, buffer.data() + end, classes);
+      std::vector<uint64_t> got(65, ~uint64_t{0});
+      kernel_function(kernel)(buffer.data() + begin, end - begin, classes, got.data());
       ASSERT_EQ(got, expected) << "round " << round << " kernel " << static_cast<int>(kernel);
     }
   }
@@ -44,8 +44,9 @@ TEST(ByteClass, HighBytesAreNeverSpecial) {
   buffer[200] = '(';
   for (Kernel kernel : {Kernel::kScalar, Kernel::kSsse3, Kernel::kAvx2}) {
     if (!kernel_supported(kernel)) continue;
-    EXPECT_EQ(kernel_function(kernel)(buffer.data(), buffer.data() + 256, classes),
-              buffer.data() + 200);
+    std::vector<uint64_t> bits(4);
+    kernel_function(kernel)(buffer.data(), 256, classes, bits.data());
+    EXPECT_EQ(bits, (std::vector<uint64_t>{0, 0, 0, uint64_t{1} << (200 - 192)}));
   }
 }
 

@@ -11,7 +11,7 @@ Checker::Checker(OutputStream& out, OutputStream& err, ScanOptions scan_options,
       message_stream(&err),
       report_stream(&out),
       options(scan_options),
-      find_special(kernel_function(scan_options.kernel)),
+      classify(kernel_function(scan_options.kernel)),
       opener(file_opener) {}
 
 void Checker::write_message(std::initializer_list<std::string_view> pieces) {

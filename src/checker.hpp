@@ -69,7 +69,7 @@ class Checker final : public ReaderEvents {
   std::array<Handler, 256> dispatch_table{};
   ByteClassTable byte_classes;
   const ScanOptions options;
-  const FindSpecialFn find_special;
+  const ClassifyFn classify;
   const FileOpener opener;
 };
 

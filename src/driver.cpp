@@ -162,9 +162,10 @@ void scan_input(Checker& checker) {
   const Settings& s = checker.settings;
   const bool fast = checker.options.fast;
   reader.set_lookahead_in_buffer(fast);
+  reader.set_classifier(fast ? &checker.byte_classes : nullptr, checker.classify);
   for (;;) {
     if (fast && !starts_escape(s, reader.cur_char)) {
-      reader.skip_plain_run(checker.byte_classes, checker.find_special);
+      reader.skip_plain_run();
     }
     const int c = reader.get_char();
     if (c == kEndOfInput) break;

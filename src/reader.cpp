@@ -48,6 +48,8 @@ bool Reader::refill() {
   }
   next_ = buffer_.data();
   end_ = buffer_.data() + got;
+  if (classes_ != nullptr)
+    classify_(buffer_.data(), static_cast<size_t>(got), *classes_, special_bits_.data());
   return true;
 }
 
@@ -90,9 +92,13 @@ int Reader::unget_char(int c) {
   history_back();
   prev_char = static_cast<int16_t>(history_before_last());
   --position.offset;
-  position.column = column_before_[column_index_];
-  column_index_ = (column_index_ + kPushbackCapacity - 1) % kPushbackCapacity;
-  if (c == '\n') --position.line;
+  if (c == '\n' || c == '\t') {
+    position.column = column_before_[column_index_];
+    column_index_ = (column_index_ + kPushbackCapacity - 1) % kPushbackCapacity;
+    if (c == '\n') --position.line;
+  } else {
+    --position.column;
+  }
   position.delimiter = static_cast<int16_t>(c);
   pushback_warned_ = false;
   return c;
@@ -106,24 +112,18 @@ void Reader::reset_history() {
 
 void Reader::reset_position() { position = Position{0, 0, 1, 0}; }
 
-void Reader::skip_plain_run(const ByteClassTable& classes, FindSpecialFn find) {
-  if (pushback_count_ != 0 || next_ == end_) return;
-  const uint8_t* const run = next_;
-  const uint8_t* const stop = find(run, end_, classes);
-  const int64_t length = stop - run;
-  if (length == 0) return;
-  // Of the run only its last character can ever be looked back at: a
-  // handler pushes back only what it read itself, never the character it
-  // runs for, so no unget_char reaches further back than the character
-  // before that one.
-  const int16_t last = run[length - 1];
-  prev_char = length >= 2 ? run[length - 2] : cur_char;
-  cur_char = last;
-  history_append(last);
-  position.offset += length;
-  position.column += length;
-  position.delimiter = last;
-  next_ = stop;
+void Reader::set_classifier(const ByteClassTable* classes, ClassifyFn classify) {
+  classes_ = classes;
+  classify_ = classify;
+}
+
+bool Reader::next_line_not_blank() {
+  if (!lookahead_in_buffer_ || pushback_count_ != 0) return false;
+  const uint8_t* p = next_;
+  while (p < end_ && (*p == ' ' || *p == '\t')) ++p;
+  if (p == end_ || *p == '\n' || *p == '\r' || p - next_ >= kPushbackCapacity) return false;
+  pushback_warned_ = false;
+  return true;
 }
 
 }  // namespace pairscan

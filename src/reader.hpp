@@ -61,10 +61,18 @@ class Reader {
   void reset_history();
   void reset_position();
 
-  // Delivers, in one step, the run of bytes before the next byte that
-  // `classes` marks as special, exactly as that many get_char calls would.
-  // Does nothing while characters are pushed back.
-  void skip_plain_run(const ByteClassTable& classes, FindSpecialFn find);
+  // In fast reading the reader marks, at every refill, the bytes that the
+  // scan loop must see one by one; skip_plain_run then delivers the run of
+  // bytes before the next marked one in one step, exactly as that many
+  // get_char calls would. It does nothing while characters are pushed back.
+  void set_classifier(const ByteClassTable* classes, ClassifyFn classify);
+  void skip_plain_run();
+
+  // True when the line after the line feed just delivered visibly starts
+  // with fewer than 2048 blanks and then a character that is no line end:
+  // the outcome is then that of reading them and pushing them back. False
+  // when that is not so, or not known without reading on.
+  bool next_line_not_blank();
 
   int16_t cur_char = '\n';
   int16_t prev_char = '\n';
@@ -103,19 +111,28 @@ class Reader {
   std::array<int16_t, kHistoryCapacity> history_{};
   uint16_t history_index_ = 0;
 
-  // The column held before each delivered character (end of input has
-  // none), newest at column_index_: unget_char restores it, so a
-  // character read again gets the very position of its first reading,
-  // tabs included.
+  // The column held before each delivered tab and line feed, newest at
+  // column_index_: unget_char restores it, so a character read again gets
+  // the very position of its first reading. Any other character moves the
+  // column by one, which needs no record.
   std::array<int64_t, kPushbackCapacity> column_before_{};
   uint16_t column_index_ = 0;
+
+  const ByteClassTable* classes_ = nullptr;
+  ClassifyFn classify_ = nullptr;
+  // Bit i: buffer_[i] is special under classes_.
+  std::array<uint64_t, kBufferSize / 64 + 1> special_bits_{};
 };
 
 inline void Reader::advance_position(int c) {
   if (c == '\n') {
+    column_index_ = (column_index_ + 1) % kPushbackCapacity;
+    column_before_[column_index_] = position.column;
     position.column = 0;
     ++position.line;
   } else if (c == '\t') {
+    column_index_ = (column_index_ + 1) % kPushbackCapacity;
+    column_before_[column_index_] = position.column;
     // A tab moves to the next multiple of 8; one at a multiple of 8 takes
     // no width.
     position.column = (position.column + 7) & ~int64_t{7};
@@ -142,11 +159,7 @@ inline int Reader::get_char() {
     c = read_raw_char();
   }
   cur_char = static_cast<int16_t>(c);
-  if (c != kEndOfInput) {
-    column_index_ = (column_index_ + 1) % kPushbackCapacity;
-    column_before_[column_index_] = position.column;
-    advance_position(c);
-  }
+  if (c != kEndOfInput) advance_position(c);
   history_append(c);
   return c;
 }
@@ -158,6 +171,40 @@ inline int Reader::peek_char() {
     return *next_;
   }
   return unget_char(get_char());
+}
+
+inline void Reader::skip_plain_run() {
+  if (pushback_count_ != 0 || next_ == end_) return;
+  const size_t at = static_cast<size_t>(next_ - buffer_.data());
+  const size_t limit = static_cast<size_t>(end_ - buffer_.data());
+  size_t word = at / 64;
+  const uint64_t rest = special_bits_[word] >> (at % 64);
+  size_t stop;
+  if (rest != 0) {
+    stop = at + static_cast<size_t>(__builtin_ctzll(rest));
+  } else {
+    // Bits past the end are clear, so the search stops at the end.
+    do {
+      ++word;
+    } while (word * 64 < limit && special_bits_[word] == 0);
+    stop = word * 64 < limit ? word * 64 + static_cast<size_t>(__builtin_ctzll(special_bits_[word]))
+                             : limit;
+  }
+  const int64_t length = static_cast<int64_t>(stop - at);
+  if (length == 0) return;
+  // Of the run only its last character can ever be looked back at: a
+  // handler pushes back only what it read itself, never the character it
+  // runs for, so no unget_char reaches further back than the character
+  // before that one. The run holds no tab or line end, so each of its
+  // characters moves the column by one.
+  const int16_t last = next_[length - 1];
+  prev_char = length >= 2 ? next_[length - 2] : cur_char;
+  cur_char = last;
+  history_append(last);
+  position.offset += length;
+  position.column += length;
+  position.delimiter = last;
+  next_ += length;
 }
 
 }  // namespace pairscan

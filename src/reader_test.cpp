@@ -197,8 +197,9 @@ TEST(Reader, PlainRunMatchesSingleReads) {
   for (size_t read_size : {size_t{1}, size_t{3}, Reader::kBufferSize}) {
     Fixture single(input, read_size);
     Fixture bulk(input, read_size);
+    bulk.reader->set_classifier(&classes, classify_scalar);
     for (;;) {
-      bulk.reader->skip_plain_run(classes, find_special_scalar);
+      bulk.reader->skip_plain_run();
       // Catch the single reader up to the same offset.
       while (single.reader->position.offset < bulk.reader->position.offset) {
         single.reader->get_char();

@@ -288,6 +288,33 @@ CASES = [
          stdout=summary("t", 1, 2, 2, 1) + listing("t", 1, 1, 1, 2, "(")),
     case("core_nul_bytes", ["t"], {"t": b"\x00(\x00)\x00["},
          stdout=one_open("t", 1, 6, 6, "[")),
+    case("core_percent_signs_in_label", ["p%s%d%%"], {"p%s%d%%": "("},
+         stdout=one_open("p%s%d%%", 1, 1, 1)),
+    case("core_long_blank_run_at_start_is_no_line", ["t"], {"t": " " * 3000 + "("},
+         stdout=one_open("t", 1, 3001, 3001)),
+    case("core_nroff_backslash_star_at_end", ["-Nroff", "t"], {"t": "(\\*"},
+         stdout=summary("t", 1, 3, 3, 1) + listing("t", 1, 1, 1, 3, "(")),
+    case("core_doubled_backslash_then_dollar", ["-TeX", "t"], {"t": "\\\\$x"},
+         stdout=summary("t", 1, 4, 4, 1) + listing("t", 1, 3, 3, 4, "$")),
+    case("core_cr_inside_blank_line", ["-paragraph-reset", "t"], {"t": "(\n \r\n)"},
+         stdout=summary("t", 3, 0, 4, 1, "paragraph")
+         + listing("t", 1, 1, 1, 4, "(")
+         + underflow("t", 3, 1, 5, "(") * 2,
+         status=1),
+    case("core_line_feed_after_doubled_backslash", ["-paragraph-reset", "t"],
+         {"t": "(\\\\\n\n)"},
+         stdout=summary("t", 3, 0, 5, 1, "paragraph")
+         + listing("t", 1, 1, 1, 5, "(")
+         + underflow("t", 3, 1, 6, "(") * 2,
+         status=1),
+    case("core_backslash_redelivered_after_line_feed", ["t"], {"t": "\n\\("}),
+    case("core_backslash_redelivered_after_blanks", ["t"], {"t": "x\n \t\\(\\\\["},
+         stdout=one_open("t", 2, 13, 9, "[")),
+    case("core_scribe_at_redelivered_after_line_feed", ["-Scribe", "t"],
+         {"t": "\n@()"},
+         stdout=underflow("t", 2, 3, 4, "(") * 2, status=1),
+    case("core_nroff_doubled_backslash_star_paren", ["-Nroff", "t"], {"t": "\\\\*("},
+         stdout=one_open("t", 1, 4, 4)),
     case("core_nul_bytes_on_stdin", [], stdin=b"\x00\x00\n\x00<",
          stdout=one_open("stdin", 2, 2, 5, "<")),
 ]

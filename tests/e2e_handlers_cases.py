@@ -106,6 +106,14 @@ CASES = [
            stdout=summary("t", 1, 4, 4, 1) + listing("t", 1, 2, 2, 4, "'")),
     t_case("h_quoted_word_balances", NQC, "'a' b"),
 
+    t_case("h_apostrophe_last_after_space", NQC, "a '",
+           stdout=summary("t", 1, 3, 3, 1) + listing("t", 1, 3, 3, 3, "'")),
+
+    t_case("h_year_after_vertical_tab_and_form_feed", NQC, "x\v'9 \f'8"),
+    t_case("h_capital_contraction_ignored", NQC, "DON'T"),
+    t_case("h_high_byte_is_no_letter", NQC, b"caf\xe9's",
+           stdout=summary("t", 1, 6, 6, 1) + listing("t", 1, 5, 5, 6, "'")),
+
     # ------------------------------------------------------------------ Lisp
     t_case("h_lisp_quote_after_space", LISP, "(a 'b)"),
     t_case("h_lisp_quote_after_paren", LISP, "('a)"),
@@ -151,6 +159,11 @@ CASES = [
            status=1),
     t_case("h_tex_ignore_apostrophe_couples_backquote", TEX + ["-ignore", "'"], "``x'(",
            stdout=one_open("t", 1, 5, 5)),
+    t_case("h_tex_1024_backquotes_overflow", TEX, "`" * 1024 + "'",
+           stdout="t:1:1024:1024:delimiter stack overflows limit of 1023\n" * 2
+           + summary("t", 1, 1025, 1025, 1022)
+           + "".join(listing("t", 1, i, i, 1025, "`") for i in range(1, 1023)),
+           status=1),
     case("h_pair_quotes_survive_no_tex", ["-TeX", "a", "-no-TeX", "b"],
          {"a": "", "b": "`x'"}),
     case("h_pair_quotes_survive_no_tex_underflow", ["-TeX", "a", "-no-TeX", "b"],
@@ -197,6 +210,8 @@ CASES = [
            + listing("t", 1, 8, 8, 10, "["),
            status=1),
     t_case("h_bibtex_string_balanced", BIB, "@a{k = \"x (y)\", j = \"z\"}\n"),
+    t_case("h_bibtex_string_no_nested", BIB + ["-no-nested"], "@a{k=\"(x\"}",
+           stdout=listing("t", 1, 7, 7, 10, "(")),
     t_case("h_bibtex_quote_in_nested_braces", BIB, "@a{k,t={\"}}",
            stdout=listing("t", 1, 9, 9, 11, "\"")),
     t_case("h_bibtex_quote_in_entry_braces", BIB, "@a{k,t=\"}",
@@ -246,6 +261,13 @@ CASES = [
            stdout=listing("t", 1, 1, 1, 2, "$")),
     t_case("h_tex_unclosed_dollar", TEX, "x$y",
            stdout=summary("t", 1, 3, 3, 1) + listing("t", 1, 2, 2, 3, "$")),
+    t_case("h_tex_dollar_underflow_after_mismatch", TEX, "$)$",
+           stdout=underflow("t", 1, 2, 2, "(")
+           + mismatch("t", 1, 2, 2, "$", 1, 1, 1, "(")
+           + underflow("t", 1, 3, 3, "$"),
+           status=1),
+    t_case("h_tex_ignore_dollar_after_preset", TEX + ["-ignore", "$"], "$'",
+           stdout=underflow("t", 1, 2, 2, "`") * 2, status=1),
     t_case("h_tex_display_math_balanced", TEX, "$$x$$"),
     t_case("h_tex_unclosed_display_math", TEX, "$$x",
            stdout=listing("t", 1, 1, 1, 3, "$$")),
@@ -320,6 +342,9 @@ CASES = [
            + underflow("t", 2, 2, 4, "`") * 2
            + listing("t", 1, 1, 1, 4, "$"),
            status=1),
+    t_case("h_bibtex_at_resets_math_no_nested", BIB + ["-no-nested"], "$\n@'",
+           stdout=underflow("t", 2, 2, 4, "`") + listing("t", 1, 1, 1, 4, "$"),
+           status=1),
     t_case("h_at_inert_in_tex", TEX, "(\n@",
            stdout=summary("t", 2, 1, 3, 1) + listing("t", 1, 1, 1, 3, "(")),
 
@@ -385,6 +410,13 @@ CASES = [
            status=1),
     t_case("h_blanks_2049_then_line_feed", PAR, "(\n" + " " * 2049 + "\n)",
            stdout=pushback_warning("t", 2, 1, 3)),
+    t_case("h_blanks_then_end_of_input", [], "(\n   ",
+           stdout=summary("t", 2, 3, 5, 1) + listing("t", 1, 1, 1, 5, "(")),
+    t_case("h_blanks_2048_then_end_of_input", [], "(\n" + " " * 2048,
+           stdout=summary("t", 2, 2048, 2050, 1) + listing("t", 1, 1, 1, 2050, "(")),
+    t_case("h_blanks_2049_then_end_of_input", [], "(\n" + " " * 2049,
+           stdout=pushback_warning("t", 2, 1, 3)
+           + summary("t", 2, 2049, 2051, 1) + listing("t", 1, 1, 1, 2051, "(")),
     t_case("h_tabs_2048_then_opener", [], "\n" + "\t" * 2048 + "(",
            stdout=pushback_warning("t", 2, 0, 2) + one_open("t", 2, 1, 2050)),
     t_case("h_two_long_blank_lines_two_warnings", [],
