@@ -258,7 +258,7 @@ if [ "$rev" != unknown ] && [ -n "$(git status --porcelain --untracked-files=no 
 echo "pairscan benchmark"
 echo "command:  $ORIG_CMD"
 echo "date:     $(date -u '+%Y-%m-%d %H:%M:%S UTC')"
-echo "machine:  nproc $(nproc), $model${simd:+ ($simd)}, $(free -g 2>/dev/null | awk '/^Mem:/ { print $2 " GiB RAM" }')"
+echo "machine:  nproc $(nproc), $model${simd:+ ($simd)}, $(awk '/^MemTotal:/ { printf "%.0f GiB RAM", $2 / 1048576 }' /proc/meminfo 2>/dev/null || true)"
 echo "kernel:   $(uname -srm)"
 echo "binary:   ${BIN#"$REPO"/} (revision $rev)"
 [ "$PLAIN" = 1 ] && echo "plain:    ${PLAIN_BIN#"$REPO"/}"

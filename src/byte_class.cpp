@@ -11,6 +11,7 @@ void ByteClassTable::clear() {
   low_nibble.fill(0);
   high_nibble.fill(0);
   for (unsigned h = 0; h < 8; ++h) high_nibble[h] = static_cast<uint8_t>(1u << h);
+  backslash_escapes = at_sign_escapes = star_after_escape_matters = false;
 }
 
 void ByteClassTable::mark(uint8_t byte) {
@@ -26,82 +27,202 @@ void ByteClassTable::mark(std::initializer_list<uint8_t> bytes) {
 
 namespace {
 
-// Clears the bits of the last word that stand for bytes past size.
-void clear_tail(size_t size, uint64_t* bits) {
-  if (size % 64 != 0) bits[size / 64] &= (uint64_t{1} << (size % 64)) - 1;
+// The classes of the 64 bytes of one block, before the look at the byte
+// after each.
+struct RawBlock {
+  uint64_t special;
+  uint64_t line_feed;
+  uint64_t blank_or_line_end;  // space, tab, line feed, carriage return
+  uint64_t escape;
+  uint64_t star;
+};
+
+// Bytes past the end count as special line ends, so no byte pairs with them.
+constexpr RawBlock kPastTheEnd = {~uint64_t{0}, 0, ~uint64_t{0}, 0, 0};
+
+inline uint64_t valid_bits(size_t block, size_t size) {
+  const size_t left = size - block;
+  return left >= 64 ? ~uint64_t{0} : (uint64_t{1} << left) - 1;
+}
+
+inline RawBlock limit_block(RawBlock raw, uint64_t valid) {
+  raw.special |= ~valid;
+  raw.blank_or_line_end |= ~valid;
+  raw.line_feed &= valid;
+  raw.escape &= valid;
+  raw.star &= valid;
+  return raw;
+}
+
+// Bit i of the result is bit i + 1 of the block, the byte after byte i.
+inline uint64_t next_of(uint64_t block, uint64_t following) {
+  return (block >> 1) | (following << 63);
+}
+
+inline void finish_block(const RawBlock& raw, const RawBlock& following, uint64_t valid,
+                         uint64_t* special, uint64_t* line_feed) {
+  const uint64_t quiet_line_feeds =
+      raw.line_feed & ~next_of(raw.blank_or_line_end, following.blank_or_line_end);
+  const uint64_t quiet_escapes =
+      raw.escape & ~next_of(raw.special, following.special) & ~next_of(raw.star, following.star);
+  *special = raw.special & ~quiet_line_feeds & ~quiet_escapes & valid;
+  *line_feed = raw.line_feed;
+}
+
+}  // namespace
+
+// Each kernel computes the raw blocks its own way and finishes each block
+// once the next one is known.
+#define PAIRSCAN_CLASSIFY_LOOP(load_block, tables)                                               \
+  if (size == 0) return;                                                                         \
+  RawBlock current = limit_block(load_block(data, tables), valid_bits(0, size));                 \
+  for (size_t block = 0;; block += 64) {                                                         \
+    const bool last = size - block <= 64;                                                        \
+    const RawBlock following =                                                                   \
+        last ? kPastTheEnd                                                                       \
+             : limit_block(load_block(data + block + 64, tables), valid_bits(block + 64, size)); \
+    finish_block(current, following, valid_bits(block, size), &bits.special[block / 64],         \
+                 &bits.line_feed[block / 64]);                                                   \
+    if (last) break;                                                                             \
+    current = following;                                                                         \
+  }
+
+namespace {
+
+RawBlock scalar_block(const uint8_t* p, const ByteClassTable& classes) {
+  RawBlock raw{};
+  for (unsigned i = 0; i < 64; ++i) {
+    const uint8_t b = p[i];
+    const uint64_t bit = uint64_t{1} << i;
+    if (classes.special[b]) raw.special |= bit;
+    if (b == '\n') raw.line_feed |= bit;
+    if (b == ' ' || b == '\t' || b == '\n' || b == '\r') raw.blank_or_line_end |= bit;
+    if ((b == '\\' && classes.backslash_escapes) || (b == '@' && classes.at_sign_escapes)) {
+      raw.escape |= bit;
+    }
+    if (b == '*' && classes.star_after_escape_matters) raw.star |= bit;
+  }
+  return raw;
 }
 
 }  // namespace
 
 void classify_scalar(const uint8_t* data, size_t size, const ByteClassTable& classes,
-                     uint64_t* bits) {
-  for (size_t block = 0; block < size; block += 64) {
-    uint64_t word = 0;
-    const size_t length = size - block < 64 ? size - block : 64;
-    for (size_t i = 0; i < length; ++i) {
-      word |= uint64_t{classes.special[data[block + i]]} << i;
-    }
-    bits[block / 64] = word;
-  }
+                     ByteClassBits bits) {
+  PAIRSCAN_CLASSIFY_LOOP(scalar_block, classes)
 }
 
 #if defined(__x86_64__) || defined(__i386__)
 
-__attribute__((target("ssse3"))) void classify_ssse3(const uint8_t* data, size_t size,
-                                                     const ByteClassTable& classes,
-                                                     uint64_t* bits) {
-  const __m128i low_table =
-      _mm_load_si128(reinterpret_cast<const __m128i*>(classes.low_nibble.data()));
-  const __m128i high_table =
-      _mm_load_si128(reinterpret_cast<const __m128i*>(classes.high_nibble.data()));
-  const __m128i nibble = _mm_set1_epi8(0x0f);
-  const __m128i zero = _mm_setzero_si128();
-  for (size_t block = 0; block < size; block += 64) {
-    uint64_t word = 0;
-    for (int part = 0; part < 4; ++part) {
-      const __m128i bytes =
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + block + 16 * part));
-      const __m128i hits = _mm_and_si128(
-          _mm_shuffle_epi8(low_table, _mm_and_si128(bytes, nibble)),
-          _mm_shuffle_epi8(high_table, _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble)));
-      const auto misses = static_cast<uint64_t>(
-          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(hits, zero))));
-      word |= (~misses & 0xffffu) << (16 * part);
-    }
-    bits[block / 64] = word;
-  }
-  clear_tail(size, bits);
-}
-
 namespace {
 
-// The special bytes among 32 as 32 bits.
-__attribute__((target("avx2"), always_inline)) inline uint64_t special_bits_32(const uint8_t* p,
-                                                                               __m256i low_table,
-                                                                               __m256i high_table) {
+// Which of the compared bytes count, as masks over the block's bits.
+struct EscapeMasks {
+  uint64_t backslash, at_sign, star;
+};
+
+EscapeMasks escape_masks(const ByteClassTable& classes) {
+  const auto all = [](bool on) { return on ? ~uint64_t{0} : uint64_t{0}; };
+  return {all(classes.backslash_escapes), all(classes.at_sign_escapes),
+          all(classes.star_after_escape_matters)};
+}
+
+struct Ssse3Tables {
+  __m128i low, high;
+  EscapeMasks masks;
+};
+
+__attribute__((target("ssse3"), always_inline)) inline uint64_t bits_16(__m128i hits) {
+  return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)));
+}
+
+__attribute__((target("ssse3"), always_inline)) inline RawBlock ssse3_block(const uint8_t* p,
+                                                                            const Ssse3Tables& t) {
+  RawBlock raw{};
+  uint64_t backslash = 0, at_sign = 0;
+  const __m128i nibble = _mm_set1_epi8(0x0f);
+  for (int part = 0; part < 4; ++part) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+    const __m128i found =
+        _mm_and_si128(_mm_shuffle_epi8(t.low, _mm_and_si128(bytes, nibble)),
+                      _mm_shuffle_epi8(t.high, _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble)));
+    const int shift = 16 * part;
+    raw.special |= (~bits_16(_mm_cmpeq_epi8(found, _mm_setzero_si128())) & 0xffff) << shift;
+    const __m128i line_feed = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'));
+    raw.line_feed |= bits_16(line_feed) << shift;
+    const __m128i blank =
+        _mm_or_si128(_mm_or_si128(line_feed, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))),
+                     _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')),
+                                  _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
+    raw.blank_or_line_end |= bits_16(blank) << shift;
+    backslash |= bits_16(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))) << shift;
+    at_sign |= bits_16(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('@'))) << shift;
+    raw.star |= bits_16(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('*'))) << shift;
+  }
+  raw.escape = (backslash & t.masks.backslash) | (at_sign & t.masks.at_sign);
+  raw.star &= t.masks.star;
+  return raw;
+}
+
+struct Avx2Tables {
+  __m256i low, high;
+  EscapeMasks masks;
+};
+
+__attribute__((target("avx2"), always_inline)) inline uint64_t bits_32(__m256i hits) {
+  return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(hits)));
+}
+
+__attribute__((target("avx2"), always_inline)) inline RawBlock avx2_block(const uint8_t* p,
+                                                                          const Avx2Tables& t) {
+  RawBlock raw{};
+  uint64_t backslash = 0, at_sign = 0;
   const __m256i nibble = _mm256_set1_epi8(0x0f);
-  const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-  const __m256i found = _mm256_and_si256(
-      _mm256_shuffle_epi8(low_table, _mm256_and_si256(bytes, nibble)),
-      _mm256_shuffle_epi8(high_table, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble)));
-  const auto misses =
-      static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(found, _mm256_setzero_si256())));
-  return ~misses;
+  for (int part = 0; part < 2; ++part) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * part));
+    const __m256i found = _mm256_and_si256(
+        _mm256_shuffle_epi8(t.low, _mm256_and_si256(bytes, nibble)),
+        _mm256_shuffle_epi8(t.high, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble)));
+    const int shift = 32 * part;
+    raw.special |= (~bits_32(_mm256_cmpeq_epi8(found, _mm256_setzero_si256())) & 0xffffffffu)
+                   << shift;
+    const __m256i line_feed = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n'));
+    raw.line_feed |= bits_32(line_feed) << shift;
+    const __m256i blank =
+        _mm256_or_si256(_mm256_or_si256(line_feed, _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(' '))),
+                        _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\t')),
+                                        _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r'))));
+    raw.blank_or_line_end |= bits_32(blank) << shift;
+    backslash |= bits_32(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\\'))) << shift;
+    at_sign |= bits_32(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('@'))) << shift;
+    raw.star |= bits_32(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('*'))) << shift;
+  }
+  raw.escape = (backslash & t.masks.backslash) | (at_sign & t.masks.at_sign);
+  raw.star &= t.masks.star;
+  return raw;
 }
 
 }  // namespace
 
+__attribute__((target("ssse3"))) void classify_ssse3(const uint8_t* data, size_t size,
+                                                     const ByteClassTable& classes,
+                                                     ByteClassBits bits) {
+  const Ssse3Tables tables = {
+      _mm_load_si128(reinterpret_cast<const __m128i*>(classes.low_nibble.data())),
+      _mm_load_si128(reinterpret_cast<const __m128i*>(classes.high_nibble.data())),
+      escape_masks(classes)};
+  PAIRSCAN_CLASSIFY_LOOP(ssse3_block, tables)
+}
+
 __attribute__((target("avx2"))) void classify_avx2(const uint8_t* data, size_t size,
-                                                   const ByteClassTable& classes, uint64_t* bits) {
-  const __m256i low_table = _mm256_broadcastsi128_si256(
-      _mm_load_si128(reinterpret_cast<const __m128i*>(classes.low_nibble.data())));
-  const __m256i high_table = _mm256_broadcastsi128_si256(
-      _mm_load_si128(reinterpret_cast<const __m128i*>(classes.high_nibble.data())));
-  for (size_t block = 0; block < size; block += 64) {
-    bits[block / 64] = special_bits_32(data + block, low_table, high_table) |
-                       special_bits_32(data + block + 32, low_table, high_table) << 32;
-  }
-  clear_tail(size, bits);
+                                                   const ByteClassTable& classes,
+                                                   ByteClassBits bits) {
+  const Avx2Tables tables = {_mm256_broadcastsi128_si256(_mm_load_si128(
+                                 reinterpret_cast<const __m128i*>(classes.low_nibble.data()))),
+                             _mm256_broadcastsi128_si256(_mm_load_si128(
+                                 reinterpret_cast<const __m128i*>(classes.high_nibble.data()))),
+                             escape_masks(classes)};
+  PAIRSCAN_CLASSIFY_LOOP(avx2_block, tables)
 }
 
 #endif

@@ -1,5 +1,6 @@
 // Which bytes the scan loop must look at one by one. Every other byte would
-// reach a handler that does nothing, so a run of them is delivered at once.
+// reach a handler that does nothing, or changes only the position, so a run
+// of them is delivered at once.
 #pragma once
 
 #include <array>
@@ -18,26 +19,46 @@ struct ByteClassTable {
   // 128 can be, so eight bits cover every high nibble that matters.
   alignas(16) std::array<uint8_t, 16> low_nibble{};
   alignas(16) std::array<uint8_t, 16> high_nibble{};
+  // Escape characters (a backslash, or an at sign in Scribe and Texinfo)
+  // whose next character reaches no handler: the pair of an escape and a
+  // plain byte does nothing at all.
+  bool backslash_escapes = false;
+  bool at_sign_escapes = false;
+  // In Nroff, backslash, "*" and "(" make a string reference, so an escaped
+  // "*" is not a plain pair.
+  bool star_after_escape_matters = false;
 
   void clear();
   void mark(uint8_t byte);
   void mark(std::initializer_list<uint8_t> bytes);
 };
 
-// Sets bit i % 64 of bits[i / 64] when data[i] is special, for every i below
-// size, and clears the bits from size up to the next multiple of 64. The
-// bytes up to that multiple must be readable (the input buffer is padded).
+// What the classification gives for one buffer, one bit per byte.
+struct ByteClassBits {
+  // Bytes the scan loop must see: the special bytes, less the line feeds
+  // followed by a character other than a blank or a line end (they look
+  // ahead and find nothing to do) and less the escapes followed by a plain
+  // byte.
+  uint64_t* special;
+  // Every line feed, so that a run can count its lines.
+  uint64_t* line_feed;
+};
+
+// Classifies data[0, size): bit i % 64 of word i / 64. The bits from size up
+// to the next multiple of 64 are cleared. The bytes up to that multiple must
+// be readable (the input buffer is padded).
 using ClassifyFn = void (*)(const uint8_t* data, size_t size, const ByteClassTable& classes,
-                            uint64_t* bits);
+                            ByteClassBits bits);
 
 enum class Kernel { kScalar, kSsse3, kAvx2 };
 
 void classify_scalar(const uint8_t* data, size_t size, const ByteClassTable& classes,
-                     uint64_t* bits);
+                     ByteClassBits bits);
 #if defined(__x86_64__) || defined(__i386__)
 void classify_ssse3(const uint8_t* data, size_t size, const ByteClassTable& classes,
-                    uint64_t* bits);
-void classify_avx2(const uint8_t* data, size_t size, const ByteClassTable& classes, uint64_t* bits);
+                    ByteClassBits bits);
+void classify_avx2(const uint8_t* data, size_t size, const ByteClassTable& classes,
+                   ByteClassBits bits);
 #endif
 
 // The widest kernel that this processor runs.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
 namespace pairscan {
@@ -24,13 +25,19 @@ TEST(ByteClass, KernelsAgreeWithScalar) {
     }
     const size_t begin = random() % 100;
     const size_t end = begin + random() % (4096 - begin);
-    std::vector<uint64_t> expected(65, ~uint64_t{0});
-    classify_scalar(buffer.data() + begin, end - begin, classes, expected.data());
+    classes.backslash_escapes = random() % 2 == 0;
+    classes.at_sign_escapes = random() % 2 == 0;
+    classes.star_after_escape_matters = random() % 2 == 0;
+    std::vector<uint64_t> expected(65, ~uint64_t{0}), expected_feeds(65, ~uint64_t{0});
+    classify_scalar(buffer.data() + begin, end - begin, classes,
+                    {expected.data(), expected_feeds.data()});
     for (Kernel kernel : {Kernel::kSsse3, Kernel::kAvx2}) {
       if (!kernel_supported(kernel)) continue;
-      std::vector<uint64_t> got(65, ~uint64_t{0});
-      kernel_function(kernel)(buffer.data() + begin, end - begin, classes, got.data());
+      std::vector<uint64_t> got(65, ~uint64_t{0}), got_feeds(65, ~uint64_t{0});
+      kernel_function(kernel)(buffer.data() + begin, end - begin, classes,
+                              {got.data(), got_feeds.data()});
       ASSERT_EQ(got, expected) << "round " << round << " kernel " << static_cast<int>(kernel);
+      ASSERT_EQ(got_feeds, expected_feeds) << "round " << round;
     }
   }
 }
@@ -44,10 +51,33 @@ TEST(ByteClass, HighBytesAreNeverSpecial) {
   buffer[200] = '(';
   for (Kernel kernel : {Kernel::kScalar, Kernel::kSsse3, Kernel::kAvx2}) {
     if (!kernel_supported(kernel)) continue;
-    std::vector<uint64_t> bits(4);
-    kernel_function(kernel)(buffer.data(), 256, classes, bits.data());
+    std::vector<uint64_t> bits(4), feeds(4);
+    kernel_function(kernel)(buffer.data(), 256, classes, {bits.data(), feeds.data()});
     EXPECT_EQ(bits, (std::vector<uint64_t>{0, 0, 0, uint64_t{1} << (200 - 192)}));
   }
+}
+
+// A line feed followed by a character other than a blank or a line end, and
+// an escape followed by a plain byte, need no look of their own.
+TEST(ByteClass, QuietLineFeedsAndEscapes) {
+  ByteClassTable classes;
+  classes.clear();
+  classes.mark({'\n', '\r', '\t', '\\', '{'});
+  classes.backslash_escapes = true;
+  std::string text = "a\nb\n \n\n\\x\\{\\\\\\*\n";
+  const auto special_positions = [&](bool star_matters) {
+    classes.star_after_escape_matters = star_matters;
+    std::vector<uint8_t> buffer(text.begin(), text.end());
+    buffer.resize(128);
+    uint64_t bits = 0, feeds = 0;
+    classify_scalar(buffer.data(), text.size(), classes, {&bits, &feeds});
+    std::string marks;
+    for (size_t i = 0; i < text.size(); ++i) marks += (bits >> i & 1) ? '^' : '.';
+    return marks;
+  };
+  // a LF b LF blank LF LF \ x \ { \ \ \ * LF
+  EXPECT_EQ(special_positions(false), "...^.^...^^^^..^");
+  EXPECT_EQ(special_positions(true), "...^.^...^^^^^.^");
 }
 
 }  // namespace

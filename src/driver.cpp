@@ -118,18 +118,30 @@ void build_dispatch_table(Checker& checker) {
   classes.mark({'\n', '\r', '\t'});
   if (!s.ignore_backslash) classes.mark('\\');
   if (scribe_like(s)) classes.mark('@');
+  classes.backslash_escapes = !s.ignore_backslash;
+  // An at sign escapes in Scribe and Texinfo, where it has no work of its
+  // own.
+  classes.at_sign_escapes = scribe_like(s);
+  classes.star_after_escape_matters = s.mode == Mode::kNroff;
 }
 
 namespace {
 
-bool starts_escape(const Settings& s, int c) {
-  return (c == '\\' && !s.ignore_backslash) || (c == '@' && scribe_like(s));
+// The characters that act on the character after them, or kNone.
+struct EscapeRules {
+  static constexpr int16_t kNone = -2;  // equals no character
+  int16_t backslash;
+  int16_t at_sign;  // Scribe and Texinfo
+};
+
+EscapeRules escape_rules(const Settings& s) {
+  return {s.ignore_backslash ? EscapeRules::kNone : int16_t{'\\'},
+          scribe_like(s) ? int16_t{'@'} : EscapeRules::kNone};
 }
 
-void treat_character(Checker& checker, int c) {
-  const Settings& s = checker.settings;
+void treat_character(Checker& checker, EscapeRules escapes, int c) {
   Reader& reader = checker.reader;
-  if (reader.prev_char == '\\' && !s.ignore_backslash) {
+  if (reader.prev_char == escapes.backslash) {
     if (c != '\\') {
       skip_escaped(checker, c);
       return;
@@ -139,10 +151,10 @@ void treat_character(Checker& checker, int c) {
     c = reader.get_char();
     if (c == kEndOfInput) return;
   }
-  if (reader.prev_char == '@' && scribe_like(s)) return;
-  if (c == '$' && !s.ignore_dollar) {
-    on_dollar(checker);
-  } else if (c == '\n') {
+  if (reader.prev_char == escapes.at_sign) return;
+  // A "$" reaches on_dollar through its row, which holds it exactly while
+  // dollars are checked.
+  if (c == '\n') {
     on_newline(checker);
   } else {
     checker.dispatch_table[static_cast<unsigned char>(c)](checker);
@@ -159,17 +171,18 @@ void scan_input(Checker& checker) {
   checker.reader.reset_position();
 
   Reader& reader = checker.reader;
-  const Settings& s = checker.settings;
+  const EscapeRules escapes = escape_rules(checker.settings);
   const bool fast = checker.options.fast;
   reader.set_lookahead_in_buffer(fast);
   reader.set_classifier(fast ? &checker.byte_classes : nullptr, checker.classify);
   for (;;) {
-    if (fast && !starts_escape(s, reader.cur_char)) {
+    // After an escape character the next one must be looked at alone.
+    if (fast && reader.cur_char != escapes.backslash && reader.cur_char != escapes.at_sign) {
       reader.skip_plain_run();
     }
     const int c = reader.get_char();
     if (c == kEndOfInput) break;
-    treat_character(checker, c);
+    treat_character(checker, escapes, c);
   }
 }
 

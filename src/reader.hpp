@@ -120,8 +120,9 @@ class Reader {
 
   const ByteClassTable* classes_ = nullptr;
   ClassifyFn classify_ = nullptr;
-  // Bit i: buffer_[i] is special under classes_.
+  // Bit i: buffer_[i] is special under classes_, or a line feed.
   std::array<uint64_t, kBufferSize / 64 + 1> special_bits_{};
+  std::array<uint64_t, kBufferSize / 64 + 1> line_feed_bits_{};
 };
 
 inline void Reader::advance_position(int c) {
@@ -175,34 +176,50 @@ inline int Reader::peek_char() {
 
 inline void Reader::skip_plain_run() {
   if (pushback_count_ != 0 || next_ == end_) return;
-  const size_t at = static_cast<size_t>(next_ - buffer_.data());
-  const size_t limit = static_cast<size_t>(end_ - buffer_.data());
+  const auto at = static_cast<size_t>(next_ - buffer_.data());
+  const auto limit = static_cast<size_t>(end_ - buffer_.data());
+  // One pass over the bit words: find the next special byte and count the
+  // line feeds before it (they found nothing to do; the run holds no tab).
+  // Bits past the end are clear, so the search stops at the end.
   size_t word = at / 64;
-  const uint64_t rest = special_bits_[word] >> (at % 64);
-  size_t stop;
-  if (rest != 0) {
-    stop = at + static_cast<size_t>(__builtin_ctzll(rest));
-  } else {
-    // Bits past the end are clear, so the search stops at the end.
-    do {
-      ++word;
-    } while (word * 64 < limit && special_bits_[word] == 0);
-    stop = word * 64 < limit ? word * 64 + static_cast<size_t>(__builtin_ctzll(special_bits_[word]))
-                             : limit;
+  uint64_t keep = ~uint64_t{0} << (at % 64);
+  size_t stop = limit;
+  int64_t lines = 0;
+  size_t last_line_feed = 0;
+  for (; word * 64 < limit; ++word, keep = ~uint64_t{0}) {
+    const uint64_t specials = special_bits_[word] & keep;
+    uint64_t feeds = line_feed_bits_[word] & keep;
+    if (specials != 0) {
+      const auto first = static_cast<unsigned>(__builtin_ctzll(specials));
+      stop = word * 64 + first;
+      feeds &= (uint64_t{1} << first) - 1;
+    }
+    if (feeds != 0) {
+      last_line_feed = word * 64 + 63 - static_cast<size_t>(__builtin_clzll(feeds));
+      do {
+        ++lines;
+        feeds &= feeds - 1;
+      } while (feeds != 0);
+    }
+    if (specials != 0) break;
   }
-  const int64_t length = static_cast<int64_t>(stop - at);
-  if (length == 0) return;
+  if (stop == at) return;
+  const auto length = static_cast<int64_t>(stop - at);
   // Of the run only its last character can ever be looked back at: a
   // handler pushes back only what it read itself, never the character it
   // runs for, so no unget_char reaches further back than the character
-  // before that one. The run holds no tab or line end, so each of its
-  // characters moves the column by one.
+  // before that one.
   const int16_t last = next_[length - 1];
   prev_char = length >= 2 ? next_[length - 2] : cur_char;
   cur_char = last;
   history_append(last);
   position.offset += length;
-  position.column += length;
+  if (lines == 0) {
+    position.column += length;
+  } else {
+    position.line += lines;
+    position.column = static_cast<int64_t>(stop - 1 - last_line_feed);
+  }
   position.delimiter = last;
   next_ += length;
 }

@@ -39,37 +39,28 @@ void format_current_location(Checker& checker, OutputStream& out) {
   format_location(checker, out, checker.reader.position, true);
 }
 
-void push_delimiter(Checker& checker, DelimiterStack& stack, int delimiter) {
-  if (inactive(checker, stack)) return;
-  if (stack.count >= DelimiterStack::kCapacity) {
-    OutputStream& out = *checker.report_stream;
-    format_current_location(checker, out);
-    out.write(":delimiter stack overflows limit of ");
-    out.put_decimal(DelimiterStack::kCapacity);
-    out.put('\n');
-    ++checker.error_count;
-    return;
-  }
-  Position& position = checker.reader.position;
-  position.delimiter = static_cast<int16_t>(delimiter);
-  stack.entries[stack.count++] = position;
+namespace {
+
+[[gnu::noinline]] void report_overflow(Checker& checker) {
+  OutputStream& out = *checker.report_stream;
+  format_current_location(checker, out);
+  out.write(":delimiter stack overflows limit of ");
+  out.put_decimal(DelimiterStack::kCapacity);
+  out.put('\n');
+  ++checker.error_count;
 }
 
-void pop_delimiter(Checker& checker, DelimiterStack& stack, int expected) {
-  if (inactive(checker, stack)) return;
+[[gnu::noinline]] void report_underflow(Checker& checker, int expected) {
   OutputStream& out = *checker.report_stream;
-  if (stack.count == 0) {
-    format_current_location(checker, out);
-    out.write(":delimiter stack underflow: expected ");
-    write_quoted(out, expected);
-    out.write(" on stack\n");
-    ++checker.error_count;
-    return;
-  }
-  // The top entry goes whether it matches or not; nothing deeper is
-  // searched.
-  const Position& top = stack.entries[--stack.count];
-  if (top.delimiter == expected) return;
+  format_current_location(checker, out);
+  out.write(":delimiter stack underflow: expected ");
+  write_quoted(out, expected);
+  out.write(" on stack\n");
+  ++checker.error_count;
+}
+
+[[gnu::noinline]] void report_mismatch(Checker& checker, const Position& top, int expected) {
+  OutputStream& out = *checker.report_stream;
   format_current_location(checker, out);
   out.write(":delimiter mismatch: saw ");
   write_quoted(out, top.delimiter);
@@ -79,6 +70,45 @@ void pop_delimiter(Checker& checker, DelimiterStack& stack, int expected) {
   write_quoted(out, expected);
   out.put('\n');
   ++checker.error_count;
+}
+
+// The work of a push and a pop once the stack is known to be in use; the
+// bracket handlers inline it.
+inline void push_entry(Checker& checker, DelimiterStack& stack, int delimiter) {
+  if (stack.count >= DelimiterStack::kCapacity) {
+    // The opener is dropped.
+    report_overflow(checker);
+    return;
+  }
+  // Field by field: the reader has just written these fields one by one,
+  // and a wider copy straddling them would wait for the stores to retire.
+  const Position& position = checker.reader.position;
+  Position& entry = stack.entries[stack.count++];
+  entry.offset = position.offset;
+  entry.column = position.column;
+  entry.line = position.line;
+  entry.delimiter = static_cast<int16_t>(delimiter);
+}
+
+inline void pop_entry(Checker& checker, DelimiterStack& stack, int expected) {
+  if (stack.count == 0) {
+    report_underflow(checker, expected);
+    return;
+  }
+  // The top entry goes whether it matches or not; nothing deeper is
+  // searched. It keeps its data until the next push, for the report.
+  const Position& top = stack.entries[--stack.count];
+  if (top.delimiter != expected) report_mismatch(checker, top, expected);
+}
+
+}  // namespace
+
+void push_delimiter(Checker& checker, DelimiterStack& stack, int delimiter) {
+  if (!inactive(checker, stack)) push_entry(checker, stack, delimiter);
+}
+
+void pop_delimiter(Checker& checker, DelimiterStack& stack, int expected) {
+  if (!inactive(checker, stack)) pop_entry(checker, stack, expected);
 }
 
 void unwind_nesting(Checker& checker, uint16_t depth) {
@@ -146,40 +176,32 @@ void clear_stacks(Checker& checker) {
   }
 }
 
+namespace {
+
 // An opener goes on its own stack first, then on the nesting stack; a
 // closer pops in the same order, so for one character the own stack's
 // diagnostic comes first.
-void on_open_paren(Checker& c) {
-  push_delimiter(c, c.stacks.paren_stack, '(');
-  push_delimiter(c, c.stacks.nesting_stack, '(');
+template <DelimiterStack DelimiterStacks::*own, char opener>
+void open_bracket(Checker& c) {
+  push_entry(c, c.stacks.*own, opener);
+  if (c.settings.nested) push_entry(c, c.stacks.nesting_stack, opener);
 }
-void on_open_bracket(Checker& c) {
-  push_delimiter(c, c.stacks.bracket_stack, '[');
-  push_delimiter(c, c.stacks.nesting_stack, '[');
+
+template <DelimiterStack DelimiterStacks::*own, char opener>
+void close_bracket(Checker& c) {
+  pop_entry(c, c.stacks.*own, opener);
+  if (c.settings.nested) pop_entry(c, c.stacks.nesting_stack, opener);
 }
-void on_open_brace(Checker& c) {
-  push_delimiter(c, c.stacks.brace_stack, '{');
-  push_delimiter(c, c.stacks.nesting_stack, '{');
-}
-void on_open_angle(Checker& c) {
-  push_delimiter(c, c.stacks.angle_stack, '<');
-  push_delimiter(c, c.stacks.nesting_stack, '<');
-}
-void on_close_paren(Checker& c) {
-  pop_delimiter(c, c.stacks.paren_stack, '(');
-  pop_delimiter(c, c.stacks.nesting_stack, '(');
-}
-void on_close_bracket(Checker& c) {
-  pop_delimiter(c, c.stacks.bracket_stack, '[');
-  pop_delimiter(c, c.stacks.nesting_stack, '[');
-}
-void on_close_brace(Checker& c) {
-  pop_delimiter(c, c.stacks.brace_stack, '{');
-  pop_delimiter(c, c.stacks.nesting_stack, '{');
-}
-void on_close_angle(Checker& c) {
-  pop_delimiter(c, c.stacks.angle_stack, '<');
-  pop_delimiter(c, c.stacks.nesting_stack, '<');
-}
+
+}  // namespace
+
+void on_open_paren(Checker& c) { open_bracket<&DelimiterStacks::paren_stack, '('>(c); }
+void on_open_bracket(Checker& c) { open_bracket<&DelimiterStacks::bracket_stack, '['>(c); }
+void on_open_brace(Checker& c) { open_bracket<&DelimiterStacks::brace_stack, '{'>(c); }
+void on_open_angle(Checker& c) { open_bracket<&DelimiterStacks::angle_stack, '<'>(c); }
+void on_close_paren(Checker& c) { close_bracket<&DelimiterStacks::paren_stack, '('>(c); }
+void on_close_bracket(Checker& c) { close_bracket<&DelimiterStacks::bracket_stack, '['>(c); }
+void on_close_brace(Checker& c) { close_bracket<&DelimiterStacks::brace_stack, '{'>(c); }
+void on_close_angle(Checker& c) { close_bracket<&DelimiterStacks::angle_stack, '<'>(c); }
 
 }  // namespace pairscan

@@ -27,8 +27,11 @@ fi
 
 vim_cmd=
 for candidate in vim vi ex; do
+    # A Vim with expressions and the quickfix list (vim-tiny may lack them).
     if command -v "$candidate" >/dev/null 2>&1 &&
-        "$candidate" --version 2>/dev/null | grep -q '^VIM'; then
+        "$candidate" --version 2>/dev/null | grep -q '^VIM' &&
+        "$candidate" --version 2>/dev/null | grep -q '+eval' &&
+        "$candidate" --version 2>/dev/null | grep -q '+quickfix'; then
         vim_cmd=$candidate
         break
     fi
@@ -95,7 +98,7 @@ quickfix()
 }
 
 if [[ -z $vim_cmd ]]; then
-    echo "editors_test: no Vim on this machine; skipping the Vim checks"
+    echo "editors_test: no Vim with +eval and +quickfix here; skipping the Vim checks"
 else
     # The errorformat values as docs/editors.md gives them.
     mapfile -t formats < <(sed -n 's/^set errorformat=//p' "$doc")
