@@ -164,6 +164,7 @@ void treat_character(Checker& checker, EscapeRules escapes, int c) {
 }  // namespace
 
 void scan_input(Checker& checker) {
+  ++checker.input_serial;
   build_dispatch_table(checker);
   checker.reader.reset_history();
   reset_toggles(checker);

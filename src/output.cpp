@@ -6,17 +6,37 @@
 
 namespace pairscan {
 
-void OutputStream::put_decimal(int64_t value) {
+size_t format_decimal(int64_t value, char* out) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   char digits[24];
   char* p = digits + sizeof digits;
   // Work on the magnitude as unsigned, so the most negative value has one.
   uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-  do {
-    *--p = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
+  while (magnitude >= 100) {
+    const auto pair = static_cast<size_t>(magnitude % 100) * 2;
+    magnitude /= 100;
+    *--p = kPairs[pair + 1];
+    *--p = kPairs[pair];
+  }
+  if (magnitude >= 10) {
+    const auto pair = static_cast<size_t>(magnitude) * 2;
+    *--p = kPairs[pair + 1];
+    *--p = kPairs[pair];
+  } else {
+    *--p = static_cast<char>('0' + magnitude);
+  }
   if (value < 0) *--p = '-';
-  write(std::string_view(p, static_cast<size_t>(digits + sizeof digits - p)));
+  const auto length = static_cast<size_t>(digits + sizeof digits - p);
+  std::char_traits<char>::copy(out, p, length);
+  return length;
+}
+
+void OutputStream::put_decimal(int64_t value) {
+  char digits[kMaxDecimalLength];
+  write(std::string_view(digits, format_decimal(value, digits)));
 }
 
 void OutputStream::flush() {

@@ -11,6 +11,12 @@
 
 namespace pairscan {
 
+// The longest text of a signed 64-bit number.
+constexpr size_t kMaxDecimalLength = 20;
+// Writes value in decimal to out (room for kMaxDecimalLength characters);
+// returns the length.
+size_t format_decimal(int64_t value, char* out);
+
 class OutputStream {
  public:
   static constexpr size_t kBufferSize = size_t{1} << 16;

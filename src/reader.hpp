@@ -34,7 +34,7 @@ class ReaderEvents {
 class Reader {
  public:
   static constexpr uint16_t kPushbackCapacity = 2048;
-  static constexpr uint16_t kHistoryCapacity = 2048;
+  static constexpr uint16_t kHistoryCapacity = 2048;  // both powers of two
   static constexpr size_t kBufferSize = size_t{1} << 17;
   // Vector kernels load whole blocks, so the buffer is padded past its end.
   static constexpr size_t kBufferPadding = 64;
@@ -127,12 +127,12 @@ class Reader {
 
 inline void Reader::advance_position(int c) {
   if (c == '\n') {
-    column_index_ = (column_index_ + 1) % kPushbackCapacity;
+    column_index_ = static_cast<uint16_t>((column_index_ + 1u) & (kPushbackCapacity - 1u));
     column_before_[column_index_] = position.column;
     position.column = 0;
     ++position.line;
   } else if (c == '\t') {
-    column_index_ = (column_index_ + 1) % kPushbackCapacity;
+    column_index_ = static_cast<uint16_t>((column_index_ + 1u) & (kPushbackCapacity - 1u));
     column_before_[column_index_] = position.column;
     // A tab moves to the next multiple of 8; one at a multiple of 8 takes
     // no width.
@@ -145,7 +145,7 @@ inline void Reader::advance_position(int c) {
 }
 
 inline void Reader::history_append(int c) {
-  history_index_ = (history_index_ + 1) % kHistoryCapacity;
+  history_index_ = static_cast<uint16_t>((history_index_ + 1u) & (kHistoryCapacity - 1u));
   history_[history_index_] = static_cast<int16_t>(c);
 }
 
@@ -182,6 +182,8 @@ inline void Reader::skip_plain_run() {
   // line feeds before it (they found nothing to do; the run holds no tab).
   // Bits past the end are clear, so the search stops at the end.
   size_t word = at / 64;
+  // Specials often come in a row: the next byte settles that at once.
+  if ((special_bits_[word] >> (at % 64)) & 1) return;
   uint64_t keep = ~uint64_t{0} << (at % 64);
   size_t stop = limit;
   int64_t lines = 0;

@@ -18,25 +18,50 @@ void write_quoted(OutputStream& out, int c) {
 
 }  // namespace
 
-void format_location(Checker& checker, OutputStream& out, const Position& source, bool with_file) {
+namespace {
+
+// Builds the location text in text and returns its length.
+size_t build_location(const Checker& checker, const Position& source, bool with_file,
+                      LocationText& text) {
+  char* p = text.data();
   if (with_file) {
-    out.write(checker.file_label);
-    out.put(':');
+    const std::string_view label = checker.file_label;
+    std::char_traits<char>::copy(p, label.data(), label.size());
+    p += label.size();
+    *p++ = ':';
   }
-  out.put_decimal(source.line);
-  out.put(':');
-  out.put_decimal(source.column);
-  out.put(':');
-  out.put_decimal(source.offset);
+  p += format_decimal(source.line, p);
+  *p++ = ':';
+  p += format_decimal(source.column, p);
+  *p++ = ':';
+  p += format_decimal(source.offset, p);
   const int64_t distance = checker.reader.position.offset - source.offset;
   if (distance != 0) {
-    out.write(":.-");
-    out.put_decimal(distance);
+    *p++ = ':';
+    *p++ = '.';
+    *p++ = '-';
+    p += format_decimal(distance, p);
   }
+  return static_cast<size_t>(p - text.data());
+}
+
+}  // namespace
+
+void format_location(Checker& checker, OutputStream& out, const Position& source, bool with_file) {
+  LocationText text;
+  out.write(std::string_view(text.data(), build_location(checker, source, with_file, text)));
 }
 
 void format_current_location(Checker& checker, OutputStream& out) {
-  format_location(checker, out, checker.reader.position, true);
+  // Several diagnostics often share a character: its text is made once.
+  CurrentLocation& cache = checker.current_location;
+  const Position& position = checker.reader.position;
+  if (cache.input != checker.input_serial || cache.offset != position.offset) {
+    cache.length = build_location(checker, position, true, cache.text);
+    cache.input = checker.input_serial;
+    cache.offset = position.offset;
+  }
+  out.write(std::string_view(cache.text.data(), cache.length));
 }
 
 namespace {

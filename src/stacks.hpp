@@ -50,6 +50,18 @@ void end_of_unit_report(Checker& checker, std::string_view label);
 void reset_toggles(Checker& checker);
 void clear_stacks(Checker& checker);
 
+// Room for the longest location text: a label of 1024 characters, four
+// numbers and their separators.
+using LocationText = std::array<char, 1024 + 4 * 24>;
+
+// The text of the current location, kept while the input and offset stay.
+struct CurrentLocation {
+  uint64_t input = 0;
+  int64_t offset = -1;
+  size_t length = 0;
+  LocationText text;
+};
+
 // Writes the location text label:line:column:offset of source, followed by
 // :.-distance when source lies before the current character.
 void format_location(Checker& checker, OutputStream& out, const Position& source, bool with_file);
