@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "byte_class.hpp"
+#include "fast_lane.hpp"
 #include "output.hpp"
 #include "reader.hpp"
 #include "settings.hpp"
@@ -72,6 +73,7 @@ class Checker final : public ReaderEvents {
 
   std::array<Handler, 256> dispatch_table{};
   ByteClassTable byte_classes;
+  LaneTable lane;
   const ScanOptions options;
   const ClassifyFn classify;
   const FileOpener opener;

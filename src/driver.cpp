@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "checker.hpp"
+#include "fast_lane.hpp"
 #include "handlers.hpp"
 #include "options.hpp"
 #include "texts.hpp"
@@ -166,6 +167,7 @@ void treat_character(Checker& checker, EscapeRules escapes, int c) {
 void scan_input(Checker& checker) {
   ++checker.input_serial;
   build_dispatch_table(checker);
+  build_lane_table(checker);
   checker.reader.reset_history();
   reset_toggles(checker);
   clear_stacks(checker);
@@ -179,7 +181,7 @@ void scan_input(Checker& checker) {
   for (;;) {
     // After an escape character the next one must be looked at alone.
     if (fast && reader.cur_char != escapes.backslash && reader.cur_char != escapes.at_sign) {
-      reader.skip_plain_run();
+      run_fast_lane(checker);
     }
     const int c = reader.get_char();
     if (c == kEndOfInput) break;

@@ -169,7 +169,6 @@ void on_newline(Checker& checker) {
   constexpr uint16_t kBlankRunLimit = 2048;
   Reader& reader = checker.reader;
   // Most lines start with a non-blank: a look at it settles them.
-  if (reader.next_line_not_blank()) return;
   const int first = reader.peek_char();
   if (first == kEndOfInput) return;
   if (first != ' ' && first != '\t' && first != '\n') return;

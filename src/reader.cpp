@@ -119,13 +119,4 @@ void Reader::set_classifier(const ByteClassTable* classes, ClassifyFn classify) 
   classify_ = classify;
 }
 
-bool Reader::next_line_not_blank() {
-  if (!lookahead_in_buffer_ || pushback_count_ != 0) return false;
-  const uint8_t* p = next_;
-  while (p < end_ && (*p == ' ' || *p == '\t')) ++p;
-  if (p == end_ || *p == '\n' || *p == '\r' || p - next_ >= kPushbackCapacity) return false;
-  pushback_warned_ = false;
-  return true;
-}
-
 }  // namespace pairscan

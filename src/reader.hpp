@@ -62,17 +62,23 @@ class Reader {
   void reset_position();
 
   // In fast reading the reader marks, at every refill, the bytes that the
-  // scan loop must see one by one; skip_plain_run then delivers the run of
-  // bytes before the next marked one in one step, exactly as that many
-  // get_char calls would. It does nothing while characters are pushed back.
+  // scan loop must see one by one, and the line feeds.
   void set_classifier(const ByteClassTable* classes, ClassifyFn classify);
-  void skip_plain_run();
 
-  // True when the line after the line feed just delivered visibly starts
-  // with fewer than 2048 blanks and then a character that is no line end:
-  // the outcome is then that of reading them and pushing them back. False
-  // when that is not so, or not known without reading on.
-  bool next_line_not_blank();
+  // The buffered bytes not yet delivered, data[next, end), with their
+  // classification; available in fast reading while nothing is pushed back.
+  struct Window {
+    const uint8_t* data;
+    size_t next;
+    size_t end;
+    const uint64_t* special;
+    const uint64_t* line_feed;
+  };
+  bool window(Window& window) const;
+  // Delivers data[next, stop) of the window at once, as that many get_char
+  // calls would; the caller has worked out the position of the last of them
+  // (no carriage return is among them).
+  void deliver_in_place(size_t stop, const Position& last);
 
   int16_t cur_char = '\n';
   int16_t prev_char = '\n';
@@ -174,56 +180,27 @@ inline int Reader::peek_char() {
   return unget_char(get_char());
 }
 
-inline void Reader::skip_plain_run() {
-  if (pushback_count_ != 0 || next_ == end_) return;
-  const auto at = static_cast<size_t>(next_ - buffer_.data());
-  const auto limit = static_cast<size_t>(end_ - buffer_.data());
-  // One pass over the bit words: find the next special byte and count the
-  // line feeds before it (they found nothing to do; the run holds no tab).
-  // Bits past the end are clear, so the search stops at the end.
-  size_t word = at / 64;
-  // Specials often come in a row: the next byte settles that at once.
-  if ((special_bits_[word] >> (at % 64)) & 1) return;
-  uint64_t keep = ~uint64_t{0} << (at % 64);
-  size_t stop = limit;
-  int64_t lines = 0;
-  size_t last_line_feed = 0;
-  for (; word * 64 < limit; ++word, keep = ~uint64_t{0}) {
-    const uint64_t specials = special_bits_[word] & keep;
-    uint64_t feeds = line_feed_bits_[word] & keep;
-    if (specials != 0) {
-      const auto first = static_cast<unsigned>(__builtin_ctzll(specials));
-      stop = word * 64 + first;
-      feeds &= (uint64_t{1} << first) - 1;
-    }
-    if (feeds != 0) {
-      last_line_feed = word * 64 + 63 - static_cast<size_t>(__builtin_clzll(feeds));
-      do {
-        ++lines;
-        feeds &= feeds - 1;
-      } while (feeds != 0);
-    }
-    if (specials != 0) break;
-  }
-  if (stop == at) return;
-  const auto length = static_cast<int64_t>(stop - at);
-  // Of the run only its last character can ever be looked back at: a
+inline bool Reader::window(Window& window) const {
+  if (classes_ == nullptr || pushback_count_ != 0 || next_ == end_) return false;
+  window = {buffer_.data(), static_cast<size_t>(next_ - buffer_.data()),
+            static_cast<size_t>(end_ - buffer_.data()), special_bits_.data(),
+            line_feed_bits_.data()};
+  return true;
+}
+
+inline void Reader::deliver_in_place(size_t stop, const Position& last) {
+  const uint8_t* const stop_at = buffer_.data() + stop;
+  const int64_t length = stop_at - next_;
+  // Of these characters only the last can ever be looked back at: a
   // handler pushes back only what it read itself, never the character it
   // runs for, so no unget_char reaches further back than the character
-  // before that one.
-  const int16_t last = next_[length - 1];
-  prev_char = length >= 2 ? next_[length - 2] : cur_char;
-  cur_char = last;
-  history_append(last);
-  position.offset += length;
-  if (lines == 0) {
-    position.column += length;
-  } else {
-    position.line += lines;
-    position.column = static_cast<int64_t>(stop - 1 - last_line_feed);
-  }
-  position.delimiter = last;
-  next_ += length;
+  // before that one. None of them is read by a handler, so none is pushed
+  // back and their columns need no record.
+  prev_char = length >= 2 ? stop_at[-2] : cur_char;
+  cur_char = stop_at[-1];
+  history_append(cur_char);
+  position = Position{last.offset, last.column, last.line, cur_char};
+  next_ = stop_at;
 }
 
 }  // namespace pairscan

@@ -188,33 +188,6 @@ TEST(Reader, ByteValuesAreNeverEndOfInput) {
   EXPECT_EQ(got[2].c, 128);
 }
 
-// The bulk skip must leave the reader exactly where single reads would.
-TEST(Reader, PlainRunMatchesSingleReads) {
-  ByteClassTable classes;
-  classes.clear();
-  classes.mark({'\n', '\r', '\t', '('});
-  const std::string input = "abc(def\n\tgh\r\nij(";
-  for (size_t read_size : {size_t{1}, size_t{3}, Reader::kBufferSize}) {
-    Fixture single(input, read_size);
-    Fixture bulk(input, read_size);
-    bulk.reader->set_classifier(&classes, classify_scalar);
-    for (;;) {
-      bulk.reader->skip_plain_run();
-      // Catch the single reader up to the same offset.
-      while (single.reader->position.offset < bulk.reader->position.offset) {
-        single.reader->get_char();
-      }
-      ASSERT_EQ(single.reader->position.column, bulk.reader->position.column);
-      ASSERT_EQ(single.reader->cur_char, bulk.reader->cur_char);
-      ASSERT_EQ(single.reader->prev_char, bulk.reader->prev_char);
-      const int a = single.reader->get_char();
-      const int b = bulk.reader->get_char();
-      ASSERT_EQ(a, b);
-      if (a == kEndOfInput) break;
-    }
-  }
-}
-
 TEST(Reader, LookaheadInBufferBehavesLikePushback) {
   for (bool in_buffer : {false, true}) {
     Fixture f("x'y");

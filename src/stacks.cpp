@@ -64,9 +64,7 @@ void format_current_location(Checker& checker, OutputStream& out) {
   out.write(std::string_view(cache.text.data(), cache.length));
 }
 
-namespace {
-
-[[gnu::noinline]] void report_overflow(Checker& checker) {
+void report_overflow(Checker& checker) {
   OutputStream& out = *checker.report_stream;
   format_current_location(checker, out);
   out.write(":delimiter stack overflows limit of ");
@@ -75,7 +73,7 @@ namespace {
   ++checker.error_count;
 }
 
-[[gnu::noinline]] void report_underflow(Checker& checker, int expected) {
+void report_underflow(Checker& checker, int expected) {
   OutputStream& out = *checker.report_stream;
   format_current_location(checker, out);
   out.write(":delimiter stack underflow: expected ");
@@ -84,7 +82,7 @@ namespace {
   ++checker.error_count;
 }
 
-[[gnu::noinline]] void report_mismatch(Checker& checker, const Position& top, int expected) {
+void report_mismatch(Checker& checker, const Position& top, int expected) {
   OutputStream& out = *checker.report_stream;
   format_current_location(checker, out);
   out.write(":delimiter mismatch: saw ");
@@ -97,33 +95,22 @@ namespace {
   ++checker.error_count;
 }
 
-// The work of a push and a pop once the stack is known to be in use; the
-// bracket handlers inline it.
+namespace {
+
+// A push and a pop once the stack is known to be in use, at the current
+// position.
 inline void push_entry(Checker& checker, DelimiterStack& stack, int delimiter) {
-  if (stack.count >= DelimiterStack::kCapacity) {
-    // The opener is dropped.
-    report_overflow(checker);
-    return;
-  }
-  // Field by field: the reader has just written these fields one by one,
-  // and a wider copy straddling them would wait for the stores to retire.
-  const Position& position = checker.reader.position;
-  Position& entry = stack.entries[stack.count++];
-  entry.offset = position.offset;
-  entry.column = position.column;
-  entry.line = position.line;
-  entry.delimiter = static_cast<int16_t>(delimiter);
+  // A full stack drops the opener.
+  if (!push_position(stack, checker.reader.position, delimiter)) report_overflow(checker);
 }
 
 inline void pop_entry(Checker& checker, DelimiterStack& stack, int expected) {
-  if (stack.count == 0) {
+  const Position* top = pop_position(stack);
+  if (top == nullptr) {
     report_underflow(checker, expected);
-    return;
+  } else if (top->delimiter != expected) {
+    report_mismatch(checker, *top, expected);
   }
-  // The top entry goes whether it matches or not; nothing deeper is
-  // searched. It keeps its data until the next push, for the report.
-  const Position& top = stack.entries[--stack.count];
-  if (top.delimiter != expected) report_mismatch(checker, top, expected);
 }
 
 }  // namespace

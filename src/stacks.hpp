@@ -42,6 +42,31 @@ struct Toggles {
   bool math_pair_pending = false;  // this "$" is the first of a "$$"
 };
 
+// The bare stack operations. push_position returns false, changing
+// nothing, when the stack is full; pop_position returns the entry it
+// removed from the top, or nullptr when the stack was empty. A removed
+// entry keeps its data until the next push, for the report.
+inline bool push_position(DelimiterStack& stack, const Position& at, int delimiter) {
+  if (stack.count >= DelimiterStack::kCapacity) return false;
+  // Field by field: the fields of at have just been written one by one,
+  // and a wider copy straddling them would wait for the stores to retire.
+  Position& entry = stack.entries[stack.count++];
+  entry.offset = at.offset;
+  entry.column = at.column;
+  entry.line = at.line;
+  entry.delimiter = static_cast<int16_t>(delimiter);
+  return true;
+}
+
+inline const Position* pop_position(DelimiterStack& stack) {
+  return stack.count == 0 ? nullptr : &stack.entries[--stack.count];
+}
+
+// The counted diagnostics of pushes and pops, at the current position.
+[[gnu::noinline]] void report_overflow(Checker& checker);
+[[gnu::noinline]] void report_underflow(Checker& checker, int expected);
+[[gnu::noinline]] void report_mismatch(Checker& checker, const Position& top, int expected);
+
 void push_delimiter(Checker& checker, DelimiterStack& stack, int delimiter);
 void pop_delimiter(Checker& checker, DelimiterStack& stack, int expected);
 void unwind_nesting(Checker& checker, uint16_t depth);

@@ -1,0 +1,42 @@
+// The fast path of the scan loop. In place in the input buffer it delivers
+// plain bytes, tabs, the line feeds that start a non-blank line, and the
+// four bracket pairs with their pushes and pops, until a character that
+// needs the scan loop's full treatment. Its results are those of the scan
+// loop, character for character.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace pairscan {
+
+class Checker;
+
+// What the lane does with each byte that the classification marks.
+enum class LaneAction : uint8_t {
+  kStop,  // leave it to the scan loop
+  kOpenParen,
+  kOpenBracket,
+  kOpenBrace,
+  kOpenAngle,
+  kCloseParen,
+  kCloseBracket,
+  kCloseBrace,
+  kCloseAngle,
+  kLineFeed,
+  kTab,
+};
+
+struct LaneTable {
+  std::array<LaneAction, 256> action{};
+};
+
+// Fills the table for the current settings (the dispatch table must be
+// built first: a bracket is taken only where its handler is installed).
+void build_lane_table(Checker& checker);
+
+// Runs the lane from the reader's next byte; does nothing when characters
+// are pushed back or the buffer is empty.
+void run_fast_lane(Checker& checker);
+
+}  // namespace pairscan

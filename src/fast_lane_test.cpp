@@ -1,0 +1,99 @@
+#include "fast_lane.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "checker.hpp"
+#include "driver.hpp"
+#include "options.hpp"
+
+namespace pairscan {
+namespace {
+
+struct Outcome {
+  std::string report;
+  int64_t error_count;
+  bool operator==(const Outcome&) const = default;
+};
+
+Outcome check(const std::string& input, const std::function<void(Settings&)>& configure,
+              ScanOptions options, size_t read_size) {
+  std::string report, messages;
+  OutputStream out(&report), err(&messages);
+  auto checker = std::make_unique<Checker>(out, err, options);
+  configure(checker->settings);
+  checker->reader.set_read_size(read_size);
+  check_buffer(*checker, "t", reinterpret_cast<const uint8_t*>(input.data()), input.size());
+  out.flush();
+  return {report, checker->error_count};
+}
+
+const std::vector<std::pair<const char*, std::function<void(Settings&)>>>& setting_table() {
+  static const std::vector<std::pair<const char*, std::function<void(Settings&)>>> table = {
+      {"defaults", [](Settings&) {}},
+      {"TeX", apply_tex_preset},
+      {"BibTeX", apply_bibtex_preset},
+      {"Lisp", apply_lisp_preset},
+      {"Nroff", apply_nroff_preset},
+      {"Scribe", apply_scribe_preset},
+      {"TeXinfo", apply_texinfo_preset},
+      {"not nested, paragraphs, pages",
+       [](Settings& s) {
+         s.nested = false;
+         s.paragraph_reset = true;
+         s.no_page_reset = false;
+       }},
+      {"ignore brackets", [](Settings& s) { apply_ignore(s, "[]<>"); }},
+  };
+  return table;
+}
+
+// The lane delivers plain bytes, tabs, line feeds and brackets in place;
+// whatever it does must be what the character-at-a-time reading does.
+TEST(FastLane, SameOutputAsPlainReading) {
+  const std::vector<std::string> inputs = {
+      "a{(b}\n",
+      "x\t(\t\t[\n\t ]y)\n  \n\n{",
+      "\\{\\\\{\\\\\\{ \\*(x) \\\n(",
+      "@(a@@(b)@{c}\n@x{y,\n  t = \"(\"}\n",
+      "line\r\n(\r\r)\n\f[\f]",
+      std::string(1030, '(') + "\n" + std::string(1030, ')'),
+      "\n" + std::string(2047, ' ') + "x(\n" + std::string(2049, '\t') + "y)\n",
+      "$x'$ `a' ``b'' don't {\\it x}'s '99\n\n$$y\n\n$$",
+      std::string("\0\xff(\x80)\n", 6),
+  };
+  for (const auto& [name, configure] : setting_table()) {
+    for (const std::string& input : inputs) {
+      for (size_t read_size : {size_t{1}, size_t{7}, size_t{64}, Reader::kBufferSize}) {
+        const Outcome plain = check(input, configure, {false, Kernel::kScalar}, read_size);
+        for (Kernel kernel : {Kernel::kScalar, Kernel::kSsse3, Kernel::kAvx2}) {
+          if (!kernel_supported(kernel)) continue;
+          EXPECT_EQ(check(input, configure, {true, kernel}, read_size), plain)
+              << name << " read size " << read_size << " input [" << input << "]";
+        }
+      }
+    }
+  }
+}
+
+TEST(FastLane, RandomInputsMatchPlainReading) {
+  std::mt19937 random(2026);
+  const std::string alphabet = "(){}[]<>\n\n\n\t    \\\\@$'`\"\r\fabcs*9";
+  for (int round = 0; round < 400; ++round) {
+    std::string input(random() % 300, ' ');
+    for (char& c : input) c = alphabet[random() % alphabet.size()];
+    const auto& [name, configure] = setting_table()[random() % setting_table().size()];
+    const size_t read_size = 1 + random() % 80;
+    const Outcome plain = check(input, configure, {false, Kernel::kScalar}, read_size);
+    ASSERT_EQ(check(input, configure, {true, best_kernel()}, read_size), plain)
+        << name << " round " << round << " input [" << input << "]";
+  }
+}
+
+}  // namespace
+}  // namespace pairscan
