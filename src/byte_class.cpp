@@ -31,14 +31,12 @@ namespace {
 // after each.
 struct RawBlock {
   uint64_t special;
-  uint64_t line_feed;
-  uint64_t blank_or_line_end;  // space, tab, line feed, carriage return
   uint64_t escape;
   uint64_t star;
 };
 
-// Bytes past the end count as special line ends, so no byte pairs with them.
-constexpr RawBlock kPastTheEnd = {~uint64_t{0}, 0, ~uint64_t{0}, 0, 0};
+// Bytes past the end count as special, so no escape pairs with them.
+constexpr RawBlock kPastTheEnd = {~uint64_t{0}, 0, 0};
 
 inline uint64_t valid_bits(size_t block, size_t size) {
   const size_t left = size - block;
@@ -46,12 +44,7 @@ inline uint64_t valid_bits(size_t block, size_t size) {
 }
 
 inline RawBlock limit_block(RawBlock raw, uint64_t valid) {
-  raw.special |= ~valid;
-  raw.blank_or_line_end |= ~valid;
-  raw.line_feed &= valid;
-  raw.escape &= valid;
-  raw.star &= valid;
-  return raw;
+  return {raw.special | ~valid, raw.escape & valid, raw.star & valid};
 }
 
 // Bit i of the result is bit i + 1 of the block, the byte after byte i.
@@ -59,14 +52,21 @@ inline uint64_t next_of(uint64_t block, uint64_t following) {
   return (block >> 1) | (following << 63);
 }
 
-inline void finish_block(const RawBlock& raw, const RawBlock& following, uint64_t valid,
-                         uint64_t* special, uint64_t* line_feed) {
-  const uint64_t quiet_line_feeds =
-      raw.line_feed & ~next_of(raw.blank_or_line_end, following.blank_or_line_end);
+inline uint64_t finish_block(const RawBlock& raw, const RawBlock& following, uint64_t valid) {
   const uint64_t quiet_escapes =
       raw.escape & ~next_of(raw.special, following.special) & ~next_of(raw.star, following.star);
-  *special = raw.special & ~quiet_line_feeds & ~quiet_escapes & valid;
-  *line_feed = raw.line_feed;
+  return raw.special & ~quiet_escapes & valid;
+}
+
+// Which escape characters count, as masks over a block's bits.
+struct EscapeMasks {
+  uint64_t backslash, at_sign, star;
+};
+
+EscapeMasks escape_masks(const ByteClassTable& classes) {
+  const auto all = [](bool on) { return on ? ~uint64_t{0} : uint64_t{0}; };
+  return {all(classes.backslash_escapes), all(classes.at_sign_escapes),
+          all(classes.star_after_escape_matters)};
 }
 
 }  // namespace
@@ -81,8 +81,7 @@ inline void finish_block(const RawBlock& raw, const RawBlock& following, uint64_
     const RawBlock following =                                                                   \
         last ? kPastTheEnd                                                                       \
              : limit_block(load_block(data + block + 64, tables), valid_bits(block + 64, size)); \
-    finish_block(current, following, valid_bits(block, size), &bits.special[block / 64],         \
-                 &bits.line_feed[block / 64]);                                                   \
+    bits[block / 64] = finish_block(current, following, valid_bits(block, size));                \
     if (last) break;                                                                             \
     current = following;                                                                         \
   }
@@ -95,8 +94,6 @@ RawBlock scalar_block(const uint8_t* p, const ByteClassTable& classes) {
     const uint8_t b = p[i];
     const uint64_t bit = uint64_t{1} << i;
     if (classes.special[b]) raw.special |= bit;
-    if (b == '\n') raw.line_feed |= bit;
-    if (b == ' ' || b == '\t' || b == '\n' || b == '\r') raw.blank_or_line_end |= bit;
     if ((b == '\\' && classes.backslash_escapes) || (b == '@' && classes.at_sign_escapes)) {
       raw.escape |= bit;
     }
@@ -108,24 +105,13 @@ RawBlock scalar_block(const uint8_t* p, const ByteClassTable& classes) {
 }  // namespace
 
 void classify_scalar(const uint8_t* data, size_t size, const ByteClassTable& classes,
-                     ByteClassBits bits) {
+                     uint64_t* bits) {
   PAIRSCAN_CLASSIFY_LOOP(scalar_block, classes)
 }
 
 #if defined(__x86_64__) || defined(__i386__)
 
 namespace {
-
-// Which of the compared bytes count, as masks over the block's bits.
-struct EscapeMasks {
-  uint64_t backslash, at_sign, star;
-};
-
-EscapeMasks escape_masks(const ByteClassTable& classes) {
-  const auto all = [](bool on) { return on ? ~uint64_t{0} : uint64_t{0}; };
-  return {all(classes.backslash_escapes), all(classes.at_sign_escapes),
-          all(classes.star_after_escape_matters)};
-}
 
 struct Ssse3Tables {
   __m128i low, high;
@@ -139,7 +125,6 @@ __attribute__((target("ssse3"), always_inline)) inline uint64_t bits_16(__m128i 
 __attribute__((target("ssse3"), always_inline)) inline RawBlock ssse3_block(const uint8_t* p,
                                                                             const Ssse3Tables& t) {
   RawBlock raw{};
-  uint64_t backslash = 0, at_sign = 0;
   const __m128i nibble = _mm_set1_epi8(0x0f);
   for (int part = 0; part < 4; ++part) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
@@ -148,19 +133,11 @@ __attribute__((target("ssse3"), always_inline)) inline RawBlock ssse3_block(cons
                       _mm_shuffle_epi8(t.high, _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble)));
     const int shift = 16 * part;
     raw.special |= (~bits_16(_mm_cmpeq_epi8(found, _mm_setzero_si128())) & 0xffff) << shift;
-    const __m128i line_feed = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'));
-    raw.line_feed |= bits_16(line_feed) << shift;
-    const __m128i blank =
-        _mm_or_si128(_mm_or_si128(line_feed, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))),
-                     _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')),
-                                  _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
-    raw.blank_or_line_end |= bits_16(blank) << shift;
-    backslash |= bits_16(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))) << shift;
-    at_sign |= bits_16(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('@'))) << shift;
-    raw.star |= bits_16(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('*'))) << shift;
+    const uint64_t backslash = bits_16(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')));
+    const uint64_t at_sign = bits_16(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('@')));
+    raw.escape |= ((backslash & t.masks.backslash) | (at_sign & t.masks.at_sign)) << shift;
+    if (t.masks.star) raw.star |= bits_16(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('*'))) << shift;
   }
-  raw.escape = (backslash & t.masks.backslash) | (at_sign & t.masks.at_sign);
-  raw.star &= t.masks.star;
   return raw;
 }
 
@@ -176,7 +153,6 @@ __attribute__((target("avx2"), always_inline)) inline uint64_t bits_32(__m256i h
 __attribute__((target("avx2"), always_inline)) inline RawBlock avx2_block(const uint8_t* p,
                                                                           const Avx2Tables& t) {
   RawBlock raw{};
-  uint64_t backslash = 0, at_sign = 0;
   const __m256i nibble = _mm256_set1_epi8(0x0f);
   for (int part = 0; part < 2; ++part) {
     const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * part));
@@ -186,19 +162,13 @@ __attribute__((target("avx2"), always_inline)) inline RawBlock avx2_block(const 
     const int shift = 32 * part;
     raw.special |= (~bits_32(_mm256_cmpeq_epi8(found, _mm256_setzero_si256())) & 0xffffffffu)
                    << shift;
-    const __m256i line_feed = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n'));
-    raw.line_feed |= bits_32(line_feed) << shift;
-    const __m256i blank =
-        _mm256_or_si256(_mm256_or_si256(line_feed, _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(' '))),
-                        _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\t')),
-                                        _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r'))));
-    raw.blank_or_line_end |= bits_32(blank) << shift;
-    backslash |= bits_32(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\\'))) << shift;
-    at_sign |= bits_32(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('@'))) << shift;
-    raw.star |= bits_32(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('*'))) << shift;
+    const uint64_t backslash = bits_32(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\\')));
+    const uint64_t at_sign = bits_32(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('@')));
+    raw.escape |= ((backslash & t.masks.backslash) | (at_sign & t.masks.at_sign)) << shift;
+    if (t.masks.star) {
+      raw.star |= bits_32(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('*'))) << shift;
+    }
   }
-  raw.escape = (backslash & t.masks.backslash) | (at_sign & t.masks.at_sign);
-  raw.star &= t.masks.star;
   return raw;
 }
 
@@ -206,7 +176,7 @@ __attribute__((target("avx2"), always_inline)) inline RawBlock avx2_block(const 
 
 __attribute__((target("ssse3"))) void classify_ssse3(const uint8_t* data, size_t size,
                                                      const ByteClassTable& classes,
-                                                     ByteClassBits bits) {
+                                                     uint64_t* bits) {
   const Ssse3Tables tables = {
       _mm_load_si128(reinterpret_cast<const __m128i*>(classes.low_nibble.data())),
       _mm_load_si128(reinterpret_cast<const __m128i*>(classes.high_nibble.data())),
@@ -215,8 +185,7 @@ __attribute__((target("ssse3"))) void classify_ssse3(const uint8_t* data, size_t
 }
 
 __attribute__((target("avx2"))) void classify_avx2(const uint8_t* data, size_t size,
-                                                   const ByteClassTable& classes,
-                                                   ByteClassBits bits) {
+                                                   const ByteClassTable& classes, uint64_t* bits) {
   const Avx2Tables tables = {_mm256_broadcastsi128_si256(_mm_load_si128(
                                  reinterpret_cast<const __m128i*>(classes.low_nibble.data()))),
                              _mm256_broadcastsi128_si256(_mm_load_si128(

@@ -1,6 +1,5 @@
 // Which bytes the scan loop must look at one by one. Every other byte would
-// reach a handler that does nothing, or changes only the position, so a run
-// of them is delivered at once.
+// reach a handler that does nothing, so a run of them is delivered at once.
 #pragma once
 
 #include <array>
@@ -33,32 +32,22 @@ struct ByteClassTable {
   void mark(std::initializer_list<uint8_t> bytes);
 };
 
-// What the classification gives for one buffer, one bit per byte.
-struct ByteClassBits {
-  // Bytes the scan loop must see: the special bytes, less the line feeds
-  // followed by a character other than a blank or a line end (they look
-  // ahead and find nothing to do) and less the escapes followed by a plain
-  // byte.
-  uint64_t* special;
-  // Every line feed, so that a run can count its lines.
-  uint64_t* line_feed;
-};
-
-// Classifies data[0, size): bit i % 64 of word i / 64. The bits from size up
-// to the next multiple of 64 are cleared. The bytes up to that multiple must
-// be readable (the input buffer is padded).
+// Classifies data[0, size): bit i % 64 of bits[i / 64] is set when data[i]
+// needs the scan loop, that is when it is special and not an escape
+// followed by a plain byte (such a pair does nothing at all). The bits from
+// size up to the next multiple of 64 are cleared. The bytes up to that
+// multiple must be readable (the input buffer is padded).
 using ClassifyFn = void (*)(const uint8_t* data, size_t size, const ByteClassTable& classes,
-                            ByteClassBits bits);
+                            uint64_t* bits);
 
 enum class Kernel { kScalar, kSsse3, kAvx2 };
 
 void classify_scalar(const uint8_t* data, size_t size, const ByteClassTable& classes,
-                     ByteClassBits bits);
+                     uint64_t* bits);
 #if defined(__x86_64__) || defined(__i386__)
 void classify_ssse3(const uint8_t* data, size_t size, const ByteClassTable& classes,
-                    ByteClassBits bits);
-void classify_avx2(const uint8_t* data, size_t size, const ByteClassTable& classes,
-                   ByteClassBits bits);
+                    uint64_t* bits);
+void classify_avx2(const uint8_t* data, size_t size, const ByteClassTable& classes, uint64_t* bits);
 #endif
 
 // The widest kernel that this processor runs.

@@ -28,16 +28,13 @@ TEST(ByteClass, KernelsAgreeWithScalar) {
     classes.backslash_escapes = random() % 2 == 0;
     classes.at_sign_escapes = random() % 2 == 0;
     classes.star_after_escape_matters = random() % 2 == 0;
-    std::vector<uint64_t> expected(65, ~uint64_t{0}), expected_feeds(65, ~uint64_t{0});
-    classify_scalar(buffer.data() + begin, end - begin, classes,
-                    {expected.data(), expected_feeds.data()});
+    std::vector<uint64_t> expected(65, ~uint64_t{0});
+    classify_scalar(buffer.data() + begin, end - begin, classes, expected.data());
     for (Kernel kernel : {Kernel::kSsse3, Kernel::kAvx2}) {
       if (!kernel_supported(kernel)) continue;
-      std::vector<uint64_t> got(65, ~uint64_t{0}), got_feeds(65, ~uint64_t{0});
-      kernel_function(kernel)(buffer.data() + begin, end - begin, classes,
-                              {got.data(), got_feeds.data()});
+      std::vector<uint64_t> got(65, ~uint64_t{0});
+      kernel_function(kernel)(buffer.data() + begin, end - begin, classes, got.data());
       ASSERT_EQ(got, expected) << "round " << round << " kernel " << static_cast<int>(kernel);
-      ASSERT_EQ(got_feeds, expected_feeds) << "round " << round;
     }
   }
 }
@@ -51,15 +48,14 @@ TEST(ByteClass, HighBytesAreNeverSpecial) {
   buffer[200] = '(';
   for (Kernel kernel : {Kernel::kScalar, Kernel::kSsse3, Kernel::kAvx2}) {
     if (!kernel_supported(kernel)) continue;
-    std::vector<uint64_t> bits(4), feeds(4);
-    kernel_function(kernel)(buffer.data(), 256, classes, {bits.data(), feeds.data()});
+    std::vector<uint64_t> bits(4);
+    kernel_function(kernel)(buffer.data(), 256, classes, bits.data());
     EXPECT_EQ(bits, (std::vector<uint64_t>{0, 0, 0, uint64_t{1} << (200 - 192)}));
   }
 }
 
-// A line feed followed by a character other than a blank or a line end, and
-// an escape followed by a plain byte, need no look of their own.
-TEST(ByteClass, QuietLineFeedsAndEscapes) {
+// An escape followed by a plain byte needs no look of its own.
+TEST(ByteClass, QuietEscapes) {
   ByteClassTable classes;
   classes.clear();
   classes.mark({'\n', '\r', '\t', '\\', '{'});
@@ -69,15 +65,15 @@ TEST(ByteClass, QuietLineFeedsAndEscapes) {
     classes.star_after_escape_matters = star_matters;
     std::vector<uint8_t> buffer(text.begin(), text.end());
     buffer.resize(128);
-    uint64_t bits = 0, feeds = 0;
-    classify_scalar(buffer.data(), text.size(), classes, {&bits, &feeds});
+    uint64_t bits = 0;
+    classify_scalar(buffer.data(), text.size(), classes, &bits);
     std::string marks;
     for (size_t i = 0; i < text.size(); ++i) marks += (bits >> i & 1) ? '^' : '.';
     return marks;
   };
   // a LF b LF blank LF LF \ x \ { \ \ \ * LF
-  EXPECT_EQ(special_positions(false), "...^.^...^^^^..^");
-  EXPECT_EQ(special_positions(true), "...^.^...^^^^^.^");
+  EXPECT_EQ(special_positions(false), ".^.^.^^..^^^^..^");
+  EXPECT_EQ(special_positions(true), ".^.^.^^..^^^^^.^");
 }
 
 }  // namespace

@@ -134,13 +134,9 @@ void run_fast_lane(Checker& checker) {
   uint64_t keep = ~uint64_t{0} << (start % 64);
   for (; word * 64 < end; ++word, keep = ~uint64_t{0}) {
     uint64_t specials = window.special[word] & keep;
-    uint64_t feeds = window.line_feed[word] & keep;
     while (specials != 0) {
       const auto bit = static_cast<unsigned>(__builtin_ctzll(specials));
       const size_t i = word * 64 + bit;
-      const uint64_t up_to_here = (uint64_t{2} << bit) - 1;
-      lane.count_line_feeds(feeds & (up_to_here >> 1), word);
-      feeds &= ~up_to_here;
       const uint8_t c = data[i];
       switch (action[c]) {
         case LaneAction::kStop:
@@ -181,7 +177,6 @@ void run_fast_lane(Checker& checker) {
       }
       specials &= specials - 1;
     }
-    lane.count_line_feeds(feeds, word);
   }
 done:
   if (stop > start) reader.deliver_in_place(stop, lane.at(stop - 1));

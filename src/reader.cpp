@@ -49,8 +49,7 @@ bool Reader::refill() {
   next_ = buffer_.data();
   end_ = buffer_.data() + got;
   if (classes_ != nullptr) {
-    classify_(buffer_.data(), static_cast<size_t>(got), *classes_,
-              {special_bits_.data(), line_feed_bits_.data()});
+    classify_(buffer_.data(), static_cast<size_t>(got), *classes_, special_bits_.data());
   }
   return true;
 }

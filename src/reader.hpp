@@ -62,7 +62,7 @@ class Reader {
   void reset_position();
 
   // In fast reading the reader marks, at every refill, the bytes that the
-  // scan loop must see one by one, and the line feeds.
+  // scan loop must see one by one.
   void set_classifier(const ByteClassTable* classes, ClassifyFn classify);
 
   // The buffered bytes not yet delivered, data[next, end), with their
@@ -72,7 +72,6 @@ class Reader {
     size_t next;
     size_t end;
     const uint64_t* special;
-    const uint64_t* line_feed;
   };
   bool window(Window& window) const;
   // Delivers data[next, stop) of the window at once, as that many get_char
@@ -126,9 +125,8 @@ class Reader {
 
   const ByteClassTable* classes_ = nullptr;
   ClassifyFn classify_ = nullptr;
-  // Bit i: buffer_[i] is special under classes_, or a line feed.
+  // Bit i: buffer_[i] needs the scan loop under classes_.
   std::array<uint64_t, kBufferSize / 64 + 1> special_bits_{};
-  std::array<uint64_t, kBufferSize / 64 + 1> line_feed_bits_{};
 };
 
 inline void Reader::advance_position(int c) {
@@ -183,8 +181,7 @@ inline int Reader::peek_char() {
 inline bool Reader::window(Window& window) const {
   if (classes_ == nullptr || pushback_count_ != 0 || next_ == end_) return false;
   window = {buffer_.data(), static_cast<size_t>(next_ - buffer_.data()),
-            static_cast<size_t>(end_ - buffer_.data()), special_bits_.data(),
-            line_feed_bits_.data()};
+            static_cast<size_t>(end_ - buffer_.data()), special_bits_.data()};
   return true;
 }
 
