@@ -1,5 +1,7 @@
 #include "fast_lane.hpp"
 
+#include <cstring>
+
 #include "checker.hpp"
 #include "driver.hpp"
 
@@ -83,6 +85,10 @@ void close_at(Checker& checker, const BracketPair& pair, const Position& at, boo
 // would read ahead and give everything back.
 bool line_after_is_not_blank(const uint8_t* data, size_t i, size_t end) {
   size_t j = i + 1;
+  // Indentation is mostly spaces: eight at a time.
+  constexpr uint64_t kEightSpaces = 0x2020202020202020u;
+  uint64_t eight;
+  while (j + 8 <= end && (std::memcpy(&eight, data + j, 8), eight == kEightSpaces)) j += 8;
   while (j < end && (data[j] == ' ' || data[j] == '\t')) ++j;
   return j < end && data[j] != '\n' && data[j] != '\r' && j - (i + 1) < 2048;
 }
