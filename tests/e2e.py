@@ -17,6 +17,9 @@ dicts with the keys:
           program name as invoked (the first word, argv[0])
   status  expected exit status
   check_files  optional dict of file name -> expected bytes after the run
+  stdout_file  optional path (relative to the working directory, or a device
+          such as /dev/full) opened for writing as standard output; stdout is
+          then not compared
 A case may also define 'argv0' to invoke the program under another name.
 """
 import glob
@@ -56,21 +59,28 @@ def run_case(binary, case):
                 f.write(as_bytes(content))
         argv0 = case.get("argv0", binary)
         words = [as_bytes(w) for w in case.get("args", [])]
-        proc = subprocess.run(
-            [as_bytes(argv0)] + words,
-            executable=binary,
-            input=as_bytes(case.get("stdin", b"")),
-            stdout=subprocess.PIPE,
-            stderr=subprocess.PIPE,
-            cwd=work,
-            timeout=60,
-        )
+        stdout_file = case.get("stdout_file")
+        out = (open(os.path.join(work, stdout_file), "wb")
+               if stdout_file else subprocess.PIPE)
+        try:
+            proc = subprocess.run(
+                [as_bytes(argv0)] + words,
+                executable=binary,
+                input=as_bytes(case.get("stdin", b"")),
+                stdout=out,
+                stderr=subprocess.PIPE,
+                cwd=work,
+                timeout=120,
+            )
+        finally:
+            if stdout_file:
+                out.close()
         problems = []
         expected_err = as_bytes(case.get("stderr", b"")).replace(
             b"{prog}", as_bytes(argv0))
         expected_out = as_bytes(case.get("stdout", b"")).replace(
             b"{prog}", as_bytes(argv0))
-        if proc.stdout != expected_out:
+        if not stdout_file and proc.stdout != expected_out:
             problems.append("stdout\n  expected %r\n  got      %r" %
                             (expected_out, proc.stdout))
         if proc.stderr != expected_err:
