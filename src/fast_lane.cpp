@@ -4,6 +4,7 @@
 
 #include "checker.hpp"
 #include "driver.hpp"
+#include "handlers.hpp"
 
 namespace pairscan {
 
@@ -50,16 +51,17 @@ void move_reader_to(Checker& checker, const Position& at, uint8_t c) {
   checker.reader.position = Position{at.offset, at.column, at.line, c};
 }
 
+void push_at(Checker& checker, DelimiterStack& stack, const Position& at, char delimiter,
+             uint8_t c) {
+  if (push_position(stack, at, delimiter)) return;
+  move_reader_to(checker, at, c);
+  report_overflow(checker);
+}
+
 void open_at(Checker& checker, const BracketPair& pair, const Position& at, bool nested) {
-  DelimiterStacks& stacks = checker.stacks;
-  if (!push_position(stacks.*pair.stack, at, pair.opener)) {
-    move_reader_to(checker, at, static_cast<uint8_t>(pair.opener));
-    report_overflow(checker);
-  }
-  if (nested && !push_position(stacks.nesting_stack, at, pair.opener)) {
-    move_reader_to(checker, at, static_cast<uint8_t>(pair.opener));
-    report_overflow(checker);
-  }
+  const auto c = static_cast<uint8_t>(pair.opener);
+  push_at(checker, checker.stacks.*pair.stack, at, pair.opener, c);
+  if (nested) push_at(checker, checker.stacks.nesting_stack, at, pair.opener, c);
 }
 
 void pop_at(Checker& checker, DelimiterStack& stack, const Position& at, char opener,
@@ -78,6 +80,49 @@ void close_at(Checker& checker, const BracketPair& pair, const Position& at, boo
               uint8_t closer) {
   pop_at(checker, checker.stacks.*pair.stack, at, pair.opener, closer);
   if (nested) pop_at(checker, checker.stacks.nesting_stack, at, pair.opener, closer);
+}
+
+// The quote handlers that need no look ahead, with the same steps in the
+// same order (the nesting stack first).
+bool is_white(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+void apostrophe_at(Checker& checker, const Position& at, int before, bool nested) {
+  const Settings& s = checker.settings;
+  DelimiterStacks& stacks = checker.stacks;
+  if (s.mode == Mode::kLisp && (is_white(before) || before == '(')) return;
+  if (checker.toggles.in_math) return;
+  if (s.pair_quotes) {
+    if (nested) pop_at(checker, stacks.nesting_stack, at, '`', '\'');
+    pop_at(checker, stacks.backquote_stack, at, '`', '\'');
+  } else if (stacks.apostrophe_stack.count % 2 == 1) {
+    if (nested) pop_at(checker, stacks.nesting_stack, at, '\'', '\'');
+    pop_at(checker, stacks.apostrophe_stack, at, '\'', '\'');
+  } else {
+    if (nested) push_at(checker, stacks.nesting_stack, at, '\'', '\'');
+    push_at(checker, stacks.apostrophe_stack, at, '\'', '\'');
+  }
+}
+
+void backquote_at(Checker& checker, const Position& at, int before, bool nested) {
+  DelimiterStacks& stacks = checker.stacks;
+  if (checker.toggles.in_math) return;
+  if (checker.settings.mode == Mode::kTeX && (before == '?' || before == '!')) return;
+  if (nested) push_at(checker, stacks.nesting_stack, at, '`', '`');
+  if (checker.settings.pair_quotes || stacks.backquote_stack.count % 2 == 0) {
+    push_at(checker, stacks.backquote_stack, at, '`', '`');
+  } else {
+    pop_at(checker, stacks.backquote_stack, at, '`', '`');
+  }
+}
+
+// Outside BibTeX a double quote is balanced against its own kind only.
+void double_quote_at(Checker& checker, const Position& at) {
+  DelimiterStack& stack = checker.stacks.double_quote_stack;
+  if (stack.count % 2 == 0) {
+    push_at(checker, stack, at, '"', '"');
+  } else {
+    pop_at(checker, stack, at, '"', '"');
+  }
 }
 
 // A line feed does nothing when the next line, after fewer than 2048
@@ -117,6 +162,14 @@ void build_lane_table(Checker& checker) {
   };
   for (const auto& row : rows) {
     if (installed(row.c, row.handler)) action[static_cast<unsigned char>(row.c)] = row.action;
+  }
+  const Settings& s = checker.settings;
+  // Without the word tests the apostrophe looks only behind; a BibTeX
+  // double quote may unwind the nesting stack, which the scan loop does.
+  if (installed('\'', on_apostrophe) && !s.no_quote_check) action['\''] = LaneAction::kApostrophe;
+  if (installed('`', on_backquote)) action['`'] = LaneAction::kBackquote;
+  if (installed('"', on_double_quote) && s.mode != Mode::kBibTeX) {
+    action['"'] = LaneAction::kDoubleQuote;
   }
   action['\n'] = LaneAction::kLineFeed;
   action['\t'] = LaneAction::kTab;
@@ -163,6 +216,15 @@ void run_fast_lane(Checker& checker) {
           close_at(checker,
                    kPairs[static_cast<int>(action[c]) - static_cast<int>(LaneAction::kCloseParen)],
                    lane.at(i), nested, c);
+          break;
+        case LaneAction::kApostrophe:
+          apostrophe_at(checker, lane.at(i), i > start ? data[i - 1] : reader.cur_char, nested);
+          break;
+        case LaneAction::kBackquote:
+          backquote_at(checker, lane.at(i), i > start ? data[i - 1] : reader.cur_char, nested);
+          break;
+        case LaneAction::kDoubleQuote:
+          double_quote_at(checker, lane.at(i));
           break;
         case LaneAction::kLineFeed:
           if (!line_after_is_not_blank(data, i, end)) {

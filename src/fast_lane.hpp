@@ -1,8 +1,8 @@
 // The fast path of the scan loop. In place in the input buffer it delivers
-// plain bytes, tabs, the line feeds that start a non-blank line, and the
-// four bracket pairs with their pushes and pops, until a character that
-// needs the scan loop's full treatment. Its results are those of the scan
-// loop, character for character.
+// plain bytes, tabs, the line feeds that start a non-blank line, the four
+// bracket pairs and the quotes that need no look ahead, with their pushes
+// and pops, until a character that needs the scan loop's full treatment. Its results are those of
+// the scan loop, character for character.
 #pragma once
 
 #include <array>
@@ -23,6 +23,9 @@ enum class LaneAction : uint8_t {
   kCloseBracket,
   kCloseBrace,
   kCloseAngle,
+  kApostrophe,
+  kBackquote,
+  kDoubleQuote,
   kLineFeed,
   kTab,
 };

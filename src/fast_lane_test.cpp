@@ -49,6 +49,16 @@ const std::vector<std::pair<const char*, std::function<void(Settings&)>>>& setti
          s.no_page_reset = false;
        }},
       {"ignore brackets", [](Settings& s) { apply_ignore(s, "[]<>"); }},
+      {"TeX with quote check",
+       [](Settings& s) {
+         apply_tex_preset(s);
+         s.no_quote_check = false;
+       }},
+      {"Lisp with quote check",
+       [](Settings& s) {
+         apply_lisp_preset(s);
+         s.no_quote_check = false;
+       }},
   };
   return table;
 }
