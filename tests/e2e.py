@@ -33,10 +33,10 @@ import tempfile
 def load_cases(here):
     cases = []
     for path in sorted(glob.glob(os.path.join(here, "e2e_*_cases.py"))):
-        spec = importlib.util.spec_from_file_location(
+        module_spec = importlib.util.spec_from_file_location(
             os.path.basename(path)[:-3], path)
-        module = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(module)
+        module = importlib.util.module_from_spec(module_spec)
+        module_spec.loader.exec_module(module)
         for case in module.CASES:
             case.setdefault("module", os.path.basename(path))
             cases.append(case)
