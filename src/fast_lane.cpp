@@ -128,14 +128,23 @@ void double_quote_at(Checker& checker, const Position& at) {
 // A line feed does nothing when the next line, after fewer than 2048
 // blanks, has a character that is no line end: the blank-line detector
 // would read ahead and give everything back.
-bool line_after_is_not_blank(const uint8_t* data, size_t i, size_t end) {
-  size_t j = i + 1;
+// The first byte at or after from that is no blank (space or tab).
+size_t skip_blanks(const uint8_t* data, size_t from, size_t end) {
+  size_t j = from;
   // Indentation is mostly spaces: eight at a time.
   constexpr uint64_t kEightSpaces = 0x2020202020202020u;
   uint64_t eight;
   while (j + 8 <= end && (std::memcpy(&eight, data + j, 8), eight == kEightSpaces)) j += 8;
   while (j < end && (data[j] == ' ' || data[j] == '\t')) ++j;
-  return j < end && data[j] != '\n' && data[j] != '\r' && j - (i + 1) < 2048;
+  return j;
+}
+
+// Whether an empty line would end no unit and write nothing.
+bool empty_line_is_quiet(const Checker& checker) {
+  const DelimiterStacks& stacks = checker.stacks;
+  return !checker.settings.paragraph_reset &&
+         !(checker.settings.mode == Mode::kTeX &&
+           (stacks.inline_math_stack.count % 2 == 1 || stacks.display_math_stack.count % 2 == 1));
 }
 
 }  // namespace
@@ -188,62 +197,92 @@ void run_fast_lane(Checker& checker) {
   const auto first = static_cast<int64_t>(start);
   LanePosition lane{first - 1 - reader.position.offset, first - 1 - reader.position.column,
                     reader.position.line};
-  size_t stop = end;
+  // The bytes to look at, one bit word at a time; bits past the end are
+  // clear, so every bit found lies before it.
+  const uint64_t* const special = window.special;
   size_t word = start / 64;
-  uint64_t keep = ~uint64_t{0} << (start % 64);
-  for (; word * 64 < end; ++word, keep = ~uint64_t{0}) {
-    uint64_t specials = window.special[word] & keep;
-    while (specials != 0) {
-      const auto bit = static_cast<unsigned>(__builtin_ctzll(specials));
-      const size_t i = word * 64 + bit;
-      const uint8_t c = data[i];
-      switch (action[c]) {
-        case LaneAction::kStop:
+  uint64_t bits = special[word] & (~uint64_t{0} << (start % 64));
+  size_t stop = end;
+  for (;;) {
+    while (bits == 0) {
+      if (++word * 64 >= end) goto done;
+      bits = special[word];
+    }
+    const size_t i = word * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+    bits &= bits - 1;
+    const uint8_t c = data[i];
+    switch (action[c]) {
+      case LaneAction::kStop:
+        stop = i;
+        goto done;
+      case LaneAction::kOpenParen:
+      case LaneAction::kOpenBracket:
+      case LaneAction::kOpenBrace:
+      case LaneAction::kOpenAngle:
+        open_at(checker,
+                kPairs[static_cast<int>(action[c]) - static_cast<int>(LaneAction::kOpenParen)],
+                lane.at(i), nested);
+        break;
+      case LaneAction::kCloseParen:
+      case LaneAction::kCloseBracket:
+      case LaneAction::kCloseBrace:
+      case LaneAction::kCloseAngle:
+        close_at(checker,
+                 kPairs[static_cast<int>(action[c]) - static_cast<int>(LaneAction::kCloseParen)],
+                 lane.at(i), nested, c);
+        break;
+      case LaneAction::kApostrophe:
+        apostrophe_at(checker, lane.at(i), i > start ? data[i - 1] : reader.cur_char, nested);
+        break;
+      case LaneAction::kBackquote:
+        backquote_at(checker, lane.at(i), i > start ? data[i - 1] : reader.cur_char, nested);
+        break;
+      case LaneAction::kDoubleQuote:
+        double_quote_at(checker, lane.at(i));
+        break;
+      case LaneAction::kLineFeed: {
+        // The blank-line detector reads past the line feed. It gives back
+        // fewer than 2048 blanks and a character that is no line end; it
+        // consumes at most 2048 blanks and the line feed of an empty line,
+        // which here ends no unit and writes nothing. Anything else, or
+        // what the buffer does not show, is left to the scan loop.
+        const size_t j = skip_blanks(data, i + 1, end);
+        const size_t blanks = j - (i + 1);
+        if (j == end || data[j] == '\r') {
           stop = i;
           goto done;
-        case LaneAction::kOpenParen:
-        case LaneAction::kOpenBracket:
-        case LaneAction::kOpenBrace:
-        case LaneAction::kOpenAngle:
-          open_at(checker,
-                  kPairs[static_cast<int>(action[c]) - static_cast<int>(LaneAction::kOpenParen)],
-                  lane.at(i), nested);
-          break;
-        case LaneAction::kCloseParen:
-        case LaneAction::kCloseBracket:
-        case LaneAction::kCloseBrace:
-        case LaneAction::kCloseAngle:
-          close_at(checker,
-                   kPairs[static_cast<int>(action[c]) - static_cast<int>(LaneAction::kCloseParen)],
-                   lane.at(i), nested, c);
-          break;
-        case LaneAction::kApostrophe:
-          apostrophe_at(checker, lane.at(i), i > start ? data[i - 1] : reader.cur_char, nested);
-          break;
-        case LaneAction::kBackquote:
-          backquote_at(checker, lane.at(i), i > start ? data[i - 1] : reader.cur_char, nested);
-          break;
-        case LaneAction::kDoubleQuote:
-          double_quote_at(checker, lane.at(i));
-          break;
-        case LaneAction::kLineFeed:
-          if (!line_after_is_not_blank(data, i, end)) {
+        }
+        if (data[j] != '\n') {
+          if (blanks >= 2048) {
             stop = i;
             goto done;
           }
           ++lane.line;
           lane.column_origin = static_cast<int64_t>(i);
           break;
-        case LaneAction::kTab: {
-          // A tab moves to the next multiple of 8; one at a multiple of 8
-          // takes no width.
-          const int64_t column =
-              (static_cast<int64_t>(i) - 1 - lane.column_origin + 7) & ~int64_t{7};
-          lane.column_origin = static_cast<int64_t>(i) - column;
-          break;
         }
+        if (blanks > 2048 || !empty_line_is_quiet(checker)) {
+          stop = i;
+          goto done;
+        }
+        lane.line += 2;
+        lane.column_origin = static_cast<int64_t>(j);
+        // Go on after the empty line's line feed.
+        if ((j + 1) / 64 != word) {
+          word = (j + 1) / 64;
+          if (word * 64 >= end) goto done;
+          bits = special[word];
+        }
+        bits &= ~uint64_t{0} << ((j + 1) % 64);
+        break;
       }
-      specials &= specials - 1;
+      case LaneAction::kTab: {
+        // A tab moves to the next multiple of 8; one at a multiple of 8
+        // takes no width.
+        const int64_t column = (static_cast<int64_t>(i) - 1 - lane.column_origin + 7) & ~int64_t{7};
+        lane.column_origin = static_cast<int64_t>(i) - column;
+        break;
+      }
     }
   }
 done:
