@@ -51,8 +51,8 @@ class Reader {
   void set_read_size(size_t size);
   // With lookahead_in_buffer, a peek at a byte already buffered leaves it in
   // the buffer instead of moving it to the pushback stack. The two are
-  // indistinguishable to every caller; the buffered form keeps the bulk skip
-  // going.
+  // indistinguishable to every caller; the buffered form lets the fast lane
+  // go on in place.
   void set_lookahead_in_buffer(bool enabled) { lookahead_in_buffer_ = enabled; }
 
   int get_char();
