@@ -115,28 +115,31 @@ void backquote_at(Checker& checker, const Position& at, int before, bool nested)
   }
 }
 
-// Outside BibTeX a double quote is balanced against its own kind only.
-void double_quote_at(Checker& checker, const Position& at) {
-  DelimiterStack& stack = checker.stacks.double_quote_stack;
-  if (stack.count % 2 == 0) {
-    push_at(checker, stack, at, '"', '"');
-  } else {
-    pop_at(checker, stack, at, '"', '"');
+void double_quote_at(Checker& checker, const Position& at, bool nested) {
+  DelimiterStacks& stacks = checker.stacks;
+  Toggles& toggles = checker.toggles;
+  // A BibTeX string stands outside all braces or directly inside an
+  // entry's; what it left open is reported where it ends.
+  if (checker.settings.mode == Mode::kBibTeX && stacks.brace_stack.count < 2) {
+    if (nested) {
+      if (toggles.in_bibtex_string) {
+        pop_at(checker, stacks.nesting_stack, at, '"', '"');
+      } else {
+        push_at(checker, stacks.nesting_stack, at, '"', '"');
+      }
+    }
+    toggles.in_bibtex_string = !toggles.in_bibtex_string;
+    if (!toggles.in_bibtex_string) {
+      move_reader_to(checker, at, '"');
+      unwind_nesting(checker, 1);
+    }
   }
-}
-
-// A line feed does nothing when the next line, after fewer than 2048
-// blanks, has a character that is no line end: the blank-line detector
-// would read ahead and give everything back.
-// The first byte at or after from that is no blank (space or tab).
-size_t skip_blanks(const uint8_t* data, size_t from, size_t end) {
-  size_t j = from;
-  // Indentation is mostly spaces: eight at a time.
-  constexpr uint64_t kEightSpaces = 0x2020202020202020u;
-  uint64_t eight;
-  while (j + 8 <= end && (std::memcpy(&eight, data + j, 8), eight == kEightSpaces)) j += 8;
-  while (j < end && (data[j] == ' ' || data[j] == '\t')) ++j;
-  return j;
+  DelimiterStack& own = stacks.double_quote_stack;
+  if (own.count % 2 == 0) {
+    push_at(checker, own, at, '"', '"');
+  } else {
+    pop_at(checker, own, at, '"', '"');
+  }
 }
 
 // Whether an empty line would end no unit and write nothing.
@@ -173,13 +176,10 @@ void build_lane_table(Checker& checker) {
     if (installed(row.c, row.handler)) action[static_cast<unsigned char>(row.c)] = row.action;
   }
   const Settings& s = checker.settings;
-  // Without the word tests the apostrophe looks only behind; a BibTeX
-  // double quote may unwind the nesting stack, which the scan loop does.
+  // Without the word tests the apostrophe looks only behind.
   if (installed('\'', on_apostrophe) && !s.no_quote_check) action['\''] = LaneAction::kApostrophe;
   if (installed('`', on_backquote)) action['`'] = LaneAction::kBackquote;
-  if (installed('"', on_double_quote) && s.mode != Mode::kBibTeX) {
-    action['"'] = LaneAction::kDoubleQuote;
-  }
+  if (installed('"', on_double_quote)) action['"'] = LaneAction::kDoubleQuote;
   action['\n'] = LaneAction::kLineFeed;
   action['\t'] = LaneAction::kTab;
 }
@@ -238,7 +238,7 @@ void run_fast_lane(Checker& checker) {
         backquote_at(checker, lane.at(i), i > start ? data[i - 1] : reader.cur_char, nested);
         break;
       case LaneAction::kDoubleQuote:
-        double_quote_at(checker, lane.at(i));
+        double_quote_at(checker, lane.at(i), nested);
         break;
       case LaneAction::kLineFeed: {
         // The blank-line detector reads past the line feed. It gives back

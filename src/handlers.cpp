@@ -168,7 +168,9 @@ void paragraph_check(Checker& checker) {
 void on_newline(Checker& checker) {
   constexpr uint16_t kBlankRunLimit = 2048;
   Reader& reader = checker.reader;
-  // Most lines start with a non-blank: a look at it settles them.
+  // Most lines start with a non-blank, or with a few blanks before one: a
+  // look settles them.
+  if (reader.next_line_not_blank()) return;
   const int first = reader.peek_char();
   if (first == kEndOfInput) return;
   if (first != ' ' && first != '\t' && first != '\n') return;

@@ -13,6 +13,10 @@ namespace pairscan {
 
 constexpr int kEndOfInput = -1;
 
+// The index of the first byte at or after from, before end, that is no
+// space or tab; end when there is none.
+size_t skip_blanks(const uint8_t* data, size_t from, size_t end);
+
 struct Position {
   int64_t offset = 0;  // ordinal of the character in the input, from 1
   int64_t column = 0;  // 0 for a line feed and before the first character
@@ -64,6 +68,13 @@ class Reader {
   // In fast reading the reader marks, at every refill, the bytes that the
   // scan loop must see one by one.
   void set_classifier(const ByteClassTable* classes, ClassifyFn classify);
+
+  // True when the buffer shows that the line after the line feed just
+  // delivered starts with fewer than 2048 blanks and then a character that
+  // is no line end: the blank-line detector's outcome is then that of
+  // reading them and pushing them back. False when that is not so, or not
+  // known without reading on.
+  bool next_line_not_blank();
 
   // The buffered bytes not yet delivered, data[next, end), with their
   // classification; available in fast reading while nothing is pushed back.
