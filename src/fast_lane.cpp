@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "char_class.hpp"
 #include "checker.hpp"
 #include "driver.hpp"
 #include "handlers.hpp"
@@ -84,7 +85,26 @@ void close_at(Checker& checker, const BracketPair& pair, const Position& at, boo
 
 // The quote handlers that need no look ahead, with the same steps in the
 // same order (the nesting stack first).
-bool is_white(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+// The apostrophe's word tests (a contraction, a possessive after a brace
+// group, an abbreviated year, a lone s or t) on the bytes after it, in the
+// order of the apostrophe handler: 1 when it belongs to a word, 0 when not,
+// -1 when a byte it would look at is not plainly in the buffer.
+int belongs_to_word(const uint8_t* data, size_t i, size_t end, int before) {
+  constexpr int kUnknown = -2;
+  const auto byte_at = [data, end](size_t k) {
+    return k < end && data[k] != '\r' ? int{data[k]} : kUnknown;
+  };
+  if (!is_letter(before) && before != '}' && !is_white(before)) return 0;
+  const int next = byte_at(i + 1);
+  if (next == kUnknown) return -1;
+  if (is_letter(before)) return is_letter(next) ? 1 : 0;
+  if (before == '}') return next == 's' ? 1 : 0;
+  if (is_digit(next)) return 1;
+  if (next != 's' && next != 't') return 0;
+  const int after = byte_at(i + 2);
+  if (after == kUnknown) return -1;
+  return is_white(after) ? 1 : 0;
+}
 
 void apostrophe_at(Checker& checker, const Position& at, int before, bool nested) {
   const Settings& s = checker.settings;
@@ -175,9 +195,7 @@ void build_lane_table(Checker& checker) {
   for (const auto& row : rows) {
     if (installed(row.c, row.handler)) action[static_cast<unsigned char>(row.c)] = row.action;
   }
-  const Settings& s = checker.settings;
-  // Without the word tests the apostrophe looks only behind.
-  if (installed('\'', on_apostrophe) && !s.no_quote_check) action['\''] = LaneAction::kApostrophe;
+  if (installed('\'', on_apostrophe)) action['\''] = LaneAction::kApostrophe;
   if (installed('`', on_backquote)) action['`'] = LaneAction::kBackquote;
   if (installed('"', on_double_quote)) action['"'] = LaneAction::kDoubleQuote;
   action['\n'] = LaneAction::kLineFeed;
@@ -231,9 +249,19 @@ void run_fast_lane(Checker& checker) {
                  kPairs[static_cast<int>(action[c]) - static_cast<int>(LaneAction::kCloseParen)],
                  lane.at(i), nested, c);
         break;
-      case LaneAction::kApostrophe:
-        apostrophe_at(checker, lane.at(i), i > start ? data[i - 1] : reader.cur_char, nested);
+      case LaneAction::kApostrophe: {
+        const int before = i > start ? data[i - 1] : reader.cur_char;
+        if (checker.settings.no_quote_check) {
+          const int word = belongs_to_word(data, i, end, before);
+          if (word < 0) {
+            stop = i;
+            goto done;
+          }
+          if (word == 1) break;
+        }
+        apostrophe_at(checker, lane.at(i), before, nested);
         break;
+      }
       case LaneAction::kBackquote:
         backquote_at(checker, lane.at(i), i > start ? data[i - 1] : reader.cur_char, nested);
         break;

@@ -3,17 +3,12 @@
 #include <array>
 #include <cstdint>
 
+#include "char_class.hpp"
 #include "checker.hpp"
 
 namespace pairscan {
 
 namespace {
-
-// Character classes of the "C" locale; end of input and bytes from 128 up
-// belong to none.
-bool is_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
-bool is_white(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // Apostrophes that belong to words rather than quotations: contractions
 // (letter ' letter), possessives after a brace group (}'s), abbreviated
