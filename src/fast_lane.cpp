@@ -34,57 +34,32 @@ struct LanePosition {
     const auto index = static_cast<int64_t>(i);
     return Position{index - offset_origin, index - column_origin, line, 0};
   }
-
-  // Quiet line feeds: bit b of feeds stands for the byte at word * 64 + b.
-  void count_line_feeds(uint64_t feeds, size_t word) {
-    if (feeds == 0) return;
-    column_origin =
-        static_cast<int64_t>(word * 64 + 63 - static_cast<size_t>(__builtin_clzll(feeds)));
-    do {
-      ++line;
-      feeds &= feeds - 1;
-    } while (feeds != 0);
-  }
 };
 
-// A diagnostic needs the reader's position at the character it is about.
-void move_reader_to(Checker& checker, const Position& at, uint8_t c) {
-  checker.reader.position = Position{at.offset, at.column, at.line, c};
-}
-
-void push_at(Checker& checker, DelimiterStack& stack, const Position& at, char delimiter,
-             uint8_t c) {
-  if (push_position(stack, at, delimiter)) return;
-  move_reader_to(checker, at, c);
-  report_overflow(checker);
-}
-
+// Brackets are the most frequent delimiters: their pushes and pops are
+// made here inline, and only a full stack or a failed pop takes the
+// ordinary way, which writes the report.
 void open_at(Checker& checker, const BracketPair& pair, const Position& at, bool nested) {
-  const auto c = static_cast<uint8_t>(pair.opener);
-  push_at(checker, checker.stacks.*pair.stack, at, pair.opener, c);
-  if (nested) push_at(checker, checker.stacks.nesting_stack, at, pair.opener, c);
-}
-
-void pop_at(Checker& checker, DelimiterStack& stack, const Position& at, char opener,
-            uint8_t closer) {
-  const Position* top = pop_position(stack);
-  if (top != nullptr && top->delimiter == opener) return;
-  move_reader_to(checker, at, closer);
-  if (top == nullptr) {
-    report_underflow(checker, opener);
-  } else {
-    report_mismatch(checker, *top, opener);
+  DelimiterStack& own = checker.stacks.*pair.stack;
+  if (!push_position(own, at, pair.opener)) push_delimiter_at(checker, own, at, pair.opener);
+  DelimiterStack& nesting = checker.stacks.nesting_stack;
+  if (nested && !push_position(nesting, at, pair.opener)) {
+    push_delimiter_at(checker, nesting, at, pair.opener);
   }
 }
 
-void close_at(Checker& checker, const BracketPair& pair, const Position& at, bool nested,
-              uint8_t closer) {
-  pop_at(checker, checker.stacks.*pair.stack, at, pair.opener, closer);
-  if (nested) pop_at(checker, checker.stacks.nesting_stack, at, pair.opener, closer);
+void close_at(Checker& checker, const BracketPair& pair, const Position& at, bool nested) {
+  const Position* top = pop_position(checker.stacks.*pair.stack);
+  if (top == nullptr || top->delimiter != pair.opener) {
+    report_failed_pop(checker, at, top, pair.opener);
+  }
+  if (!nested) return;
+  top = pop_position(checker.stacks.nesting_stack);
+  if (top == nullptr || top->delimiter != pair.opener) {
+    report_failed_pop(checker, at, top, pair.opener);
+  }
 }
 
-// The quote handlers that need no look ahead, with the same steps in the
-// same order (the nesting stack first).
 // The apostrophe's word tests (a contraction, a possessive after a brace
 // group, an abbreviated year, a lone s or t) on the bytes after it, in the
 // order of the apostrophe handler: 1 when it belongs to a word, 0 when not,
@@ -104,62 +79,6 @@ int belongs_to_word(const uint8_t* data, size_t i, size_t end, int before) {
   const int after = byte_at(i + 2);
   if (after == kUnknown) return -1;
   return is_white(after) ? 1 : 0;
-}
-
-void apostrophe_at(Checker& checker, const Position& at, int before, bool nested) {
-  const Settings& s = checker.settings;
-  DelimiterStacks& stacks = checker.stacks;
-  if (s.mode == Mode::kLisp && (is_white(before) || before == '(')) return;
-  if (checker.toggles.in_math) return;
-  if (s.pair_quotes) {
-    if (nested) pop_at(checker, stacks.nesting_stack, at, '`', '\'');
-    pop_at(checker, stacks.backquote_stack, at, '`', '\'');
-  } else if (stacks.apostrophe_stack.count % 2 == 1) {
-    if (nested) pop_at(checker, stacks.nesting_stack, at, '\'', '\'');
-    pop_at(checker, stacks.apostrophe_stack, at, '\'', '\'');
-  } else {
-    if (nested) push_at(checker, stacks.nesting_stack, at, '\'', '\'');
-    push_at(checker, stacks.apostrophe_stack, at, '\'', '\'');
-  }
-}
-
-void backquote_at(Checker& checker, const Position& at, int before, bool nested) {
-  DelimiterStacks& stacks = checker.stacks;
-  if (checker.toggles.in_math) return;
-  if (checker.settings.mode == Mode::kTeX && (before == '?' || before == '!')) return;
-  if (nested) push_at(checker, stacks.nesting_stack, at, '`', '`');
-  if (checker.settings.pair_quotes || stacks.backquote_stack.count % 2 == 0) {
-    push_at(checker, stacks.backquote_stack, at, '`', '`');
-  } else {
-    pop_at(checker, stacks.backquote_stack, at, '`', '`');
-  }
-}
-
-void double_quote_at(Checker& checker, const Position& at, bool nested) {
-  DelimiterStacks& stacks = checker.stacks;
-  Toggles& toggles = checker.toggles;
-  // A BibTeX string stands outside all braces or directly inside an
-  // entry's; what it left open is reported where it ends.
-  if (checker.settings.mode == Mode::kBibTeX && stacks.brace_stack.count < 2) {
-    if (nested) {
-      if (toggles.in_bibtex_string) {
-        pop_at(checker, stacks.nesting_stack, at, '"', '"');
-      } else {
-        push_at(checker, stacks.nesting_stack, at, '"', '"');
-      }
-    }
-    toggles.in_bibtex_string = !toggles.in_bibtex_string;
-    if (!toggles.in_bibtex_string) {
-      move_reader_to(checker, at, '"');
-      unwind_nesting(checker, 1);
-    }
-  }
-  DelimiterStack& own = stacks.double_quote_stack;
-  if (own.count % 2 == 0) {
-    push_at(checker, own, at, '"', '"');
-  } else {
-    pop_at(checker, own, at, '"', '"');
-  }
 }
 
 // Whether an empty line would end no unit and write nothing.
@@ -247,7 +166,7 @@ void run_fast_lane(Checker& checker) {
       case LaneAction::kCloseAngle:
         close_at(checker,
                  kPairs[static_cast<int>(action[c]) - static_cast<int>(LaneAction::kCloseParen)],
-                 lane.at(i), nested, c);
+                 lane.at(i), nested);
         break;
       case LaneAction::kApostrophe: {
         const int before = i > start ? data[i - 1] : reader.cur_char;
@@ -259,14 +178,14 @@ void run_fast_lane(Checker& checker) {
           }
           if (word == 1) break;
         }
-        apostrophe_at(checker, lane.at(i), before, nested);
+        apostrophe_step(checker, lane.at(i), before);
         break;
       }
       case LaneAction::kBackquote:
-        backquote_at(checker, lane.at(i), i > start ? data[i - 1] : reader.cur_char, nested);
+        backquote_step(checker, lane.at(i), i > start ? data[i - 1] : reader.cur_char);
         break;
       case LaneAction::kDoubleQuote:
-        double_quote_at(checker, lane.at(i), nested);
+        double_quote_step(checker, lane.at(i));
         break;
       case LaneAction::kLineFeed: {
         // The blank-line detector reads past the line feed. It gives back

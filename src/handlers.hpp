@@ -6,6 +6,8 @@ namespace pairscan {
 
 class Checker;
 
+struct Position;
+
 void on_apostrophe(Checker& checker);
 void on_backquote(Checker& checker);
 void on_double_quote(Checker& checker);
@@ -14,5 +16,11 @@ void on_at(Checker& checker);
 void on_form_feed(Checker& checker);
 void on_newline(Checker& checker);
 void paragraph_check(Checker& checker);
+
+// The quote handlers' steps after their look ahead, for the quote at the
+// position at with the character before it; the fast lane shares them.
+void apostrophe_step(Checker& checker, const Position& at, int before);
+void backquote_step(Checker& checker, const Position& at, int before);
+void double_quote_step(Checker& checker, const Position& at);
 
 }  // namespace pairscan

@@ -97,30 +97,44 @@ void report_mismatch(Checker& checker, const Position& top, int expected) {
 
 namespace {
 
-// A push and a pop once the stack is known to be in use, at the current
-// position.
-inline void push_entry(Checker& checker, DelimiterStack& stack, int delimiter) {
-  // A full stack drops the opener.
-  if (!push_position(stack, checker.reader.position, delimiter)) report_overflow(checker);
-}
-
-inline void pop_entry(Checker& checker, DelimiterStack& stack, int expected) {
-  const Position* top = pop_position(stack);
-  if (top == nullptr) {
-    report_underflow(checker, expected);
-  } else if (top->delimiter != expected) {
-    report_mismatch(checker, *top, expected);
-  }
+// A diagnostic is about the character at at.
+void move_reader_to(Checker& checker, const Position& at) {
+  Position& position = checker.reader.position;
+  position.offset = at.offset;
+  position.column = at.column;
+  position.line = at.line;
 }
 
 }  // namespace
 
+void push_delimiter_at(Checker& checker, DelimiterStack& stack, const Position& at, int delimiter) {
+  if (inactive(checker, stack) || push_position(stack, at, delimiter)) return;
+  // A full stack drops the opener.
+  move_reader_to(checker, at);
+  report_overflow(checker);
+}
+
+void report_failed_pop(Checker& checker, const Position& at, const Position* top, int expected) {
+  move_reader_to(checker, at);
+  if (top == nullptr) {
+    report_underflow(checker, expected);
+  } else {
+    report_mismatch(checker, *top, expected);
+  }
+}
+
+void pop_delimiter_at(Checker& checker, DelimiterStack& stack, const Position& at, int expected) {
+  if (inactive(checker, stack)) return;
+  const Position* top = pop_position(stack);
+  if (top == nullptr || top->delimiter != expected) report_failed_pop(checker, at, top, expected);
+}
+
 void push_delimiter(Checker& checker, DelimiterStack& stack, int delimiter) {
-  if (!inactive(checker, stack)) push_entry(checker, stack, delimiter);
+  push_delimiter_at(checker, stack, checker.reader.position, delimiter);
 }
 
 void pop_delimiter(Checker& checker, DelimiterStack& stack, int expected) {
-  if (!inactive(checker, stack)) pop_entry(checker, stack, expected);
+  pop_delimiter_at(checker, stack, checker.reader.position, expected);
 }
 
 void unwind_nesting(Checker& checker, uint16_t depth) {
@@ -195,14 +209,14 @@ namespace {
 // diagnostic comes first.
 template <DelimiterStack DelimiterStacks::*own, char opener>
 void open_bracket(Checker& c) {
-  push_entry(c, c.stacks.*own, opener);
-  if (c.settings.nested) push_entry(c, c.stacks.nesting_stack, opener);
+  push_delimiter_at(c, c.stacks.*own, c.reader.position, opener);
+  push_delimiter_at(c, c.stacks.nesting_stack, c.reader.position, opener);
 }
 
 template <DelimiterStack DelimiterStacks::*own, char opener>
 void close_bracket(Checker& c) {
-  pop_entry(c, c.stacks.*own, opener);
-  if (c.settings.nested) pop_entry(c, c.stacks.nesting_stack, opener);
+  pop_delimiter_at(c, c.stacks.*own, c.reader.position, opener);
+  pop_delimiter_at(c, c.stacks.nesting_stack, c.reader.position, opener);
 }
 
 }  // namespace

@@ -66,7 +66,19 @@ inline const Position* pop_position(DelimiterStack& stack) {
 [[gnu::noinline]] void report_overflow(Checker& checker);
 [[gnu::noinline]] void report_underflow(Checker& checker, int expected);
 [[gnu::noinline]] void report_mismatch(Checker& checker, const Position& top, int expected);
+// The diagnostic of a pop at at that removed top (nullptr: the stack was
+// empty) where expected was wanted.
+[[gnu::noinline]] void report_failed_pop(Checker& checker, const Position& at, const Position* top,
+                                         int expected);
 
+// Push and pop for the character at the position at, which the reader has
+// delivered but whose position it may not hold yet (the fast lane works
+// ahead of it); a diagnostic moves the reader's position there first. Both
+// do nothing on the nesting stack while nested is off.
+void push_delimiter_at(Checker& checker, DelimiterStack& stack, const Position& at, int delimiter);
+void pop_delimiter_at(Checker& checker, DelimiterStack& stack, const Position& at, int expected);
+
+// The same at the reader's current position.
 void push_delimiter(Checker& checker, DelimiterStack& stack, int delimiter);
 void pop_delimiter(Checker& checker, DelimiterStack& stack, int expected);
 void unwind_nesting(Checker& checker, uint16_t depth);
