@@ -31,6 +31,8 @@ import tempfile
 
 
 def load_cases(here):
+    # Case modules share helpers that live beside them.
+    sys.path.insert(0, here)
     cases = []
     for path in sorted(glob.glob(os.path.join(here, "e2e_*_cases.py"))):
         module_spec = importlib.util.spec_from_file_location(

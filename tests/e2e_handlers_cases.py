@@ -9,54 +9,18 @@ unwound entry carries ":.-N" where N is the current offset minus the
 entry's offset.
 """
 
-
-def loc(label, line, col, off, cur=None):
-    text = "%s:%d:%d:%d" % (label, line, col, off)
-    if cur is not None and cur != off:
-        text += ":.-%d" % (cur - off)
-    return text
-
-
-def summary(label, line, col, off, n, unit="file"):
-    return "%s:%d unclosed delimiter%s at end of %s\n" % (
-        loc(label, line, col, off), n, "s" if n > 1 else "", unit)
-
-
-def listing(label, line, col, off, cur, what):
-    return "%s:unmatched delimiter %s\n" % (loc(label, line, col, off, cur), what)
-
-
-def unwound(label, line, col, off, cur, ch):
-    return "%s:unmatched delimiter `%s'\n" % (loc(label, line, col, off, cur), ch)
-
-
-def underflow(label, line, col, off, ch):
-    return "%s:delimiter stack underflow: expected `%s' on stack\n" % (
-        loc(label, line, col, off), ch)
-
-
-def mismatch(label, line, col, off, seen, eline, ecol, eoff, expected):
-    return "%s:delimiter mismatch: saw `%s' at %s: expected `%s'\n" % (
-        loc(label, line, col, off), seen, loc("", eline, ecol, eoff, off)[1:],
-        expected)
-
-
-def math_note(label, line, col, off, what):
-    return "%s:%s\n" % (loc(label, line, col, off), what)
-
-
-def pushback_warning(label, line, col, off):
-    return ("%s:pushback buffer overflowed 2048-entry limit: future diagnostics"
-            " may be unreliable for this file\n" % loc(label, line, col, off))
-
-
-def one_open(label, line, col, off, what="("):
-    return summary(label, line, col, off, 1) + listing(label, line, col, off, off, what)
-
-
-def case(name, args, files=None, stdin=b"", stdout="", stderr="", status=0):
-    return {"name": name, "args": args, "files": files or {}, "stdin": stdin,
-            "stdout": stdout, "stderr": stderr, "status": status}
+from report_lines import (
+    loc,
+    summary,
+    listing,
+    underflow,
+    mismatch,
+    one_open,
+    case,
+    unwound,
+    math_note,
+    pushback_warning,
+)
 
 
 def t_case(name, options, text, stdout="", status=0):
