@@ -212,7 +212,8 @@ void compare(const Outcome& a, const char* a_name, const Outcome& b, const char*
     if (a.report[i] != b.report[i]) fail_text("reports", a_name, a.report[i], b_name, b.report[i]);
     if (a.messages[i] != b.messages[i])
       fail_text("messages", a_name, a.messages[i], b_name, b.messages[i]);
-    if (a.errors[i] != b.errors[i]) fail_number("error counts", a_name, a.errors[i], b_name, b.errors[i]);
+    if (a.errors[i] != b.errors[i])
+      fail_number("error counts", a_name, a.errors[i], b_name, b.errors[i]);
     if (a.end[i].offset != b.end[i].offset)
       fail_number("end offsets", a_name, a.end[i].offset, b_name, b.end[i].offset);
     if (a.end[i].line != b.end[i].line)
@@ -251,9 +252,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   config.split_byte = prefix[3];
   config.label_byte = prefix[4];
   const std::string_view body =
-      size > kPrefixSize ? std::string_view(reinterpret_cast<const char*>(data) + kPrefixSize,
-                                            size - kPrefixSize)
-                         : std::string_view();
+      size > kPrefixSize
+          ? std::string_view(reinterpret_cast<const char*>(data) + kPrefixSize, size - kPrefixSize)
+          : std::string_view();
 
   std::string_view inputs[2];
   if (config.split_byte < 128) {
@@ -265,8 +266,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::string_view label = (config.label_byte & 1) ? std::string_view() : "in.tex";
 
-  const Outcome plain =
-      run_variant(config, ScanOptions{false, Kernel::kScalar}, label, inputs, 2);
+  const Outcome plain = run_variant(config, ScanOptions{false, Kernel::kScalar}, label, inputs, 2);
 
   static const Variant fast_variants[] = {
       {"fast scalar", ScanOptions{true, Kernel::kScalar}},
@@ -288,8 +288,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Nothing of one input may show in the next one's report, apart from a
   // pushback warning that is still armed off by the first.
   if (plain.report[0].find(":pushback buffer overflowed ") == std::string::npos) {
-    const Outcome fresh = run_variant(config, ScanOptions{false, Kernel::kScalar}, label,
-                                      &inputs[1], 1);
+    const Outcome fresh =
+        run_variant(config, ScanOptions{false, Kernel::kScalar}, label, &inputs[1], 1);
     if (fresh.report[0] != plain.report[1])
       fail_text("second-input reports", "fresh checker", fresh.report[0], "second input",
                 plain.report[1]);
