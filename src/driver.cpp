@@ -176,7 +176,6 @@ void scan_input(Checker& checker) {
   Reader& reader = checker.reader;
   const EscapeRules escapes = escape_rules(checker.settings);
   const bool fast = checker.options.fast;
-  reader.set_lookahead_in_buffer(fast);
   reader.set_classifier(fast ? &checker.byte_classes : nullptr, checker.classify);
   for (;;) {
     // After an escape character the next one must be looked at alone.

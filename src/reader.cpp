@@ -124,7 +124,7 @@ size_t skip_blanks(const uint8_t* data, size_t from, size_t end) {
 }
 
 bool Reader::next_line_not_blank() {
-  if (!lookahead_in_buffer_ || pushback_count_ != 0) return false;
+  if (classes_ == nullptr || pushback_count_ != 0) return false;
   const auto from = static_cast<size_t>(next_ - buffer_.data());
   const auto end = static_cast<size_t>(end_ - buffer_.data());
   const size_t j = skip_blanks(buffer_.data(), from, end);

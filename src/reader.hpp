@@ -53,20 +53,17 @@ class Reader {
   // Largest number of bytes taken from the source at once (tests use small
   // values to put chunk boundaries everywhere).
   void set_read_size(size_t size);
-  // With lookahead_in_buffer, a peek at a byte already buffered leaves it in
-  // the buffer instead of moving it to the pushback stack. The two are
-  // indistinguishable to every caller; the buffered form lets the fast lane
-  // go on in place.
-  void set_lookahead_in_buffer(bool enabled) { lookahead_in_buffer_ = enabled; }
-
   int get_char();
   int unget_char(int c);
   int peek_char();
   void reset_history();
   void reset_position();
 
-  // In fast reading the reader marks, at every refill, the bytes that the
-  // scan loop must see one by one.
+  // Fast reading: at every refill the reader marks the bytes that the scan
+  // loop must see one by one, and a peek at a byte already buffered leaves
+  // it in the buffer instead of moving it to the pushback stack (the two
+  // are indistinguishable to every caller, and the buffered form lets the
+  // fast lane go on in place). A null table selects plain reading.
   void set_classifier(const ByteClassTable* classes, ClassifyFn classify);
 
   // True when the buffer shows that the line after the line feed just
@@ -115,7 +112,6 @@ class Reader {
   size_t memory_left_ = 0;
   size_t read_size_ = kBufferSize;
   bool at_end_ = true;
-  bool lookahead_in_buffer_ = false;
 
   std::array<int16_t, kPushbackCapacity> pushback_{};
   uint16_t pushback_count_ = 0;
@@ -181,7 +177,7 @@ inline int Reader::get_char() {
 }
 
 inline int Reader::peek_char() {
-  if (lookahead_in_buffer_ && pushback_count_ == 0 && next_ < end_ && *next_ != '\r') {
+  if (classes_ != nullptr && pushback_count_ == 0 && next_ < end_ && *next_ != '\r') {
     // Same outcome as get_char followed by an accepted unget_char.
     pushback_warned_ = false;
     return *next_;

@@ -192,7 +192,9 @@ TEST(Reader, LookaheadInBufferBehavesLikePushback) {
   for (bool in_buffer : {false, true}) {
     Fixture f("x'y");
     Reader& r = *f.reader;
-    r.set_lookahead_in_buffer(in_buffer);
+    ByteClassTable classes;
+    classes.clear();
+    r.set_classifier(in_buffer ? &classes : nullptr, classify_scalar);
     r.get_char();
     r.get_char();
     EXPECT_EQ(r.peek_char(), 'y');
