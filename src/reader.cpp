@@ -113,16 +113,6 @@ void Reader::reset_history() {
 
 void Reader::reset_position() { position = Position{0, 0, 1, 0}; }
 
-size_t skip_blanks(const uint8_t* data, size_t from, size_t end) {
-  size_t j = from;
-  // Indentation is mostly spaces: eight at a time.
-  constexpr uint64_t kEightSpaces = 0x2020202020202020u;
-  uint64_t eight;
-  while (j + 8 <= end && (std::memcpy(&eight, data + j, 8), eight == kEightSpaces)) j += 8;
-  while (j < end && (data[j] == ' ' || data[j] == '\t')) ++j;
-  return j;
-}
-
 bool Reader::next_line_not_blank() {
   if (classes_ == nullptr || pushback_count_ != 0) return false;
   const auto from = static_cast<size_t>(next_ - buffer_.data());

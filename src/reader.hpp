@@ -4,8 +4,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "byte_class.hpp"
 
@@ -14,8 +16,30 @@ namespace pairscan {
 constexpr int kEndOfInput = -1;
 
 // The index of the first byte at or after from, before end, that is no
-// space or tab; end when there is none.
-size_t skip_blanks(const uint8_t* data, size_t from, size_t end);
+// space or tab; end when there is none. Eight bytes are looked at at once,
+// so the bytes up to 8 past end must be readable (the input buffer is
+// padded); what lies past end does not count.
+inline size_t skip_blanks(const uint8_t* data, size_t from, size_t end) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  constexpr uint64_t kLow7 = 0x7f * kOnes;
+  // The top bit of each byte of x that is not 0, without carries between
+  // bytes.
+  const auto nonzero_bytes = [](uint64_t x) { return (((x & kLow7) + kLow7) | x) & ~kLow7; };
+  for (size_t j = from; j < end; j += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, data + j, 8);
+    const uint64_t not_blank =
+        nonzero_bytes(eight ^ (' ' * kOnes)) & nonzero_bytes(eight ^ ('\t' * kOnes));
+    if (not_blank != 0) {
+      // The lowest byte of a little-endian word comes first.
+      uint64_t first = not_blank;
+      if constexpr (std::endian::native == std::endian::big) first = __builtin_bswap64(first);
+      const size_t at = j + static_cast<size_t>(__builtin_ctzll(first)) / 8;
+      return at < end ? at : end;
+    }
+  }
+  return end;
+}
 
 struct Position {
   int64_t offset = 0;  // ordinal of the character in the input, from 1

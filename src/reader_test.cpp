@@ -207,5 +207,30 @@ TEST(Reader, LookaheadInBufferBehavesLikePushback) {
   }
 }
 
+// Blanks are skipped eight at a time; whatever lies past the end, blank or
+// not, does not count.
+TEST(Reader, SkipBlanksStopsAtTheFirstOtherByteOrTheEnd) {
+  const struct {
+    std::string text;
+    size_t from, end, expected;
+  } cases[] = {
+      {"x", 0, 1, 0},
+      {"  \t x", 0, 5, 4},
+      {"        x", 0, 9, 8},
+      {"       \tx", 0, 9, 8},
+      {"                    \n", 3, 21, 20},
+      {"   x", 0, 2, 2},
+      {"      ", 1, 6, 6},
+      {"ab   ", 2, 2, 2},
+      {"\n\r\f ", 0, 4, 0},
+      {"\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\ty", 0, 18, 17},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> buffer(c.text.begin(), c.text.end());
+    buffer.resize(c.text.size() + 8, ' ');
+    EXPECT_EQ(skip_blanks(buffer.data(), c.from, c.end), c.expected) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace pairscan
