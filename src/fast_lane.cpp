@@ -148,25 +148,31 @@ void run_fast_lane(Checker& checker) {
     const size_t i = word * 64 + static_cast<size_t>(__builtin_ctzll(bits));
     bits &= bits - 1;
     const uint8_t c = data[i];
-    switch (action[c]) {
+    const LaneAction what = action[c];
+    // Brackets, the most frequent, take a two-way branch rather than the
+    // jump table: openers and closers follow each other in patterns that
+    // a conditional branch predicts better.
+    if (what >= LaneAction::kOpenParen && what <= LaneAction::kCloseAngle) {
+      const int kind = static_cast<int>(what) - static_cast<int>(LaneAction::kOpenParen);
+      if (kind < 4) {
+        open_at(checker, kPairs[kind], lane.at(i), nested);
+      } else {
+        close_at(checker, kPairs[kind - 4], lane.at(i), nested);
+      }
+      continue;
+    }
+    switch (what) {
       case LaneAction::kStop:
         stop = i;
         goto done;
-      case LaneAction::kOpenParen:
+      case LaneAction::kOpenParen:  // brackets are taken above
       case LaneAction::kOpenBracket:
       case LaneAction::kOpenBrace:
       case LaneAction::kOpenAngle:
-        open_at(checker,
-                kPairs[static_cast<int>(action[c]) - static_cast<int>(LaneAction::kOpenParen)],
-                lane.at(i), nested);
-        break;
       case LaneAction::kCloseParen:
       case LaneAction::kCloseBracket:
       case LaneAction::kCloseBrace:
       case LaneAction::kCloseAngle:
-        close_at(checker,
-                 kPairs[static_cast<int>(action[c]) - static_cast<int>(LaneAction::kCloseParen)],
-                 lane.at(i), nested);
         break;
       case LaneAction::kApostrophe: {
         const int before = i > start ? data[i - 1] : reader.cur_char;
