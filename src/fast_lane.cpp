@@ -36,6 +36,14 @@ struct LanePosition {
   }
 };
 
+inline void record(Position& entry, int64_t offset, int64_t column, int64_t line,
+                   int16_t delimiter) {
+  entry.offset = offset;
+  entry.column = column;
+  entry.line = line;
+  entry.delimiter = delimiter;
+}
+
 // Brackets are the most frequent delimiters: their pushes and pops are
 // made here inline, and only a full stack or a failed pop takes the
 // ordinary way, which writes the report.
@@ -130,6 +138,11 @@ void run_fast_lane(Checker& checker) {
   const size_t end = window.end;
   const auto& action = checker.lane.action;
   const bool nested = checker.settings.nested;
+  DelimiterStacks& stacks = checker.stacks;
+  DelimiterStack& nesting = stacks.nesting_stack;
+  DelimiterStack* const own_stacks[] = {&stacks.paren_stack, &stacks.bracket_stack,
+                                        &stacks.brace_stack, &stacks.angle_stack};
+  constexpr uint16_t kFull = DelimiterStack::kCapacity;
 
   const auto first = static_cast<int64_t>(start);
   LanePosition lane{first - 1 - reader.position.offset, first - 1 - reader.position.column,
@@ -154,10 +167,28 @@ void run_fast_lane(Checker& checker) {
     // a conditional branch predicts better.
     if (what >= LaneAction::kOpenParen && what <= LaneAction::kCloseAngle) {
       const int kind = static_cast<int>(what) - static_cast<int>(LaneAction::kOpenParen);
+      const BracketPair& pair = kPairs[kind & 3];
+      DelimiterStack& own = *own_stacks[kind & 3];
+      // Pushes and pops that cannot fail are made here, with the position
+      // only where a push records it; the ordinary way writes the reports.
       if (kind < 4) {
-        open_at(checker, kPairs[kind], lane.at(i), nested);
+        if (own.count < kFull && (!nested || nesting.count < kFull)) [[likely]] {
+          const auto index = static_cast<int64_t>(i);
+          const int64_t offset = index - lane.offset_origin;
+          const int64_t column = index - lane.column_origin;
+          record(own.entries[own.count++], offset, column, lane.line, pair.opener);
+          if (nested)
+            record(nesting.entries[nesting.count++], offset, column, lane.line, pair.opener);
+        } else {
+          open_at(checker, pair, lane.at(i), nested);
+        }
+      } else if (own.count != 0 &&
+                 (!nested || (nesting.count != 0 && nesting.entries[nesting.count - 1].delimiter ==
+                                                        pair.opener))) [[likely]] {
+        --own.count;
+        if (nested) --nesting.count;
       } else {
-        close_at(checker, kPairs[kind - 4], lane.at(i), nested);
+        close_at(checker, pair, lane.at(i), nested);
       }
       continue;
     }
