@@ -143,6 +143,7 @@ void run_fast_lane(Checker& checker) {
   DelimiterStack* const own_stacks[] = {&stacks.paren_stack, &stacks.bracket_stack,
                                         &stacks.brace_stack, &stacks.angle_stack};
   constexpr uint16_t kFull = DelimiterStack::kCapacity;
+  const bool bibtex = checker.settings.mode == Mode::kBibTeX;
 
   const auto first = static_cast<int64_t>(start);
   LanePosition lane{first - 1 - reader.position.offset, first - 1 - reader.position.column,
@@ -221,9 +222,21 @@ void run_fast_lane(Checker& checker) {
       case LaneAction::kBackquote:
         backquote_step(checker, lane.at(i), i > start ? data[i - 1] : reader.cur_char);
         break;
-      case LaneAction::kDoubleQuote:
-        double_quote_step(checker, lane.at(i));
+      case LaneAction::kDoubleQuote: {
+        // Outside BibTeX a double quote pushes or pops its own stack by
+        // parity; the pop of an odd count cannot fail.
+        DelimiterStack& quotes = stacks.double_quote_stack;
+        if (!bibtex && quotes.count % 2 == 1) {
+          --quotes.count;
+        } else if (!bibtex && quotes.count < kFull) {
+          const auto index = static_cast<int64_t>(i);
+          record(quotes.entries[quotes.count++], index - lane.offset_origin,
+                 index - lane.column_origin, lane.line, '"');
+        } else {
+          double_quote_step(checker, lane.at(i));
+        }
         break;
+      }
       case LaneAction::kLineFeed: {
         // The blank-line detector reads past the line feed. It gives back
         // fewer than 2048 blanks and a character that is no line end; it
