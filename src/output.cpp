@@ -11,10 +11,14 @@ size_t format_decimal(int64_t value, char* out) {
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
-  char digits[24];
-  char* p = digits + sizeof digits;
   // Work on the magnitude as unsigned, so the most negative value has one.
   uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  // The digits go straight to their places, from the last one back; the
+  // numbers of a report grow slowly, so counting them predicts well.
+  size_t digits = 1;
+  for (uint64_t bound = 10; digits < 20 && magnitude >= bound; bound *= 10) ++digits;
+  const size_t length = digits + (value < 0 ? 1 : 0);
+  char* p = out + length;
   while (magnitude >= 100) {
     const auto pair = static_cast<size_t>(magnitude % 100) * 2;
     magnitude /= 100;
@@ -29,14 +33,11 @@ size_t format_decimal(int64_t value, char* out) {
     *--p = static_cast<char>('0' + magnitude);
   }
   if (value < 0) *--p = '-';
-  const auto length = static_cast<size_t>(digits + sizeof digits - p);
-  std::char_traits<char>::copy(out, p, length);
   return length;
 }
 
 void OutputStream::put_decimal(int64_t value) {
-  char digits[kMaxDecimalLength];
-  write(std::string_view(digits, format_decimal(value, digits)));
+  write_in_place(kMaxDecimalLength, [value](char* out) { return format_decimal(value, out); });
 }
 
 void OutputStream::flush() {

@@ -42,6 +42,13 @@ class OutputStream {
     buffer_[length_++] = c;
   }
   void put_decimal(int64_t value);
+  // Lets fill write at most most (no more than kBufferSize) characters
+  // straight into the buffer; fill returns how many it wrote.
+  template <typename Fill>
+  void write_in_place(size_t most, Fill&& fill) {
+    if (most > kBufferSize - length_) flush();
+    length_ += fill(buffer_.data() + length_);
+  }
   void flush();
 
   // Points the stream at the open file descriptor new_fd in place (it takes

@@ -20,10 +20,10 @@ void write_quoted(OutputStream& out, int c) {
 
 namespace {
 
-// Builds the location text in text and returns its length.
-size_t build_location(const Checker& checker, const Position& source, bool with_file,
-                      LocationText& text) {
-  char* p = text.data();
+// Builds the location text at out (room for a LocationText) and returns
+// its length.
+size_t build_location(const Checker& checker, const Position& source, bool with_file, char* out) {
+  char* p = out;
   if (with_file) {
     const std::string_view label = checker.file_label;
     std::char_traits<char>::copy(p, label.data(), label.size());
@@ -42,14 +42,15 @@ size_t build_location(const Checker& checker, const Position& source, bool with_
     *p++ = '-';
     p += format_decimal(distance, p);
   }
-  return static_cast<size_t>(p - text.data());
+  return static_cast<size_t>(p - out);
 }
 
 }  // namespace
 
 void format_location(Checker& checker, OutputStream& out, const Position& source, bool with_file) {
-  LocationText text;
-  out.write(std::string_view(text.data(), build_location(checker, source, with_file, text)));
+  out.write_in_place(sizeof(LocationText), [&checker, &source, with_file](char* text) {
+    return build_location(checker, source, with_file, text);
+  });
 }
 
 void format_current_location(Checker& checker, OutputStream& out) {
@@ -57,7 +58,7 @@ void format_current_location(Checker& checker, OutputStream& out) {
   CurrentLocation& cache = checker.current_location;
   const Position& position = checker.reader.position;
   if (cache.input != checker.input_serial || cache.offset != position.offset) {
-    cache.length = build_location(checker, position, true, cache.text);
+    cache.length = build_location(checker, position, true, cache.text.data());
     cache.input = checker.input_serial;
     cache.offset = position.offset;
   }

@@ -1,0 +1,56 @@
+#include "output.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace pairscan {
+namespace {
+
+// Digits are written straight to their places, so the length must be right
+// at every power of ten and at both ends of the range.
+TEST(Output, FormatDecimalAtEveryLength) {
+  const struct {
+    int64_t value;
+    const char* text;
+  } cases[] = {
+      {0, "0"},
+      {9, "9"},
+      {10, "10"},
+      {99, "99"},
+      {100, "100"},
+      {1023, "1023"},
+      {-1, "-1"},
+      {-100, "-100"},
+      {4294967296, "4294967296"},
+      {999999999999999999, "999999999999999999"},
+      {1000000000000000000, "1000000000000000000"},
+      {std::numeric_limits<int64_t>::max(), "9223372036854775807"},
+      {std::numeric_limits<int64_t>::min(), "-9223372036854775808"},
+  };
+  for (const auto& c : cases) {
+    char text[kMaxDecimalLength + 1] = {};
+    const size_t length = format_decimal(c.value, text);
+    EXPECT_EQ(std::string(text, length), c.text);
+    EXPECT_EQ(text[length], '\0') << c.text;
+  }
+}
+
+// A write in place that does not fit what is left flushes first.
+TEST(Output, WriteInPlaceFlushesWhenFull) {
+  std::string captured;
+  {
+    OutputStream out(&captured);
+    const std::string filler(OutputStream::kBufferSize - 3, 'x');
+    out.write(filler);
+    out.put_decimal(-123456);
+    out.put('\n');
+  }
+  EXPECT_EQ(captured.size(), OutputStream::kBufferSize - 3 + 8);
+  EXPECT_EQ(captured.substr(captured.size() - 8), "-123456\n");
+}
+
+}  // namespace
+}  // namespace pairscan
