@@ -44,9 +44,9 @@ inline void record(Position& entry, int64_t offset, int64_t column, int64_t line
   entry.delimiter = delimiter;
 }
 
-// Brackets are the most frequent delimiters: their pushes and pops are
-// made here inline, and only a full stack or a failed pop takes the
-// ordinary way, which writes the report.
+// The whole work of a bracket, for the pushes and pops that may fail: a
+// full stack or a failed pop takes the ordinary way, which writes the
+// report.
 void open_at(Checker& checker, const BracketPair& pair, const Position& at, bool nested) {
   DelimiterStack& own = checker.stacks.*pair.stack;
   if (!push_position(own, at, pair.opener)) push_delimiter_at(checker, own, at, pair.opener);
