@@ -127,6 +127,7 @@ void build_lane_table(Checker& checker) {
   if (installed('"', on_double_quote)) action['"'] = LaneAction::kDoubleQuote;
   action['\n'] = LaneAction::kLineFeed;
   action['\t'] = LaneAction::kTab;
+  if (!checker.settings.ignore_backslash) action['\\'] = LaneAction::kBackslash;
 }
 
 void run_fast_lane(Checker& checker) {
@@ -144,6 +145,10 @@ void run_fast_lane(Checker& checker) {
                                         &stacks.brace_stack, &stacks.angle_stack};
   constexpr uint16_t kFull = DelimiterStack::kCapacity;
   const bool bibtex = checker.settings.mode == Mode::kBibTeX;
+  const bool nroff = checker.settings.mode == Mode::kNroff;
+  const bool at_sign_escapes = checker.byte_classes.at_sign_escapes;
+  // Where the last run of doubled backslashes taken here began and ended.
+  size_t pair_start = 0, pair_end = 0;
 
   const auto first = static_cast<int64_t>(start);
   LanePosition lane{first - 1 - reader.position.offset, first - 1 - reader.position.column,
@@ -273,6 +278,31 @@ void run_fast_lane(Checker& checker) {
         bits &= ~uint64_t{0} << ((j + 1) % 64);
         break;
       }
+      case LaneAction::kBackslash: {
+        // A backslash escapes the character after it, which then does
+        // nothing, and the second of a doubled backslash escapes nothing.
+        // Left to the scan loop: what the buffer does not show or what
+        // lies in the next word, line ends and tabs (their positions), an
+        // at sign that escapes in turn, and Nroff's string references.
+        const size_t after = i + 1;
+        if (after >= end || after / 64 != word) {
+          stop = i;
+          goto done;
+        }
+        const uint8_t next = data[after];
+        if (next == '\n' || next == '\r' || next == '\t' || (next == '@' && at_sign_escapes) ||
+            (next == '*' && nroff)) {
+          stop = i;
+          goto done;
+        }
+        if (next == '\\') {
+          // Pairs in a row are read again from the first.
+          if (i != pair_end) pair_start = i;
+          pair_end = after + 1;
+        }
+        bits &= ~(uint64_t{1} << (after % 64));
+        break;
+      }
       case LaneAction::kTab: {
         // A tab moves to the next multiple of 8; one at a multiple of 8
         // takes no width.
@@ -283,6 +313,9 @@ void run_fast_lane(Checker& checker) {
     }
   }
 done:
+  // The scan loop would take the character right after a doubled backslash
+  // for an escaped one: it reads the pairs itself instead.
+  if (pair_end > start && stop == pair_end) stop = pair_start;
   if (stop > start) reader.deliver_in_place(stop, lane.at(stop - 1));
 }
 

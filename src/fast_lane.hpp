@@ -28,6 +28,7 @@ enum class LaneAction : uint8_t {
   kDoubleQuote,
   kLineFeed,
   kTab,
+  kBackslash,  // while a backslash escapes
 };
 
 struct LaneTable {

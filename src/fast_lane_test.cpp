@@ -76,6 +76,18 @@ TEST(FastLane, SameOutputAsPlainReading) {
       "\n" + std::string(2047, ' ') + "x(\n" + std::string(2049, '\t') + "y)\n",
       "$x'$ `a' ``b'' don't {\\it x}'s '99\n\n$$y\n\n$$",
       std::string("\0\xff(\x80)\n", 6),
+      // Doubled backslashes escape nothing, in runs, before line ends,
+      // empty lines in math, dollars, at signs and string references.
+      R"($x\\)"
+      "\n\n$"
+      R"(y\$z$\\\$\\\\{)"
+      "\n"
+      R"(\\\\\\\\)"
+      "\n\n("
+      R"(\)"
+      "\n\f)",
+      R"(\@x @\(y) \\@{z} \*(a) \\*(b) \"c" \\"d")"
+      "\n",
   };
   for (const auto& [name, configure] : setting_table()) {
     for (const std::string& input : inputs) {
@@ -96,6 +108,21 @@ TEST(FastLane, RandomInputsMatchPlainReading) {
   const std::string alphabet = "(){}[]<>\n\n\n\t    \\\\@$'`\"\r\fabcs*9";
   for (int round = 0; round < 400; ++round) {
     std::string input(random() % 300, ' ');
+    for (char& c : input) c = alphabet[random() % alphabet.size()];
+    const auto& [name, configure] = setting_table()[random() % setting_table().size()];
+    const size_t read_size = 1 + random() % 80;
+    const Outcome plain = check(input, configure, {false, Kernel::kScalar}, read_size);
+    ASSERT_EQ(check(input, configure, {true, best_kernel()}, read_size), plain)
+        << name << " round " << round << " input [" << input << "]";
+  }
+}
+
+// Escapes, doubled escapes and what follows them, densely.
+TEST(FastLane, RandomEscapesMatchPlainReading) {
+  std::mt19937 random(1999);
+  const std::string alphabet = "\\\\\\$$\n\n \t({})@*'\"x";
+  for (int round = 0; round < 600; ++round) {
+    std::string input(random() % 200, ' ');
     for (char& c : input) c = alphabet[random() % alphabet.size()];
     const auto& [name, configure] = setting_table()[random() % setting_table().size()];
     const size_t read_size = 1 + random() % 80;
