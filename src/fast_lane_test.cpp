@@ -103,11 +103,13 @@ TEST(FastLane, SameOutputAsPlainReading) {
   }
 }
 
-TEST(FastLane, RandomInputsMatchPlainReading) {
-  std::mt19937 random(2026);
-  const std::string alphabet = "(){}[]<>\n\n\n\t    \\\\@$'`\"\r\fabcs*9";
-  for (int round = 0; round < 400; ++round) {
-    std::string input(random() % 300, ' ');
+// Random inputs over alphabet, each checked with random settings and read
+// size both ways.
+void expect_random_inputs_match(uint32_t seed, const std::string& alphabet, int rounds,
+                                size_t longest) {
+  std::mt19937 random(seed);
+  for (int round = 0; round < rounds; ++round) {
+    std::string input(random() % longest, ' ');
     for (char& c : input) c = alphabet[random() % alphabet.size()];
     const auto& [name, configure] = setting_table()[random() % setting_table().size()];
     const size_t read_size = 1 + random() % 80;
@@ -117,19 +119,13 @@ TEST(FastLane, RandomInputsMatchPlainReading) {
   }
 }
 
+TEST(FastLane, RandomInputsMatchPlainReading) {
+  expect_random_inputs_match(2026, "(){}[]<>\n\n\n\t    \\\\@$'`\"\r\fabcs*9", 400, 300);
+}
+
 // Escapes, doubled escapes and what follows them, densely.
 TEST(FastLane, RandomEscapesMatchPlainReading) {
-  std::mt19937 random(1999);
-  const std::string alphabet = "\\\\\\$$\n\n \t({})@*'\"x";
-  for (int round = 0; round < 600; ++round) {
-    std::string input(random() % 200, ' ');
-    for (char& c : input) c = alphabet[random() % alphabet.size()];
-    const auto& [name, configure] = setting_table()[random() % setting_table().size()];
-    const size_t read_size = 1 + random() % 80;
-    const Outcome plain = check(input, configure, {false, Kernel::kScalar}, read_size);
-    ASSERT_EQ(check(input, configure, {true, best_kernel()}, read_size), plain)
-        << name << " round " << round << " input [" << input << "]";
-  }
+  expect_random_inputs_match(1999, "\\\\\\$$\n\n \t({})@*'\"x", 600, 200);
 }
 
 }  // namespace
