@@ -34,15 +34,17 @@ struct LanePosition {
     const auto index = static_cast<int64_t>(i);
     return Position{index - offset_origin, index - column_origin, line, 0};
   }
-};
 
-inline void record(Position& entry, int64_t offset, int64_t column, int64_t line,
-                   int16_t delimiter) {
-  entry.offset = offset;
-  entry.column = column;
-  entry.line = line;
-  entry.delimiter = delimiter;
-}
+  // Pushes the byte at index i onto the top of stack, which has room.
+  void push(DelimiterStack& stack, size_t i, int16_t delimiter) const {
+    const auto index = static_cast<int64_t>(i);
+    Position& entry = stack.entries[stack.count++];
+    entry.offset = index - offset_origin;
+    entry.column = index - column_origin;
+    entry.line = line;
+    entry.delimiter = delimiter;
+  }
+};
 
 // The whole work of a bracket, for the pushes and pops that may fail: a
 // full stack or a failed pop takes the ordinary way, which writes the
@@ -179,12 +181,8 @@ void run_fast_lane(Checker& checker) {
       // only where a push records it; the ordinary way writes the reports.
       if (kind < 4) {
         if (own.count < kFull && (!nested || nesting.count < kFull)) [[likely]] {
-          const auto index = static_cast<int64_t>(i);
-          const int64_t offset = index - lane.offset_origin;
-          const int64_t column = index - lane.column_origin;
-          record(own.entries[own.count++], offset, column, lane.line, pair.opener);
-          if (nested)
-            record(nesting.entries[nesting.count++], offset, column, lane.line, pair.opener);
+          lane.push(own, i, pair.opener);
+          if (nested) lane.push(nesting, i, pair.opener);
         } else {
           open_at(checker, pair, lane.at(i), nested);
         }
@@ -234,9 +232,7 @@ void run_fast_lane(Checker& checker) {
         if (!bibtex && quotes.count % 2 == 1) {
           --quotes.count;
         } else if (!bibtex && quotes.count < kFull) {
-          const auto index = static_cast<int64_t>(i);
-          record(quotes.entries[quotes.count++], index - lane.offset_origin,
-                 index - lane.column_origin, lane.line, '"');
+          lane.push(quotes, i, '"');
         } else {
           double_quote_step(checker, lane.at(i));
         }
