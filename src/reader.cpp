@@ -8,48 +8,76 @@
 
 namespace pairscan {
 
+void Reader::stop_reading_ahead() {
+  // What is read ahead belongs to an input that is done with.
+  if (read_ahead_.in_flight()) read_ahead_.finish();
+}
+
 void Reader::attach_fd(int fd) {
+  stop_reading_ahead();
   fd_ = fd;
   memory_ = nullptr;
   memory_left_ = 0;
-  next_ = end_ = buffer_.data();
+  next_ = end_ = block_->bytes.data();
   at_end_ = false;
 }
 
 void Reader::attach_memory(const uint8_t* data, size_t size) {
+  stop_reading_ahead();
   fd_ = -1;
   memory_ = data;
   memory_left_ = size;
-  next_ = end_ = buffer_.data();
+  next_ = end_ = block_->bytes.data();
   at_end_ = false;
 }
 
 void Reader::set_read_size(size_t size) { read_size_ = std::clamp<size_t>(size, 1, kBufferSize); }
 
+ReadAhead::Request Reader::request_for(Block& block) const {
+  return {fd_, block.bytes.data(), read_size_, classes_, classify_, block.special.data()};
+}
+
 bool Reader::refill() {
   if (at_end_) return false;
+  Block& other = block_ == &blocks_[0] ? blocks_[1] : blocks_[0];
   ssize_t got;
-  if (fd_ >= 0) {
-    do {
-      got = ::read(fd_, buffer_.data(), read_size_);
-    } while (got < 0 && errno == EINTR);
+  int error_number = 0;
+  if (read_ahead_.in_flight()) {
+    const ReadAhead::Result result = read_ahead_.finish();
+    got = result.got;
+    error_number = result.error_number;
+    block_ = &other;
   } else {
-    got = static_cast<ssize_t>(std::min(memory_left_, read_size_));
-    if (got > 0) std::memcpy(buffer_.data(), memory_, static_cast<size_t>(got));
-    memory_ += got;
-    memory_left_ -= static_cast<size_t>(got);
+    if (fd_ >= 0) {
+      do {
+        got = ::read(fd_, block_->bytes.data(), read_size_);
+      } while (got < 0 && errno == EINTR);
+      error_number = errno;
+    } else {
+      got = static_cast<ssize_t>(std::min(memory_left_, read_size_));
+      if (got > 0) std::memcpy(block_->bytes.data(), memory_, static_cast<size_t>(got));
+      memory_ += got;
+      memory_left_ -= static_cast<size_t>(got);
+    }
+    if (got > 0 && classes_ != nullptr) {
+      classify_(block_->bytes.data(), static_cast<size_t>(got), *classes_, block_->special.data());
+    }
   }
   if (got <= 0) {
     // End of input is sticky: every later read yields it again.
     at_end_ = true;
-    next_ = end_ = buffer_.data();
-    if (got < 0) events_.on_read_failure(errno);
+    next_ = end_ = block_->bytes.data();
+    if (got < 0) events_.on_read_failure(error_number);
     return false;
   }
-  next_ = buffer_.data();
-  end_ = buffer_.data() + got;
-  if (classes_ != nullptr) {
-    classify_(buffer_.data(), static_cast<size_t>(got), *classes_, special_bits_.data());
+  next_ = block_->bytes.data();
+  end_ = block_->bytes.data() + got;
+  // A large read from a file or pipe suggests a large input: while this
+  // block is checked, the next is read ahead into the other one, which is
+  // done with.
+  if (fd_ >= 0 && classes_ != nullptr && static_cast<size_t>(got) >= kReadAheadFrom &&
+      read_ahead_.start()) {
+    read_ahead_.begin(request_for(block_ == &blocks_[0] ? blocks_[1] : blocks_[0]));
   }
   return true;
 }
@@ -115,10 +143,11 @@ void Reader::reset_position() { position = Position{0, 0, 1, 0}; }
 
 bool Reader::next_line_not_blank() {
   if (classes_ == nullptr || pushback_count_ != 0) return false;
-  const auto from = static_cast<size_t>(next_ - buffer_.data());
-  const auto end = static_cast<size_t>(end_ - buffer_.data());
-  const size_t j = skip_blanks(buffer_.data(), from, end);
-  if (j == end || buffer_[j] == '\n' || buffer_[j] == '\r' || j - from >= kPushbackCapacity) {
+  const uint8_t* const bytes = block_->bytes.data();
+  const auto from = static_cast<size_t>(next_ - bytes);
+  const auto end = static_cast<size_t>(end_ - bytes);
+  const size_t j = skip_blanks(bytes, from, end);
+  if (j == end || bytes[j] == '\n' || bytes[j] == '\r' || j - from >= kPushbackCapacity) {
     return false;
   }
   pushback_warned_ = false;

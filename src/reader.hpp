@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "byte_class.hpp"
+#include "read_ahead.hpp"
 
 namespace pairscan {
 
@@ -66,6 +67,9 @@ class Reader {
   static constexpr size_t kBufferSize = size_t{1} << 17;
   // Vector kernels load whole blocks, so the buffer is padded past its end.
   static constexpr size_t kBufferPadding = 64;
+  // A read of this many bytes or more from a file or pipe starts reading
+  // ahead.
+  static constexpr size_t kReadAheadFrom = kBufferSize / 2;
 
   explicit Reader(ReaderEvents& events) : events_(events) {}
   Reader(const Reader&) = delete;
@@ -120,6 +124,7 @@ class Reader {
  private:
   int read_raw_char();
   bool refill();
+  void stop_reading_ahead();
   void advance_position(int c);
   void history_append(int c);
   int history_back();
@@ -127,10 +132,21 @@ class Reader {
 
   ReaderEvents& events_;
 
-  // Input buffer: [next_, end_) is what is read but not yet delivered.
-  alignas(64) std::array<uint8_t, kBufferSize + kBufferPadding> buffer_{};
-  const uint8_t* next_ = buffer_.data();
-  const uint8_t* end_ = buffer_.data();
+  // An input buffer and the classification of its bytes (bit i: byte i
+  // needs the scan loop under classes_).
+  struct Block {
+    alignas(64) std::array<uint8_t, kBufferSize + kBufferPadding> bytes{};
+    std::array<uint64_t, kBufferSize / 64 + 1> special{};
+  };
+  // Two, so that a large input is read ahead into one while the other is
+  // checked; [next_, end_) of the current one is what is read but not yet
+  // delivered.
+  std::array<Block, 2> blocks_{};
+  Block* block_ = &blocks_[0];
+  const uint8_t* next_ = block_->bytes.data();
+  const uint8_t* end_ = block_->bytes.data();
+  ReadAhead read_ahead_;
+  ReadAhead::Request request_for(Block& block) const;
   int fd_ = -1;
   const uint8_t* memory_ = nullptr;
   size_t memory_left_ = 0;
@@ -156,8 +172,6 @@ class Reader {
 
   const ByteClassTable* classes_ = nullptr;
   ClassifyFn classify_ = nullptr;
-  // Bit i: buffer_[i] needs the scan loop under classes_.
-  std::array<uint64_t, kBufferSize / 64 + 1> special_bits_{};
 };
 
 inline void Reader::advance_position(int c) {
@@ -211,13 +225,14 @@ inline int Reader::peek_char() {
 
 inline bool Reader::window(Window& window) const {
   if (classes_ == nullptr || pushback_count_ != 0 || next_ == end_) return false;
-  window = {buffer_.data(), static_cast<size_t>(next_ - buffer_.data()),
-            static_cast<size_t>(end_ - buffer_.data()), special_bits_.data()};
+  const uint8_t* const bytes = block_->bytes.data();
+  window = {bytes, static_cast<size_t>(next_ - bytes), static_cast<size_t>(end_ - bytes),
+            block_->special.data()};
   return true;
 }
 
 inline void Reader::deliver_in_place(size_t stop, const Position& last) {
-  const uint8_t* const stop_at = buffer_.data() + stop;
+  const uint8_t* const stop_at = block_->bytes.data() + stop;
   const int64_t length = stop_at - next_;
   // Of these characters only the last can ever be looked back at: a
   // handler pushes back only what it read itself, never the character it
