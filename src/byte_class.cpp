@@ -27,16 +27,20 @@ void ByteClassTable::mark(std::initializer_list<uint8_t> bytes) {
 
 namespace {
 
-// The classes of the 64 bytes of one block, before the look at the byte
-// after each.
+// The classes of the 64 bytes of one block, before the look at the bytes
+// after them.
 struct RawBlock {
   uint64_t special;
   uint64_t escape;
   uint64_t star;
+  uint64_t line_feed;
+  uint64_t line_end;  // line feeds and carriage returns
+  uint64_t blank;     // spaces and tabs
 };
 
-// Bytes past the end count as special, so no escape pairs with them.
-constexpr RawBlock kPastTheEnd = {~uint64_t{0}, 0, 0};
+// Bytes past the end count as special, so no escape pairs with them, and
+// as line ends, so no line feed before them is settled.
+constexpr RawBlock kPastTheEnd = {~uint64_t{0}, 0, 0, 0, ~uint64_t{0}, 0};
 
 inline uint64_t valid_bits(size_t block, size_t size) {
   const size_t left = size - block;
@@ -44,7 +48,8 @@ inline uint64_t valid_bits(size_t block, size_t size) {
 }
 
 inline RawBlock limit_block(RawBlock raw, uint64_t valid) {
-  return {raw.special | ~valid, raw.escape & valid, raw.star & valid};
+  return {raw.special | ~valid,  raw.escape & valid,    raw.star & valid,
+          raw.line_feed & valid, raw.line_end | ~valid, raw.blank & valid};
 }
 
 // Bit i of the result is bit i + 1 of the block, the byte after byte i.
@@ -52,10 +57,38 @@ inline uint64_t next_of(uint64_t block, uint64_t following) {
   return (block >> 1) | (following << 63);
 }
 
-inline uint64_t finish_block(const RawBlock& raw, const RawBlock& following, uint64_t valid) {
+// The line feeds of raw whose line the two blocks show to be non-blank.
+inline uint64_t settled_line_feeds(const RawBlock& raw, const RawBlock& following) {
+  // Whether the first byte of the following block leads, through blanks
+  // only, to a line end, or to no byte at all within the block.
+  const uint64_t first_not_blank = ~following.blank & (following.blank + 1);
+  const uint64_t leads_to_end =
+      first_not_blank == 0 || (following.line_end & first_not_blank) != 0 ? 1 : 0;
+  // A byte leads to a line end when it is one, or when it is a blank and
+  // the byte after it does: a parallel prefix over runs of blanks.
+  uint64_t to_end = raw.line_end | (raw.blank & leads_to_end << 63);
+  uint64_t blank = raw.blank;
+  const auto spread = [&to_end, &blank](unsigned step) {
+    to_end |= blank & (to_end >> step);
+    blank &= blank >> step;
+  };
+  spread(1);
+  spread(2);
+  spread(4);
+  spread(8);
+  spread(16);
+  spread(32);
+  return raw.line_feed & ~next_of(to_end, leads_to_end);
+}
+
+inline void finish_block(const RawBlock& raw, const RawBlock& following, uint64_t valid,
+                         const ClassBits& bits, size_t word) {
   const uint64_t quiet_escapes =
       raw.escape & ~next_of(raw.special, following.special) & ~next_of(raw.star, following.star);
-  return raw.special & ~quiet_escapes & valid;
+  const uint64_t special = raw.special & ~quiet_escapes & valid;
+  bits.special[word] = special;
+  bits.settled[word] = special & ~settled_line_feeds(raw, following);
+  bits.line_feeds[word] = raw.line_feed;
 }
 
 // Which escape characters count, as masks over a block's bits.
@@ -81,7 +114,7 @@ EscapeMasks escape_masks(const ByteClassTable& classes) {
     const RawBlock following =                                                                   \
         last ? kPastTheEnd                                                                       \
              : limit_block(load_block(data + block + 64, tables), valid_bits(block + 64, size)); \
-    bits[block / 64] = finish_block(current, following, valid_bits(block, size));                \
+    finish_block(current, following, valid_bits(block, size), bits, block / 64);                 \
     if (last) break;                                                                             \
     current = following;                                                                         \
   }
@@ -98,6 +131,9 @@ RawBlock scalar_block(const uint8_t* p, const ByteClassTable& classes) {
       raw.escape |= bit;
     }
     if (b == '*' && classes.star_after_escape_matters) raw.star |= bit;
+    if (b == '\n') raw.line_feed |= bit;
+    if (b == '\n' || b == '\r') raw.line_end |= bit;
+    if (b == ' ' || b == '\t') raw.blank |= bit;
   }
   return raw;
 }
@@ -105,7 +141,7 @@ RawBlock scalar_block(const uint8_t* p, const ByteClassTable& classes) {
 }  // namespace
 
 void classify_scalar(const uint8_t* data, size_t size, const ByteClassTable& classes,
-                     uint64_t* bits) {
+                     const ClassBits& bits) {
   PAIRSCAN_CLASSIFY_LOOP(scalar_block, classes)
 }
 
@@ -137,6 +173,13 @@ __attribute__((target("ssse3"), always_inline)) inline RawBlock ssse3_block(cons
     const uint64_t at_sign = bits_16(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('@')));
     raw.escape |= ((backslash & t.masks.backslash) | (at_sign & t.masks.at_sign)) << shift;
     if (t.masks.star) raw.star |= bits_16(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('*'))) << shift;
+    const __m128i line_feed = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'));
+    raw.line_feed |= bits_16(line_feed) << shift;
+    raw.line_end |= bits_16(_mm_or_si128(line_feed, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))))
+                    << shift;
+    raw.blank |= bits_16(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'))))
+                 << shift;
   }
   return raw;
 }
@@ -168,6 +211,14 @@ __attribute__((target("avx2"), always_inline)) inline RawBlock avx2_block(const 
     if (t.masks.star) {
       raw.star |= bits_32(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('*'))) << shift;
     }
+    const __m256i line_feed = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n'));
+    raw.line_feed |= bits_32(line_feed) << shift;
+    raw.line_end |=
+        bits_32(_mm256_or_si256(line_feed, _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r'))))
+        << shift;
+    raw.blank |= bits_32(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(' ')),
+                                         _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\t'))))
+                 << shift;
   }
   return raw;
 }
@@ -176,7 +227,7 @@ __attribute__((target("avx2"), always_inline)) inline RawBlock avx2_block(const 
 
 __attribute__((target("ssse3"))) void classify_ssse3(const uint8_t* data, size_t size,
                                                      const ByteClassTable& classes,
-                                                     uint64_t* bits) {
+                                                     const ClassBits& bits) {
   const Ssse3Tables tables = {
       _mm_load_si128(reinterpret_cast<const __m128i*>(classes.low_nibble.data())),
       _mm_load_si128(reinterpret_cast<const __m128i*>(classes.high_nibble.data())),
@@ -185,7 +236,8 @@ __attribute__((target("ssse3"))) void classify_ssse3(const uint8_t* data, size_t
 }
 
 __attribute__((target("avx2"))) void classify_avx2(const uint8_t* data, size_t size,
-                                                   const ByteClassTable& classes, uint64_t* bits) {
+                                                   const ByteClassTable& classes,
+                                                   const ClassBits& bits) {
   const Avx2Tables tables = {_mm256_broadcastsi128_si256(_mm_load_si128(
                                  reinterpret_cast<const __m128i*>(classes.low_nibble.data()))),
                              _mm256_broadcastsi128_si256(_mm_load_si128(

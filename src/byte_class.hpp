@@ -32,22 +32,37 @@ struct ByteClassTable {
   void mark(std::initializer_list<uint8_t> bytes);
 };
 
-// Classifies data[0, size): bit i % 64 of bits[i / 64] is set when data[i]
-// needs the scan loop, that is when it is special and not an escape
-// followed by a plain byte (such a pair does nothing at all). The bits from
-// size up to the next multiple of 64 are cleared. The bytes up to that
-// multiple must be readable (the input buffer is padded).
+// Where the classification of a buffer goes: bit i % 64 of word i / 64 of
+// each array is about byte i.
+struct ClassBits {
+  // Set when the byte needs the scan loop, that is when it is special and
+  // not an escape followed by a plain byte (such a pair does nothing).
+  uint64_t* special;
+  // special without the line feeds that start a line the buffer shows to
+  // be non-blank: the first byte after the line feed that is no space or
+  // tab lies in the same 64-byte word or the next, inside the buffer, and
+  // is no line end. Such a line feed needs no look of its own, since the
+  // blank-line detector gives back what it reads.
+  uint64_t* settled;
+  // Every line feed, so that lines can be counted without looking at them.
+  uint64_t* line_feeds;
+};
+
+// Classifies data[0, size). The bits from size up to the next multiple of
+// 64 are cleared. The bytes up to that multiple must be readable (the
+// input buffer is padded).
 using ClassifyFn = void (*)(const uint8_t* data, size_t size, const ByteClassTable& classes,
-                            uint64_t* bits);
+                            const ClassBits& bits);
 
 enum class Kernel { kScalar, kSsse3, kAvx2 };
 
 void classify_scalar(const uint8_t* data, size_t size, const ByteClassTable& classes,
-                     uint64_t* bits);
+                     const ClassBits& bits);
 #if defined(__x86_64__) || defined(__i386__)
 void classify_ssse3(const uint8_t* data, size_t size, const ByteClassTable& classes,
-                    uint64_t* bits);
-void classify_avx2(const uint8_t* data, size_t size, const ByteClassTable& classes, uint64_t* bits);
+                    const ClassBits& bits);
+void classify_avx2(const uint8_t* data, size_t size, const ByteClassTable& classes,
+                   const ClassBits& bits);
 #endif
 
 // The widest kernel that this processor runs.

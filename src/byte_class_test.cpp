@@ -9,7 +9,19 @@
 namespace pairscan {
 namespace {
 
-// Every kernel must find exactly the byte that the scalar loop finds, for
+// The three bit arrays of a classification, with room for size bytes.
+struct Classified {
+  explicit Classified(size_t size)
+      : special(size / 64 + 1, ~uint64_t{0}),
+        settled(size / 64 + 1, ~uint64_t{0}),
+        line_feeds(size / 64 + 1, ~uint64_t{0}) {}
+  ClassBits bits() { return {special.data(), settled.data(), line_feeds.data()}; }
+  bool operator==(const Classified&) const = default;
+
+  std::vector<uint64_t> special, settled, line_feeds;
+};
+
+// Every kernel must find exactly the bytes that the scalar loop finds, for
 // any table, any alignment and any length.
 TEST(ByteClass, KernelsAgreeWithScalar) {
   std::mt19937 random(12345);
@@ -19,22 +31,32 @@ TEST(ByteClass, KernelsAgreeWithScalar) {
     classes.clear();
     const int marks = static_cast<int>(random() % 20);
     for (int i = 0; i < marks; ++i) classes.mark(static_cast<uint8_t>(random() % 128));
-    const bool sparse = round % 2 == 0;
+    // Sparse text, blanks and line ends, or any bytes.
+    const char kLines[] = "  \t\t\n\n\rab";
     for (auto& byte : buffer) {
-      byte = static_cast<uint8_t>(sparse && random() % 64 != 0 ? 'a' + random() % 3 : random());
+      switch (round % 3) {
+        case 0:
+          byte = static_cast<uint8_t>(random() % 64 != 0 ? 'a' + random() % 3 : random());
+          break;
+        case 1:
+          byte = static_cast<uint8_t>(kLines[random() % (sizeof kLines - 1)]);
+          break;
+        default:
+          byte = static_cast<uint8_t>(random());
+      }
     }
     const size_t begin = random() % 100;
     const size_t end = begin + random() % (4096 - begin);
     classes.backslash_escapes = random() % 2 == 0;
     classes.at_sign_escapes = random() % 2 == 0;
     classes.star_after_escape_matters = random() % 2 == 0;
-    std::vector<uint64_t> expected(65, ~uint64_t{0});
-    classify_scalar(buffer.data() + begin, end - begin, classes, expected.data());
+    Classified expected(4096);
+    classify_scalar(buffer.data() + begin, end - begin, classes, expected.bits());
     for (Kernel kernel : {Kernel::kSsse3, Kernel::kAvx2}) {
       if (!kernel_supported(kernel)) continue;
-      std::vector<uint64_t> got(65, ~uint64_t{0});
-      kernel_function(kernel)(buffer.data() + begin, end - begin, classes, got.data());
-      ASSERT_EQ(got, expected) << "round " << round << " kernel " << static_cast<int>(kernel);
+      Classified got(4096);
+      kernel_function(kernel)(buffer.data() + begin, end - begin, classes, got.bits());
+      ASSERT_TRUE(got == expected) << "round " << round << " kernel " << static_cast<int>(kernel);
     }
   }
 }
@@ -48,9 +70,10 @@ TEST(ByteClass, HighBytesAreNeverSpecial) {
   buffer[200] = '(';
   for (Kernel kernel : {Kernel::kScalar, Kernel::kSsse3, Kernel::kAvx2}) {
     if (!kernel_supported(kernel)) continue;
-    std::vector<uint64_t> bits(4);
-    kernel_function(kernel)(buffer.data(), 256, classes, bits.data());
-    EXPECT_EQ(bits, (std::vector<uint64_t>{0, 0, 0, uint64_t{1} << (200 - 192)}));
+    Classified got(256);
+    kernel_function(kernel)(buffer.data(), 256, classes, got.bits());
+    got.special.resize(4);
+    EXPECT_EQ(got.special, (std::vector<uint64_t>{0, 0, 0, uint64_t{1} << (200 - 192)}));
   }
 }
 
@@ -65,15 +88,57 @@ TEST(ByteClass, QuietEscapes) {
     classes.star_after_escape_matters = star_matters;
     std::vector<uint8_t> buffer(text.begin(), text.end());
     buffer.resize(128);
-    uint64_t bits = 0;
-    classify_scalar(buffer.data(), text.size(), classes, &bits);
+    Classified got(text.size());
+    classify_scalar(buffer.data(), text.size(), classes, got.bits());
     std::string marks;
-    for (size_t i = 0; i < text.size(); ++i) marks += (bits >> i & 1) ? '^' : '.';
+    for (size_t i = 0; i < text.size(); ++i) marks += (got.special[0] >> i & 1) ? '^' : '.';
     return marks;
   };
   // a LF b LF blank LF LF \ x \ { \ \ \ * LF
   EXPECT_EQ(special_positions(false), ".^.^.^^..^^^^..^");
   EXPECT_EQ(special_positions(true), ".^.^.^^..^^^^^.^");
+}
+
+// A line feed is settled when the first byte after it that is no blank
+// lies in its own 64-byte word or the next, inside the buffer, and is no
+// line end; every line feed stays in line_feeds.
+TEST(ByteClass, SettledLineFeeds) {
+  const std::string blanks_to_word_end(62, ' ');
+  const struct {
+    std::string text;
+    std::string expected;  // per byte: 's' settled line feed, '^' line feed left
+  } cases[] = {
+      {"a\nb", ".s."},
+      {"a\n \t b", ".s...."},
+      {"a\n\nb", ".^s."},
+      {"a\n \t\nb", ".^..s."},
+      {"a\n  \rb", ".^...."},
+      {"a\n  ", ".^.."},
+      {"a\n", ".^"},
+      // Blanks running into the next word, and one word of blanks only.
+      {"a\n" + blanks_to_word_end + "  b", ".s" + std::string(65, '.')},
+      {"a\n" + blanks_to_word_end + std::string(64, ' ') + "b", ".^" + std::string(127, '.')},
+      {"a\n" + blanks_to_word_end + "  \n", ".^" + std::string(64, '.') + "^"},
+  };
+  ByteClassTable classes;
+  classes.clear();
+  classes.mark({'\n', '\r', '\t'});
+  for (const auto& c : cases) {
+    std::vector<uint8_t> buffer(c.text.begin(), c.text.end());
+    buffer.resize(256, 'x');
+    for (Kernel kernel : {Kernel::kScalar, Kernel::kSsse3, Kernel::kAvx2}) {
+      if (!kernel_supported(kernel)) continue;
+      Classified got(256);
+      kernel_function(kernel)(buffer.data(), c.text.size(), classes, got.bits());
+      std::string marks;
+      for (size_t i = 0; i < c.text.size(); ++i) {
+        const bool line_feed = got.line_feeds[i / 64] >> (i % 64) & 1;
+        const bool settled = !(got.settled[i / 64] >> (i % 64) & 1);
+        marks += !line_feed ? '.' : settled ? 's' : '^';
+      }
+      EXPECT_EQ(marks, c.expected) << c.text << " kernel " << static_cast<int>(kernel);
+    }
+  }
 }
 
 }  // namespace

@@ -130,9 +130,15 @@ void build_lane_table(Checker& checker) {
   action['\n'] = LaneAction::kLineFeed;
   action['\t'] = LaneAction::kTab;
   if (!checker.settings.ignore_backslash) action['\\'] = LaneAction::kBackslash;
+#if defined(__x86_64__)
+  checker.lane.popcnt = __builtin_cpu_supports("popcnt");
+#endif
 }
 
-void run_fast_lane(Checker& checker) {
+namespace {
+
+// Inline, so that each caller compiles it for its own instruction set.
+[[gnu::always_inline]] inline void run_lane(Checker& checker) {
   Reader& reader = checker.reader;
   Reader::Window window;
   if (!reader.window(window)) return;
@@ -156,18 +162,34 @@ void run_fast_lane(Checker& checker) {
   LanePosition lane{first - 1 - reader.position.offset, first - 1 - reader.position.column,
                     reader.position.line};
   // The bytes to look at, one bit word at a time; bits past the end are
-  // clear, so every bit found lies before it.
-  const uint64_t* const special = window.special;
+  // clear, so every bit found lies before it. The line feeds that start a
+  // non-blank line are not among them: those of the word not yet counted
+  // are in feeds, and are counted when the lane looks at a byte after them
+  // or leaves the word.
+  const uint64_t* const special = window.settled;
+  const uint64_t* const line_feeds = window.line_feeds;
   size_t word = start / 64;
-  uint64_t bits = special[word] & (~uint64_t{0} << (start % 64));
+  const uint64_t from_start = ~uint64_t{0} << (start % 64);
+  uint64_t bits = special[word] & from_start;
+  uint64_t feeds = line_feeds[word] & from_start;
+  const auto count_feeds = [&lane, &word](uint64_t counted) {
+    lane.line += __builtin_popcountll(counted);
+    const auto last = static_cast<int64_t>(word * 64 + 63) - __builtin_clzll(counted | 1);
+    lane.column_origin = counted != 0 ? last : lane.column_origin;
+  };
   size_t stop = end;
   for (;;) {
     while (bits == 0) {
+      count_feeds(feeds);
       if (++word * 64 >= end) goto done;
       bits = special[word];
+      feeds = line_feeds[word];
     }
-    const size_t i = word * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+    const auto bit = static_cast<unsigned>(__builtin_ctzll(bits));
+    const size_t i = word * 64 + bit;
     bits &= bits - 1;
+    count_feeds(feeds & ((uint64_t{1} << bit) - 1));
+    feeds &= ~uint64_t{0} << bit << 1;
     const uint8_t c = data[i];
     const LaneAction what = action[c];
     // Brackets, the most frequent, take a two-way branch rather than the
@@ -270,8 +292,10 @@ void run_fast_lane(Checker& checker) {
           word = (j + 1) / 64;
           if (word * 64 >= end) goto done;
           bits = special[word];
+          feeds = line_feeds[word];
         }
         bits &= ~uint64_t{0} << ((j + 1) % 64);
+        feeds &= ~uint64_t{0} << ((j + 1) % 64);
         break;
       }
       case LaneAction::kBackslash: {
@@ -313,6 +337,23 @@ done:
   // for an escaped one: it reads the pairs itself instead.
   if (pair_end > start && stop == pair_end) stop = pair_start;
   if (stop > start) reader.deliver_in_place(stop, lane.at(stop - 1));
+}
+
+#if defined(__x86_64__) && !defined(__POPCNT__)
+// Counting lines takes a population count at every byte looked at.
+[[gnu::target("popcnt")]] void run_lane_with_popcnt(Checker& checker) { run_lane(checker); }
+#endif
+
+}  // namespace
+
+void run_fast_lane(Checker& checker) {
+#if defined(__x86_64__) && !defined(__POPCNT__)
+  if (checker.lane.popcnt) {
+    run_lane_with_popcnt(checker);
+    return;
+  }
+#endif
+  run_lane(checker);
 }
 
 }  // namespace pairscan

@@ -33,6 +33,7 @@ enum class LaneAction : uint8_t {
 
 struct LaneTable {
   std::array<LaneAction, 256> action{};
+  bool popcnt = false;  // the processor counts bits in one instruction
 };
 
 // Fills the table for the current settings (the dispatch table must be

@@ -59,7 +59,7 @@ void ReadAhead::work() {
     } while (got < 0 && errno == EINTR);
     result_ = Result{got, got < 0 ? errno : 0};
     if (got > 0 && request.classes != nullptr) {
-      request.classify(request.bytes, static_cast<size_t>(got), *request.classes, request.special);
+      request.classify(request.bytes, static_cast<size_t>(got), *request.classes, request.bits);
     }
     state_.store(kDone, std::memory_order_release);
     state_.notify_one();

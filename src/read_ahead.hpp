@@ -23,7 +23,7 @@ class ReadAhead {
     size_t size = 0;
     const ByteClassTable* classes = nullptr;
     ClassifyFn classify = nullptr;
-    uint64_t* special = nullptr;
+    ClassBits bits{};
   };
   // What read(2) gave: a count, 0 at the end, or -1 with the error number.
   struct Result {

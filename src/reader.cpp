@@ -34,7 +34,7 @@ void Reader::attach_memory(const uint8_t* data, size_t size) {
 void Reader::set_read_size(size_t size) { read_size_ = std::clamp<size_t>(size, 1, kBufferSize); }
 
 ReadAhead::Request Reader::request_for(Block& block) const {
-  return {fd_, block.bytes.data(), read_size_, classes_, classify_, block.special.data()};
+  return {fd_, block.bytes.data(), read_size_, classes_, classify_, block.class_bits()};
 }
 
 bool Reader::refill() {
@@ -60,7 +60,7 @@ bool Reader::refill() {
       memory_left_ -= static_cast<size_t>(got);
     }
     if (got > 0 && classes_ != nullptr) {
-      classify_(block_->bytes.data(), static_cast<size_t>(got), *classes_, block_->special.data());
+      classify_(block_->bytes.data(), static_cast<size_t>(got), *classes_, block_->class_bits());
     }
   }
   if (got <= 0) {

@@ -108,6 +108,10 @@ class Reader {
     size_t next;
     size_t end;
     const uint64_t* special;
+    // The special bytes without the line feeds whose next line the buffer
+    // shows to be non-blank, and every line feed (see settle_line_feeds).
+    const uint64_t* settled;
+    const uint64_t* line_feeds;
   };
   bool window(Window& window) const;
   // Delivers data[next, stop) of the window at once, as that many get_char
@@ -137,6 +141,10 @@ class Reader {
   struct Block {
     alignas(64) std::array<uint8_t, kBufferSize + kBufferPadding> bytes{};
     std::array<uint64_t, kBufferSize / 64 + 1> special{};
+    std::array<uint64_t, kBufferSize / 64 + 1> settled{};
+    std::array<uint64_t, kBufferSize / 64 + 1> line_feeds{};
+
+    ClassBits class_bits() { return {special.data(), settled.data(), line_feeds.data()}; }
   };
   // Two, so that a large input is read ahead into one while the other is
   // checked; [next_, end_) of the current one is what is read but not yet
@@ -226,8 +234,12 @@ inline int Reader::peek_char() {
 inline bool Reader::window(Window& window) const {
   if (classes_ == nullptr || pushback_count_ != 0 || next_ == end_) return false;
   const uint8_t* const bytes = block_->bytes.data();
-  window = {bytes, static_cast<size_t>(next_ - bytes), static_cast<size_t>(end_ - bytes),
-            block_->special.data()};
+  window = {bytes,
+            static_cast<size_t>(next_ - bytes),
+            static_cast<size_t>(end_ - bytes),
+            block_->special.data(),
+            block_->settled.data(),
+            block_->line_feeds.data()};
   return true;
 }
 
