@@ -48,6 +48,10 @@ struct ClassBits {
   uint64_t* line_feeds;
 };
 
+// The kernels load whole 64-byte blocks: this many bytes past the end of
+// the data must be readable.
+constexpr size_t kClassifyPadding = 64;
+
 // Classifies data[0, size). The bits from size up to the next multiple of
 // 64 are cleared. The bytes up to that multiple must be readable (the
 // input buffer is padded).

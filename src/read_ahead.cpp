@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <system_error>
 
 namespace pairscan {
@@ -58,6 +59,7 @@ void ReadAhead::work() {
       got = ::read(request.fd, request.bytes, request.size);
     } while (got < 0 && errno == EINTR);
     result_ = Result{got, got < 0 ? errno : 0};
+    if (got > 0) std::memset(request.bytes + got, 0, kClassifyPadding);
     if (got > 0 && request.classes != nullptr) {
       request.classify(request.bytes, static_cast<size_t>(got), *request.classes, request.bits);
     }

@@ -59,6 +59,7 @@ bool Reader::refill() {
       memory_ += got;
       memory_left_ -= static_cast<size_t>(got);
     }
+    if (got > 0) std::memset(block_->bytes.data() + got, 0, kBufferPadding);
     if (got > 0 && classes_ != nullptr) {
       classify_(block_->bytes.data(), static_cast<size_t>(got), *classes_, block_->class_bits());
     }

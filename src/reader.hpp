@@ -66,7 +66,7 @@ class Reader {
   static constexpr uint16_t kHistoryCapacity = 2048;  // both powers of two
   static constexpr size_t kBufferSize = size_t{1} << 17;
   // Vector kernels load whole blocks, so the buffer is padded past its end.
-  static constexpr size_t kBufferPadding = 64;
+  static constexpr size_t kBufferPadding = kClassifyPadding;
   // A read of this many bytes or more from a file or pipe starts reading
   // ahead.
   static constexpr size_t kReadAheadFrom = kBufferSize / 2;
@@ -139,17 +139,20 @@ class Reader {
   // An input buffer and the classification of its bytes (bit i: byte i
   // needs the scan loop under classes_).
   struct Block {
-    alignas(64) std::array<uint8_t, kBufferSize + kBufferPadding> bytes{};
-    std::array<uint64_t, kBufferSize / 64 + 1> special{};
-    std::array<uint64_t, kBufferSize / 64 + 1> settled{};
-    std::array<uint64_t, kBufferSize / 64 + 1> line_feeds{};
+    // Left uninitialised, so that a small input touches only the pages it
+    // uses: every read zeroes the padding after what it read, and the bits
+    // are written before they are read.
+    alignas(64) std::array<uint8_t, kBufferSize + kBufferPadding> bytes;
+    std::array<uint64_t, kBufferSize / 64 + 1> special;
+    std::array<uint64_t, kBufferSize / 64 + 1> settled;
+    std::array<uint64_t, kBufferSize / 64 + 1> line_feeds;
 
     ClassBits class_bits() { return {special.data(), settled.data(), line_feeds.data()}; }
   };
   // Two, so that a large input is read ahead into one while the other is
   // checked; [next_, end_) of the current one is what is read but not yet
   // delivered.
-  std::array<Block, 2> blocks_{};
+  std::array<Block, 2> blocks_;
   Block* block_ = &blocks_[0];
   const uint8_t* next_ = block_->bytes.data();
   const uint8_t* end_ = block_->bytes.data();
