@@ -64,7 +64,7 @@ class Reader {
  public:
   static constexpr uint16_t kPushbackCapacity = 2048;
   static constexpr uint16_t kHistoryCapacity = 2048;  // both powers of two
-  static constexpr size_t kBufferSize = size_t{1} << 17;
+  static constexpr size_t kBufferSize = size_t{1} << 18;
   // Vector kernels load whole blocks, so the buffer is padded past its end.
   static constexpr size_t kBufferPadding = kClassifyPadding;
   // A read of this many bytes or more from a file or pipe starts reading
