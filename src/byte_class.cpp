@@ -1,5 +1,9 @@
 #include "byte_class.hpp"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -8,6 +12,7 @@ namespace pairscan {
 
 void ByteClassTable::clear() {
   special.fill(0);
+  pairing.fill(kBreaks);
   low_nibble.fill(0);
   high_nibble.fill(0);
   for (unsigned h = 0; h < 8; ++h) high_nibble[h] = static_cast<uint8_t>(1u << h);
@@ -247,6 +252,61 @@ __attribute__((target("avx2"))) void classify_avx2(const uint8_t* data, size_t s
 }
 
 #endif
+
+void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& classes,
+                   const uint64_t* settled, const PairBits& pairs) {
+  const size_t words = (size + 63) / 64;
+  std::memcpy(pairs.paired, settled, words * sizeof(uint64_t));
+  std::memset(pairs.inside, 0, words * sizeof(uint64_t));
+  // The openers still open in the current run, and every bracket of the
+  // run, which is taken out only once the run is balanced.
+  constexpr size_t kMaxOpen = 256;
+  constexpr size_t kMaxRun = 4096;
+  std::array<uint8_t, kMaxOpen> open_kinds;
+  std::array<uint32_t, kMaxRun> run;
+  size_t open = 0, run_length = 0;
+  uint16_t depth = 0;
+  // One past the last escape character looked at: the byte there is
+  // escaped, or the second of a doubled escape.
+  size_t after_escape = ~size_t{0};
+  const auto clear = [&pairs](size_t at) { pairs.paired[at / 64] &= ~(uint64_t{1} << (at % 64)); };
+  const auto mark_inside = [&pairs](size_t from, size_t to) {  // bytes from + 1 to to
+    for (size_t at = from + 1; at <= to;) {
+      const size_t bit = at % 64;
+      const size_t count = std::min<size_t>(64 - bit, to + 1 - at);
+      const uint64_t ones = count == 64 ? ~uint64_t{0} : ((uint64_t{1} << count) - 1) << bit;
+      pairs.inside[at / 64] |= ones;
+      at += count;
+    }
+  };
+  for (size_t word = 0; word < words; ++word) {
+    for (uint64_t bits = settled[word]; bits != 0; bits &= bits - 1) {
+      const size_t at = word * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+      const uint8_t role = at == after_escape ? uint8_t{kBreaks} : classes.pairing[data[at]];
+      if (role == kNeutral) continue;
+      if (role >= kOpener && role < kCloser && open < kMaxOpen && run_length < kMaxRun) {
+        open_kinds[open++] = static_cast<uint8_t>(role - kOpener);
+        run[run_length++] = static_cast<uint32_t>(at);
+        continue;
+      }
+      if (role >= kCloser && role < kNeutral && open != 0 &&
+          open_kinds[open - 1] == role - kCloser && run_length < kMaxRun) {
+        run[run_length++] = static_cast<uint32_t>(at);
+        depth = std::max<uint16_t>(depth, static_cast<uint16_t>(open));
+        if (--open == 0) {
+          for (size_t k = 0; k < run_length; ++k) clear(run[k]);
+          mark_inside(run[0], at);
+          run_length = 0;
+        }
+        continue;
+      }
+      // Anything else ends the run unbalanced: its brackets stay.
+      open = run_length = 0;
+      if (role == kEscape) after_escape = at + 1;
+    }
+  }
+  *pairs.depth = depth;
+}
 
 bool kernel_supported(Kernel kernel) {
   switch (kernel) {

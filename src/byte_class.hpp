@@ -26,6 +26,9 @@ struct ByteClassTable {
   // In Nroff, backslash, "*" and "(" make a string reference, so an escaped
   // "*" is not a plain pair.
   bool star_after_escape_matters = false;
+  // What each byte is to pair_brackets (see PairingRole); all kBreaks
+  // turns the pairing off.
+  std::array<uint8_t, 256> pairing{};
 
   void clear();
   void mark(uint8_t byte);
@@ -57,6 +60,40 @@ constexpr size_t kClassifyPadding = 64;
 // input buffer is padded).
 using ClassifyFn = void (*)(const uint8_t* data, size_t size, const ByteClassTable& classes,
                             const ClassBits& bits);
+
+// The roles of the bytes looked at, for pair_brackets: a bracket that the
+// fast lane pushes or pops in place (kOpener + kind, kCloser + kind, kind
+// from 0 to 3), a byte that leaves every stack alone (a tab), an escape
+// character, or anything else.
+enum PairingRole : uint8_t {
+  kBreaks = 0,
+  kOpener = 1,
+  kCloser = 5,
+  kNeutral = 9,
+  kEscape = 10,
+};
+
+// The bracket pairs of a buffer that the fast lane may pass over.
+struct PairBits {
+  // settled without the brackets of every balanced run: a run of brackets
+  // that opens on no pending opener, closes each opener with its own
+  // kind, ends with every opener closed, and has between its brackets only
+  // bytes of the role kNeutral (and the line feeds that settled leaves
+  // out). Pushing and popping such a run leaves every stack as it was,
+  // unless a push finds a full stack.
+  uint64_t* paired;
+  // The bytes after the first bracket of each such run, up to its last:
+  // where the lane must not start on paired.
+  uint64_t* inside;
+  // How deep the runs nest at most: passing over them is right while every
+  // stack has room for that many more entries.
+  uint16_t* depth;
+};
+
+// Finds the balanced runs among the bytes that settled (of data[0, size))
+// marks, by the roles in classes.pairing.
+void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& classes,
+                   const uint64_t* settled, const PairBits& pairs);
 
 enum class Kernel { kScalar, kSsse3, kAvx2 };
 

@@ -1,5 +1,6 @@
 #include "fast_lane.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "char_class.hpp"
@@ -130,6 +131,21 @@ void build_lane_table(Checker& checker) {
   action['\n'] = LaneAction::kLineFeed;
   action['\t'] = LaneAction::kTab;
   if (!checker.settings.ignore_backslash) action['\\'] = LaneAction::kBackslash;
+  // The brackets that the lane takes pair in balanced runs; what it does
+  // not take breaks them.
+  auto& pairing = checker.byte_classes.pairing;
+  pairing.fill(kBreaks);
+  for (int c = 0; c < 256; ++c) {
+    const auto what = static_cast<int>(action[static_cast<size_t>(c)]);
+    const int kind = what - static_cast<int>(LaneAction::kOpenParen);
+    if (kind >= 0 && kind < 4) pairing[static_cast<size_t>(c)] = static_cast<uint8_t>(kOpener + kind);
+    if (kind >= 4 && kind < 8) {
+      pairing[static_cast<size_t>(c)] = static_cast<uint8_t>(kCloser + kind - 4);
+    }
+  }
+  pairing['\t'] = kNeutral;
+  if (action['\\'] == LaneAction::kBackslash) pairing['\\'] = kEscape;
+  if (checker.byte_classes.at_sign_escapes) pairing['@'] = kEscape;
 #if defined(__x86_64__)
   checker.lane.popcnt = __builtin_cpu_supports("popcnt");
 #endif
@@ -166,11 +182,31 @@ namespace {
   // non-blank line are not among them: those of the word not yet counted
   // are in feeds, and are counted when the lane looks at a byte after them
   // or leaves the word.
-  const uint64_t* const special = window.settled;
+  // The balanced runs of brackets are passed over, unless the lane starts
+  // inside one or a stack lacks room for the deepest of them.
+  const uint16_t pair_depth = window.pair_depth;
+  const auto room_for_runs = [&] {
+    const uint16_t deepest = std::max({stacks.paren_stack.count, stacks.bracket_stack.count,
+                                       stacks.brace_stack.count, stacks.angle_stack.count,
+                                       nested ? nesting.count : uint16_t{0}});
+    return deepest + pair_depth < kFull;
+  };
+  const bool passing =
+      (window.inside[start / 64] >> (start % 64) & 1) == 0 && room_for_runs();
+  const uint64_t* special = passing ? window.paired : window.settled;
+  // Below this count a push can neither fail nor leave too little room.
+  uint16_t push_limit = passing ? static_cast<uint16_t>(kFull - pair_depth) : kFull;
   const uint64_t* const line_feeds = window.line_feeds;
   size_t word = start / 64;
   const uint64_t from_start = ~uint64_t{0} << (start % 64);
   uint64_t bits = special[word] & from_start;
+  // From the byte at index i on, every bracket is looked at.
+  const auto stop_passing = [&](size_t i) {
+    if (special == window.settled) return;
+    special = window.settled;
+    push_limit = kFull;
+    bits = special[word] & (~uint64_t{0} << (i % 64) << 1);
+  };
   uint64_t feeds = line_feeds[word] & from_start;
   const auto count_feeds = [&lane, &word](uint64_t counted) {
     lane.line += __builtin_popcountll(counted);
@@ -202,11 +238,17 @@ namespace {
       // Pushes and pops that cannot fail are made here, with the position
       // only where a push records it; the ordinary way writes the reports.
       if (kind < 4) {
-        if (own.count < kFull && (!nested || nesting.count < kFull)) [[likely]] {
+        if (own.count < push_limit && (!nested || nesting.count < push_limit)) [[likely]] {
           lane.push(own, i, pair.opener);
           if (nested) lane.push(nesting, i, pair.opener);
         } else {
-          open_at(checker, pair, lane.at(i), nested);
+          stop_passing(i);
+          if (own.count < kFull && (!nested || nesting.count < kFull)) {
+            lane.push(own, i, pair.opener);
+            if (nested) lane.push(nesting, i, pair.opener);
+          } else {
+            open_at(checker, pair, lane.at(i), nested);
+          }
         }
       } else if (own.count != 0 &&
                  (!nested || (nesting.count != 0 && nesting.entries[nesting.count - 1].delimiter ==
@@ -242,10 +284,12 @@ namespace {
           if (word == 1) break;
         }
         apostrophe_step(checker, lane.at(i), before);
+        if (!room_for_runs()) stop_passing(i);
         break;
       }
       case LaneAction::kBackquote:
         backquote_step(checker, lane.at(i), i > start ? data[i - 1] : reader.cur_char);
+        if (!room_for_runs()) stop_passing(i);
         break;
       case LaneAction::kDoubleQuote: {
         // Outside BibTeX a double quote pushes or pops its own stack by
@@ -257,6 +301,7 @@ namespace {
           lane.push(quotes, i, '"');
         } else {
           double_quote_step(checker, lane.at(i));
+          if (!room_for_runs()) stop_passing(i);
         }
         break;
       }

@@ -61,7 +61,9 @@ void ReadAhead::work() {
     result_ = Result{got, got < 0 ? errno : 0};
     if (got > 0) std::memset(request.bytes + got, 0, kClassifyPadding);
     if (got > 0 && request.classes != nullptr) {
-      request.classify(request.bytes, static_cast<size_t>(got), *request.classes, request.bits);
+      const auto size = static_cast<size_t>(got);
+      request.classify(request.bytes, size, *request.classes, request.bits);
+      pair_brackets(request.bytes, size, *request.classes, request.bits.settled, request.pairs);
     }
     state_.store(kDone, std::memory_order_release);
     state_.notify_one();

@@ -24,6 +24,7 @@ class ReadAhead {
     const ByteClassTable* classes = nullptr;
     ClassifyFn classify = nullptr;
     ClassBits bits{};
+    PairBits pairs{};
   };
   // What read(2) gave: a count, 0 at the end, or -1 with the error number.
   struct Result {

@@ -34,7 +34,8 @@ void Reader::attach_memory(const uint8_t* data, size_t size) {
 void Reader::set_read_size(size_t size) { read_size_ = std::clamp<size_t>(size, 1, kBufferSize); }
 
 ReadAhead::Request Reader::request_for(Block& block) const {
-  return {fd_, block.bytes.data(), read_size_, classes_, classify_, block.class_bits()};
+  return {fd_,      block.bytes.data(), read_size_,        classes_,
+          classify_, block.class_bits(), block.pair_bits()};
 }
 
 bool Reader::refill() {
@@ -62,6 +63,8 @@ bool Reader::refill() {
     if (got > 0) std::memset(block_->bytes.data() + got, 0, kBufferPadding);
     if (got > 0 && classes_ != nullptr) {
       classify_(block_->bytes.data(), static_cast<size_t>(got), *classes_, block_->class_bits());
+      pair_brackets(block_->bytes.data(), static_cast<size_t>(got), *classes_,
+                    block_->settled.data(), block_->pair_bits());
     }
   }
   if (got <= 0) {

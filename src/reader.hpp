@@ -112,6 +112,10 @@ class Reader {
     // shows to be non-blank, and every line feed (see settle_line_feeds).
     const uint64_t* settled;
     const uint64_t* line_feeds;
+    // The balanced runs of brackets (see pair_brackets).
+    const uint64_t* paired;
+    const uint64_t* inside;
+    uint16_t pair_depth;
   };
   bool window(Window& window) const;
   // Delivers data[next, stop) of the window at once, as that many get_char
@@ -146,8 +150,12 @@ class Reader {
     std::array<uint64_t, kBufferSize / 64 + 1> special;
     std::array<uint64_t, kBufferSize / 64 + 1> settled;
     std::array<uint64_t, kBufferSize / 64 + 1> line_feeds;
+    std::array<uint64_t, kBufferSize / 64 + 1> paired;
+    std::array<uint64_t, kBufferSize / 64 + 1> inside;
+    uint16_t pair_depth;
 
     ClassBits class_bits() { return {special.data(), settled.data(), line_feeds.data()}; }
+    PairBits pair_bits() { return {paired.data(), inside.data(), &pair_depth}; }
   };
   // Two, so that a large input is read ahead into one while the other is
   // checked; [next_, end_) of the current one is what is read but not yet
@@ -242,7 +250,10 @@ inline bool Reader::window(Window& window) const {
             static_cast<size_t>(end_ - bytes),
             block_->special.data(),
             block_->settled.data(),
-            block_->line_feeds.data()};
+            block_->line_feeds.data(),
+            block_->paired.data(),
+            block_->inside.data(),
+            block_->pair_depth};
   return true;
 }
 
