@@ -257,6 +257,7 @@ void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& class
                    const uint64_t* settled, const PairBits& pairs) {
   const size_t words = (size + 63) / 64;
   std::memcpy(pairs.paired, settled, words * sizeof(uint64_t));
+  std::memcpy(pairs.paired_flat, settled, words * sizeof(uint64_t));
   std::memset(pairs.inside, 0, words * sizeof(uint64_t));
   // The openers still open in the current run, and every bracket of the
   // run, which is taken out only once the run is balanced.
@@ -264,12 +265,14 @@ void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& class
   constexpr size_t kMaxRun = 4096;
   std::array<uint8_t, kMaxOpen> open_kinds;
   std::array<uint32_t, kMaxRun> run;
-  size_t open = 0, run_length = 0;
+  size_t open = 0, run_length = 0, run_depth = 0;
   uint16_t depth = 0;
   // One past the last escape character looked at: the byte there is
   // escaped, or the second of a doubled escape.
   size_t after_escape = ~size_t{0};
-  const auto clear = [&pairs](size_t at) { pairs.paired[at / 64] &= ~(uint64_t{1} << (at % 64)); };
+  const auto clear = [](uint64_t* bits, size_t at) {
+    bits[at / 64] &= ~(uint64_t{1} << (at % 64));
+  };
   const auto mark_inside = [&pairs](size_t from, size_t to) {  // bytes from + 1 to to
     for (size_t at = from + 1; at <= to;) {
       const size_t bit = at % 64;
@@ -287,21 +290,25 @@ void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& class
       if (role >= kOpener && role < kCloser && open < kMaxOpen && run_length < kMaxRun) {
         open_kinds[open++] = static_cast<uint8_t>(role - kOpener);
         run[run_length++] = static_cast<uint32_t>(at);
+        run_depth = std::max(run_depth, open);
         continue;
       }
       if (role >= kCloser && role < kNeutral && open != 0 &&
           open_kinds[open - 1] == role - kCloser && run_length < kMaxRun) {
         run[run_length++] = static_cast<uint32_t>(at);
-        depth = std::max<uint16_t>(depth, static_cast<uint16_t>(open));
         if (--open == 0) {
-          for (size_t k = 0; k < run_length; ++k) clear(run[k]);
+          for (size_t k = 0; k < run_length; ++k) clear(pairs.paired, run[k]);
+          if (run_depth == 1) {
+            for (size_t k = 0; k < run_length; ++k) clear(pairs.paired_flat, run[k]);
+          }
           mark_inside(run[0], at);
-          run_length = 0;
+          depth = std::max(depth, static_cast<uint16_t>(run_depth));
+          run_length = run_depth = 0;
         }
         continue;
       }
       // Anything else ends the run unbalanced: its brackets stay.
-      open = run_length = 0;
+      open = run_length = run_depth = 0;
       if (role == kEscape) after_escape = at + 1;
     }
   }

@@ -82,13 +82,20 @@ struct PairBits {
   // out). Pushing and popping such a run leaves every stack as it was,
   // unless a push finds a full stack.
   uint64_t* paired;
+  // The same for the runs that nest no bracket in another: a stack with
+  // room for one more entry takes them.
+  uint64_t* paired_flat;
   // The bytes after the first bracket of each such run, up to its last:
-  // where the lane must not start on paired.
+  // where the lane must not start on paired or paired_flat.
   uint64_t* inside;
   // How deep the runs nest at most: passing over them is right while every
   // stack has room for that many more entries.
   uint16_t* depth;
 };
+
+// The depth of a buffer whose runs were not looked for: the lane then
+// looks at every bracket.
+constexpr uint16_t kRunsNotFound = 0xffff;
 
 // Finds the balanced runs among the bytes that settled (of data[0, size))
 // marks, by the roles in classes.pairing.

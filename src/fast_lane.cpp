@@ -138,7 +138,8 @@ void build_lane_table(Checker& checker) {
   for (int c = 0; c < 256; ++c) {
     const auto what = static_cast<int>(action[static_cast<size_t>(c)]);
     const int kind = what - static_cast<int>(LaneAction::kOpenParen);
-    if (kind >= 0 && kind < 4) pairing[static_cast<size_t>(c)] = static_cast<uint8_t>(kOpener + kind);
+    if (kind >= 0 && kind < 4)
+      pairing[static_cast<size_t>(c)] = static_cast<uint8_t>(kOpener + kind);
     if (kind >= 4 && kind < 8) {
       pairing[static_cast<size_t>(c)] = static_cast<uint8_t>(kCloser + kind - 4);
     }
@@ -184,18 +185,29 @@ namespace {
   // or leaves the word.
   // The balanced runs of brackets are passed over, unless the lane starts
   // inside one or a stack lacks room for the deepest of them.
-  const uint16_t pair_depth = window.pair_depth;
-  const auto room_for_runs = [&] {
-    const uint16_t deepest = std::max({stacks.paren_stack.count, stacks.bracket_stack.count,
-                                       stacks.brace_stack.count, stacks.angle_stack.count,
-                                       nested ? nesting.count : uint16_t{0}});
-    return deepest + pair_depth < kFull;
+  // A stack with room for fewer entries than the deepest run takes only
+  // the runs that nest nothing.
+  const auto deepest_stack = [&] {
+    return std::max({stacks.paren_stack.count, stacks.bracket_stack.count, stacks.brace_stack.count,
+                     stacks.angle_stack.count, nested ? nesting.count : uint16_t{0}});
   };
-  const bool passing =
-      (window.inside[start / 64] >> (start % 64) & 1) == 0 && room_for_runs();
-  const uint64_t* special = passing ? window.paired : window.settled;
+  // Passing over runs as deep as run_depth is right while every stack has
+  // room for that many more entries.
+  const uint16_t deepest = deepest_stack();
+  const uint64_t* special = window.settled;
+  uint16_t run_depth = 0;
+  if (window.pair_depth != kRunsNotFound && (window.inside[start / 64] >> (start % 64) & 1) == 0) {
+    if (deepest + window.pair_depth <= kFull) {
+      special = window.paired;
+      run_depth = window.pair_depth;
+    } else if (deepest + 1 <= kFull) {
+      special = window.paired_flat;
+      run_depth = 1;
+    }
+  }
   // Below this count a push can neither fail nor leave too little room.
-  uint16_t push_limit = passing ? static_cast<uint16_t>(kFull - pair_depth) : kFull;
+  uint16_t push_limit = static_cast<uint16_t>(kFull - run_depth);
+  const auto room_for_runs = [&] { return deepest_stack() + run_depth <= kFull; };
   const uint64_t* const line_feeds = window.line_feeds;
   size_t word = start / 64;
   const uint64_t from_start = ~uint64_t{0} << (start % 64);
@@ -204,6 +216,7 @@ namespace {
   const auto stop_passing = [&](size_t i) {
     if (special == window.settled) return;
     special = window.settled;
+    run_depth = 0;
     push_limit = kFull;
     bits = special[word] & (~uint64_t{0} << (i % 64) << 1);
   };

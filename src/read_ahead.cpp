@@ -1,72 +1,124 @@
 #include "read_ahead.hpp"
 
+#include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
 
 namespace pairscan {
 
-ReadAhead::~ReadAhead() {
-  if (!worker_.joinable()) return;
-  if (in_flight_) finish();
-  state_.store(kQuit, std::memory_order_release);
-  state_.notify_one();
-  worker_.join();
+namespace {
+
+// Waits until done accepts what value holds, and returns that.
+template <typename T, typename Done>
+T wait_until(const std::atomic<T>& value, Done done) {
+  for (T seen = value.load(std::memory_order_acquire);;
+       seen = value.load(std::memory_order_acquire)) {
+    if (done(seen)) return seen;
+    value.wait(seen, std::memory_order_acquire);
+  }
 }
 
-bool ReadAhead::start() {
-  if (worker_.joinable()) return true;
-  try {
-    worker_ = std::thread([this] { work(); });
-  } catch (const std::system_error&) {
-    return false;
+}  // namespace
+
+ReadAhead::~ReadAhead() {
+  while (in_flight() != 0) finish();
+  for (size_t k = 0; k < worker_count_; ++k) {
+    workers_[k].state.store(kQuit, std::memory_order_release);
+    workers_[k].state.notify_one();
+    workers_[k].thread.join();
   }
-  return true;
+}
+
+namespace {
+
+// The processors this process may run on.
+unsigned usable_processors() {
+#if defined(__linux__)
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+  return std::thread::hardware_concurrency();
+}
+
+}  // namespace
+
+bool ReadAhead::start() {
+  if (worker_count_ != 0) return true;
+  const unsigned processors = usable_processors();
+  const size_t wanted = std::clamp<size_t>(processors > 1 ? processors - 1 : 1, 1, kMaxWorkers);
+  try {
+    for (; worker_count_ < wanted; ++worker_count_) {
+      Worker& worker = workers_[worker_count_];
+      worker.thread = std::thread([this, &worker] { work(worker); });
+    }
+  } catch (const std::system_error&) {
+    // As many as started do the work.
+  }
+  return worker_count_ != 0;
+}
+
+void ReadAhead::restart() {
+  begun_ = finished_ = 0;
+  reads_made_.store(0, std::memory_order_relaxed);
+  ended_.store(false, std::memory_order_relaxed);
 }
 
 void ReadAhead::begin(const Request& request) {
-  request_ = request;
-  in_flight_ = true;
-  state_.store(kRequested, std::memory_order_release);
-  state_.notify_one();
+  Worker& worker = workers_[begun_ % worker_count_];
+  worker.request = request;
+  worker.number = begun_++;
+  worker.state.store(kRequested, std::memory_order_release);
+  worker.state.notify_one();
 }
 
 ReadAhead::Result ReadAhead::finish() {
-  // The worker is usually done long before the checker needs the block,
+  Worker& worker = workers_[finished_++ % worker_count_];
+  // The workers are usually done long before the checker needs the block,
   // so the wait rarely sleeps.
-  for (int s = state_.load(std::memory_order_acquire); s != kDone;
-       s = state_.load(std::memory_order_acquire)) {
-    state_.wait(s, std::memory_order_acquire);
-  }
-  state_.store(kIdle, std::memory_order_relaxed);
-  in_flight_ = false;
-  return result_;
+  wait_until(worker.state, [](int s) { return s == kDone; });
+  worker.state.store(kIdle, std::memory_order_relaxed);
+  return worker.result;
 }
 
-void ReadAhead::work() {
+void ReadAhead::work(Worker& worker) {
   for (;;) {
-    int s = state_.load(std::memory_order_acquire);
-    while (s != kRequested && s != kQuit) {
-      state_.wait(s, std::memory_order_acquire);
-      s = state_.load(std::memory_order_acquire);
-    }
+    const int s = wait_until(worker.state, [](int s) { return s == kRequested || s == kQuit; });
     if (s == kQuit) return;
-    const Request request = request_;
-    ssize_t got;
-    do {
-      got = ::read(request.fd, request.bytes, request.size);
-    } while (got < 0 && errno == EINTR);
-    result_ = Result{got, got < 0 ? errno : 0};
-    if (got > 0) std::memset(request.bytes + got, 0, kClassifyPadding);
-    if (got > 0 && request.classes != nullptr) {
-      const auto size = static_cast<size_t>(got);
-      request.classify(request.bytes, size, *request.classes, request.bits);
-      pair_brackets(request.bytes, size, *request.classes, request.bits.settled, request.pairs);
+    const Request request = worker.request;
+    const uint64_t number = worker.number;
+    // The reads of one input follow each other in the order of the
+    // requests; after the end or an error there is nothing more to read.
+    wait_until(reads_made_, [number](uint64_t made) { return made == number; });
+    ssize_t got = 0;
+    int error_number = 0;
+    if (!ended_.load(std::memory_order_acquire)) {
+      do {
+        got = ::read(request.fd, request.bytes, request.size);
+      } while (got < 0 && errno == EINTR);
+      if (got < 0) error_number = errno;
+      if (got <= 0) ended_.store(true, std::memory_order_release);
     }
-    state_.store(kDone, std::memory_order_release);
-    state_.notify_one();
+    reads_made_.store(number + 1, std::memory_order_release);
+    reads_made_.notify_all();
+    worker.result = Result{got, error_number};
+    if (got > 0) {
+      const auto size = static_cast<size_t>(got);
+      std::memset(request.bytes + size, 0, kClassifyPadding);
+      if (request.classes != nullptr) {
+        request.classify(request.bytes, size, *request.classes, request.bits);
+        if (request.find_runs) {
+          pair_brackets(request.bytes, size, *request.classes, request.bits.settled, request.pairs);
+        } else {
+          *request.pairs.depth = kRunsNotFound;
+        }
+      }
+    }
+    worker.state.store(kDone, std::memory_order_release);
+    worker.state.notify_one();
   }
 }
 

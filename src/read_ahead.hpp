@@ -1,11 +1,13 @@
-// Reading ahead: a second thread reads the next block of a large input and
-// classifies it while the checker works through the current one. One
-// request is in flight at a time; the reader owns both blocks and hands
-// the worker the one it has finished with.
+// Reading ahead: worker threads read the next blocks of a large input and
+// classify them while the checker works through the current one. The reads
+// are made one after another, in the order of the requests; the
+// classification of different blocks runs side by side. The reader owns
+// the blocks and hands out each one it has finished with.
 #pragma once
 
 #include <sys/types.h>
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +19,8 @@ namespace pairscan {
 
 class ReadAhead {
  public:
+  static constexpr size_t kMaxWorkers = 4;
+
   struct Request {
     int fd = -1;
     uint8_t* bytes = nullptr;
@@ -25,6 +29,7 @@ class ReadAhead {
     ClassifyFn classify = nullptr;
     ClassBits bits{};
     PairBits pairs{};
+    bool find_runs = false;  // of brackets (see pair_brackets)
   };
   // What read(2) gave: a count, 0 at the end, or -1 with the error number.
   struct Result {
@@ -37,27 +42,45 @@ class ReadAhead {
   ReadAhead& operator=(const ReadAhead&) = delete;
   ~ReadAhead();
 
-  // Starts the worker thread if it is not running; false when the system
-  // refuses one, and the caller then reads for itself.
+  // Starts the worker threads if they are not running: one fewer than the
+  // processors, up to kMaxWorkers. False when the system refuses even one,
+  // and the caller then reads for itself.
   bool start();
-  // Hands the worker a block to fill; nothing may be in flight.
+  size_t workers() const { return worker_count_; }
+  // Readies for a new input: the next request makes its next read.
+  // Nothing may be in flight.
+  void restart();
+  // Hands the next read to the next worker in turn; at most workers()
+  // requests may be in flight.
   void begin(const Request& request);
-  // Waits for the block in flight and returns what its read gave.
+  // Waits for the oldest request in flight and returns what its read gave.
   Result finish();
-  bool in_flight() const { return in_flight_; }
+  size_t in_flight() const { return static_cast<size_t>(begun_ - finished_); }
 
  private:
   enum State : int { kIdle, kRequested, kDone, kQuit };
 
-  void work();
+  struct Worker {
+    std::thread thread;
+    std::atomic<int> state{kIdle};
+    // Written by the side that owns them under state: the request and its
+    // number by the reader before kRequested, the result by the worker
+    // before kDone.
+    Request request;
+    uint64_t number = 0;
+    Result result;
+  };
 
-  std::thread worker_;
-  std::atomic<int> state_{kIdle};
-  bool in_flight_ = false;
-  // Written by the side that owns them under state_: the request by the
-  // reader before kRequested, the result by the worker before kDone.
-  Request request_;
-  Result result_;
+  void work(Worker& worker);
+
+  std::array<Worker, kMaxWorkers> workers_;
+  size_t worker_count_ = 0;
+  uint64_t begun_ = 0;
+  uint64_t finished_ = 0;
+  // How many of the requests have made their read, and whether one of them
+  // met the end or an error: the requests after it read nothing.
+  std::atomic<uint64_t> reads_made_{0};
+  std::atomic<bool> ended_{false};
 };
 
 }  // namespace pairscan

@@ -10,7 +10,7 @@ namespace pairscan {
 
 void Reader::stop_reading_ahead() {
   // What is read ahead belongs to an input that is done with.
-  if (read_ahead_.in_flight()) read_ahead_.finish();
+  while (read_ahead_.in_flight() != 0) read_ahead_.finish();
 }
 
 void Reader::attach_fd(int fd) {
@@ -34,20 +34,26 @@ void Reader::attach_memory(const uint8_t* data, size_t size) {
 void Reader::set_read_size(size_t size) { read_size_ = std::clamp<size_t>(size, 1, kBufferSize); }
 
 ReadAhead::Request Reader::request_for(Block& block) const {
-  return {fd_,      block.bytes.data(), read_size_,        classes_,
-          classify_, block.class_bits(), block.pair_bits()};
+  // Finding the runs of brackets costs the workers about what it saves the
+  // checker, so it pays only where two or more share the work.
+  return {fd_,       block.bytes.data(), read_size_,        classes_,
+          classify_, block.class_bits(), block.pair_bits(), read_ahead_.workers() >= 2};
 }
 
 bool Reader::refill() {
   if (at_end_) return false;
-  Block& other = block_ == &blocks_[0] ? blocks_[1] : blocks_[0];
   ssize_t got;
   int error_number = 0;
-  if (read_ahead_.in_flight()) {
+  if (read_ahead_.in_flight() != 0) {
+    // The next block round the ring holds the oldest read in flight; the
+    // read after those still in flight goes to the block as far ahead of
+    // it as the reads are, which is free.
     const ReadAhead::Result result = read_ahead_.finish();
     got = result.got;
     error_number = result.error_number;
-    block_ = &other;
+    block_index_ = (block_index_ + 1) % kBlocks;
+    block_ = &blocks_[block_index_];
+    if (got > 0) read_ahead_.begin(request_for(blocks_[(block_index_ + ahead_) % kBlocks]));
   } else {
     if (fd_ >= 0) {
       do {
@@ -66,6 +72,16 @@ bool Reader::refill() {
       pair_brackets(block_->bytes.data(), static_cast<size_t>(got), *classes_,
                     block_->settled.data(), block_->pair_bits());
     }
+    // A large read from a file or pipe suggests a large input: while this
+    // block is checked, the next ones are read ahead into the others.
+    if (got > 0 && fd_ >= 0 && classes_ != nullptr && static_cast<size_t>(got) >= kReadAheadFrom &&
+        read_ahead_.start()) {
+      read_ahead_.restart();
+      ahead_ = std::min(read_ahead_.workers(), kBlocks - 1);
+      for (size_t k = 1; k <= ahead_; ++k) {
+        read_ahead_.begin(request_for(blocks_[(block_index_ + k) % kBlocks]));
+      }
+    }
   }
   if (got <= 0) {
     // End of input is sticky: every later read yields it again.
@@ -76,13 +92,6 @@ bool Reader::refill() {
   }
   next_ = block_->bytes.data();
   end_ = block_->bytes.data() + got;
-  // A large read from a file or pipe suggests a large input: while this
-  // block is checked, the next is read ahead into the other one, which is
-  // done with.
-  if (fd_ >= 0 && classes_ != nullptr && static_cast<size_t>(got) >= kReadAheadFrom &&
-      read_ahead_.start()) {
-    read_ahead_.begin(request_for(block_ == &blocks_[0] ? blocks_[1] : blocks_[0]));
-  }
   return true;
 }
 

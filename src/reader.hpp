@@ -64,7 +64,7 @@ class Reader {
  public:
   static constexpr uint16_t kPushbackCapacity = 2048;
   static constexpr uint16_t kHistoryCapacity = 2048;  // both powers of two
-  static constexpr size_t kBufferSize = size_t{1} << 18;
+  static constexpr size_t kBufferSize = size_t{1} << 17;
   // Vector kernels load whole blocks, so the buffer is padded past its end.
   static constexpr size_t kBufferPadding = kClassifyPadding;
   // A read of this many bytes or more from a file or pipe starts reading
@@ -114,6 +114,7 @@ class Reader {
     const uint64_t* line_feeds;
     // The balanced runs of brackets (see pair_brackets).
     const uint64_t* paired;
+    const uint64_t* paired_flat;
     const uint64_t* inside;
     uint16_t pair_depth;
   };
@@ -151,16 +152,20 @@ class Reader {
     std::array<uint64_t, kBufferSize / 64 + 1> settled;
     std::array<uint64_t, kBufferSize / 64 + 1> line_feeds;
     std::array<uint64_t, kBufferSize / 64 + 1> paired;
+    std::array<uint64_t, kBufferSize / 64 + 1> paired_flat;
     std::array<uint64_t, kBufferSize / 64 + 1> inside;
     uint16_t pair_depth;
 
     ClassBits class_bits() { return {special.data(), settled.data(), line_feeds.data()}; }
-    PairBits pair_bits() { return {paired.data(), inside.data(), &pair_depth}; }
+    PairBits pair_bits() { return {paired.data(), paired_flat.data(), inside.data(), &pair_depth}; }
   };
-  // Two, so that a large input is read ahead into one while the other is
-  // checked; [next_, end_) of the current one is what is read but not yet
-  // delivered.
-  std::array<Block, 2> blocks_;
+  // One for each worker that reads ahead, and the one being checked;
+  // [next_, end_) of that one is what is read but not yet delivered. The
+  // blocks are filled in turn, round the ring.
+  static constexpr size_t kBlocks = ReadAhead::kMaxWorkers + 1;
+  std::array<Block, kBlocks> blocks_;
+  size_t block_index_ = 0;
+  size_t ahead_ = 0;  // reads kept in flight while reading ahead
   Block* block_ = &blocks_[0];
   const uint8_t* next_ = block_->bytes.data();
   const uint8_t* end_ = block_->bytes.data();
@@ -252,6 +257,7 @@ inline bool Reader::window(Window& window) const {
             block_->settled.data(),
             block_->line_feeds.data(),
             block_->paired.data(),
+            block_->paired_flat.data(),
             block_->inside.data(),
             block_->pair_depth};
   return true;

@@ -12,6 +12,7 @@ long runs of blanks, tabs, carriage returns, escapes and dollars.
 """
 import os
 import random
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -34,12 +35,24 @@ def make_input(seed, size):
     return bytes(out)
 
 
-def run(program, args, path, stdin_data):
+def run(program, args, path, stdin_data, prefix=()):
+    command = list(prefix) + [program] + args
     if stdin_data is None:
-        result = subprocess.run([program] + args + [path], capture_output=True)
+        result = subprocess.run(command + [path], capture_output=True)
     else:
-        result = subprocess.run([program] + args, input=stdin_data, capture_output=True)
+        result = subprocess.run(command, input=stdin_data, capture_output=True)
     return result.returncode, result.stdout, result.stderr
+
+
+def processor_limits():
+    """Ways to run: on every processor, and, where taskset exists, on one
+    and on two (fewer threads read ahead, and the work is split otherwise)."""
+    limits = [()]
+    if shutil.which("taskset") and len(os.sched_getaffinity(0)) > 2:
+        first = sorted(os.sched_getaffinity(0))[:2]
+        limits += [("taskset", "-c", str(first[0])),
+                   ("taskset", "-c", "%d,%d" % (first[0], first[1]))]
+    return limits
 
 
 def main():
@@ -57,12 +70,14 @@ def main():
                            ["-TeX", "-paragraph-reset"], ["-no-quote-check"]):
                 for stdin_data in (None, data):
                     want = run(plain, preset, path, stdin_data)
-                    got = run(fast, preset, path, stdin_data)
-                    if got != want:
-                        failures += 1
-                        print("differs: seed %d, options %s, %s" % (
-                            seed, " ".join(preset) or "(none)",
-                            "file" if stdin_data is None else "stdin"))
+                    for limit in processor_limits():
+                        got = run(fast, preset, path, stdin_data, limit)
+                        if got != want:
+                            failures += 1
+                            print("differs: seed %d, options %s, %s%s" % (
+                                seed, " ".join(preset) or "(none)",
+                                "file" if stdin_data is None else "stdin",
+                                ", " + " ".join(limit) if limit else ""))
     if failures:
         sys.exit(1)
     print("large inputs: fast and plain reading agree")
