@@ -8,7 +8,9 @@
 #   PROGRAM  checker binaries to try (default: build/pairscan and
 #            build/pairscan_plain, those that exist)
 # Environment: HUGE_RSS_SLACK_KB, how much more the peak resident memory
-#   of the huge run may be than that of a 1 KiB run (default 512).
+#   of the huge run may be than that of a 64 MiB run, which reads ahead
+#   the same way (default 256); HUGE_RSS_LIMIT_KB, the most it may be at
+#   all (default 3072).
 #
 # The input, in lines of 1023 "x" and a line feed (1024 bytes):
 #   A  2097157 lines           bytes 1 .. 2147488768 (past 2^31)
@@ -24,7 +26,8 @@ set -u
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
-slack_kb=${HUGE_RSS_SLACK_KB:-512}
+slack_kb=${HUGE_RSS_SLACK_KB:-256}
+limit_kb=${HUGE_RSS_LIMIT_KB:-3072}
 
 if [ $# -gt 0 ]; then
   programs=("$@")
@@ -80,9 +83,11 @@ fail() { echo "FAIL: $1"; failed=$((failed + 1)); }
 for program in "${programs[@]}"; do
   name=$(basename "$program")
 
-  # A small input first, for the memory baseline.
+  # A small input and a 64 MiB one first, for the memory baselines.
   lines 1 | "$time_tool" -f %M -o "$work/small.rss" "$program" > /dev/null 2>&1
   small_kb=$(tail -n 1 "$work/small.rss")
+  lines 65536 | "$time_tool" -f %M -o "$work/medium.rss" "$program" > /dev/null 2>&1
+  medium_kb=$(tail -n 1 "$work/medium.rss")
 
   start=$(date +%s%N)
   generate | "$time_tool" -f %M -o "$work/huge.rss" "$program" > "$work/out" 2> "$work/err"
@@ -92,7 +97,7 @@ for program in "${programs[@]}"; do
   millis=$(((end - start) / 1000000))
   seconds=$((millis / 1000)).$(printf '%03d' $((millis % 1000)))
   echo "$name: 6442456068 bytes in $seconds s; peak resident memory $huge_kb KiB" \
-       "(1 KiB input: $small_kb KiB)"
+       "(1 KiB input: $small_kb KiB; 64 MiB input: $medium_kb KiB)"
 
   if [ "$(cat "$work/out")" = "$expected_report" ] && [ "$(tail -c 1 "$work/out" | od -An -c | tr -d ' ')" = '\n' ]; then
     pass "$name: report lines (offsets, lines, distances past 2^31 and 2^32)"
@@ -111,10 +116,10 @@ for program in "${programs[@]}"; do
   else
     fail "$name: standard error not empty"; head -c 2000 "$work/err"
   fi
-  if [ "$huge_kb" -le $((small_kb + slack_kb)) ]; then
-    pass "$name: constant memory ($huge_kb KiB against $small_kb KiB)"
+  if [ "$huge_kb" -le $((medium_kb + slack_kb)) ] && [ "$huge_kb" -le "$limit_kb" ]; then
+    pass "$name: constant memory ($huge_kb KiB against $medium_kb KiB for 64 MiB)"
   else
-    fail "$name: peak memory $huge_kb KiB, more than $small_kb + $slack_kb KiB"
+    fail "$name: peak memory $huge_kb KiB, more than $medium_kb + $slack_kb KiB or $limit_kb KiB"
   fi
 done
 
