@@ -51,9 +51,9 @@ bool Reader::refill() {
     const ReadAhead::Result result = read_ahead_.finish();
     got = result.got;
     error_number = result.error_number;
-    block_index_ = (block_index_ + 1) % kBlocks;
+    block_index_ = (block_index_ + 1) % (ahead_ + 1);
     block_ = &blocks_[block_index_];
-    if (got > 0) read_ahead_.begin(request_for(blocks_[(block_index_ + ahead_) % kBlocks]));
+    if (got > 0) read_ahead_.begin(request_for(blocks_[(block_index_ + ahead_) % (ahead_ + 1)]));
   } else {
     if (fd_ >= 0) {
       do {
@@ -79,7 +79,7 @@ bool Reader::refill() {
       read_ahead_.restart();
       ahead_ = std::min(read_ahead_.workers(), kBlocks - 1);
       for (size_t k = 1; k <= ahead_; ++k) {
-        read_ahead_.begin(request_for(blocks_[(block_index_ + k) % kBlocks]));
+        read_ahead_.begin(request_for(blocks_[(block_index_ + k) % (ahead_ + 1)]));
       }
     }
   }

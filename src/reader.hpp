@@ -161,7 +161,7 @@ class Reader {
   };
   // One for each worker that reads ahead, and the one being checked;
   // [next_, end_) of that one is what is read but not yet delivered. The
-  // blocks are filled in turn, round the ring.
+  // first ahead_ + 1 blocks are filled in turn, round a ring.
   static constexpr size_t kBlocks = ReadAhead::kMaxWorkers + 1;
   std::array<Block, kBlocks> blocks_;
   size_t block_index_ = 0;
