@@ -259,17 +259,6 @@ void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& class
   std::memcpy(pairs.paired, settled, words * sizeof(uint64_t));
   std::memcpy(pairs.paired_flat, settled, words * sizeof(uint64_t));
   std::memset(pairs.inside, 0, words * sizeof(uint64_t));
-  // The openers still open in the current run, and every bracket of the
-  // run, which is taken out only once the run is balanced.
-  constexpr size_t kMaxOpen = 256;
-  constexpr size_t kMaxRun = 4096;
-  std::array<uint8_t, kMaxOpen> open_kinds;
-  std::array<uint32_t, kMaxRun> run;
-  size_t open = 0, run_length = 0, run_depth = 0;
-  uint16_t depth = 0;
-  // One past the last escape character looked at: the byte there is
-  // escaped, or the second of a doubled escape.
-  size_t after_escape = ~size_t{0};
   const auto clear = [](uint64_t* bits, size_t at) {
     bits[at / 64] &= ~(uint64_t{1} << (at % 64));
   };
@@ -282,36 +271,67 @@ void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& class
       at += count;
     }
   };
+  // The openers still open, each with its kind and with the span of the
+  // pairs already taken out inside it, which is marked inside when it is
+  // left open (a pair that closes covers the span).
+  struct Open {
+    uint32_t at;
+    uint8_t kind;
+    bool holds_pairs;
+    uint32_t first, last;  // the span: from the first pair's opener to the last one's closer
+  };
+  constexpr size_t kMaxOpen = 256;
+  std::array<Open, kMaxOpen> open_stack;
+  size_t open = 0;
+  uint16_t depth = 0;
+  const auto leave_open = [&] {
+    for (size_t level = 0; level < open; ++level) {
+      if (open_stack[level].holds_pairs)
+        mark_inside(open_stack[level].first, open_stack[level].last);
+    }
+    open = 0;
+  };
+  // One past the last escape character looked at: the byte there is
+  // escaped, or the second of a doubled escape.
+  size_t after_escape = ~size_t{0};
   for (size_t word = 0; word < words; ++word) {
     for (uint64_t bits = settled[word]; bits != 0; bits &= bits - 1) {
       const size_t at = word * 64 + static_cast<size_t>(__builtin_ctzll(bits));
       const uint8_t role = at == after_escape ? uint8_t{kBreaks} : classes.pairing[data[at]];
       if (role == kNeutral) continue;
-      if (role >= kOpener && role < kCloser && open < kMaxOpen && run_length < kMaxRun) {
-        open_kinds[open++] = static_cast<uint8_t>(role - kOpener);
-        run[run_length++] = static_cast<uint32_t>(at);
-        run_depth = std::max(run_depth, open);
+      if (role >= kOpener && role < kCloser && open < kMaxOpen) {
+        open_stack[open++] = {static_cast<uint32_t>(at), static_cast<uint8_t>(role - kOpener),
+                              false, 0, 0};
         continue;
       }
       if (role >= kCloser && role < kNeutral && open != 0 &&
-          open_kinds[open - 1] == role - kCloser && run_length < kMaxRun) {
-        run[run_length++] = static_cast<uint32_t>(at);
-        if (--open == 0) {
-          for (size_t k = 0; k < run_length; ++k) clear(pairs.paired, run[k]);
-          if (run_depth == 1) {
-            for (size_t k = 0; k < run_length; ++k) clear(pairs.paired_flat, run[k]);
-          }
-          mark_inside(run[0], at);
-          depth = std::max(depth, static_cast<uint16_t>(run_depth));
-          run_length = run_depth = 0;
+          open_stack[open - 1].kind == role - kCloser) {
+        // A pair, balanced within: it comes out, and so does a pair that
+        // holds no other from the flat set.
+        const Open opener = open_stack[--open];
+        clear(pairs.paired, opener.at);
+        clear(pairs.paired, at);
+        if (!opener.holds_pairs) {
+          clear(pairs.paired_flat, opener.at);
+          clear(pairs.paired_flat, at);
+        }
+        depth = std::max(depth, static_cast<uint16_t>(open + 1));
+        if (open == 0) {
+          mark_inside(opener.at, at);
+        } else {
+          Open& outer = open_stack[open - 1];
+          if (!outer.holds_pairs) outer.first = opener.at;
+          outer.holds_pairs = true;
+          outer.last = static_cast<uint32_t>(at);
         }
         continue;
       }
-      // Anything else ends the run unbalanced: its brackets stay.
-      open = run_length = run_depth = 0;
+      // Anything else leaves the openers open; their brackets stay.
+      leave_open();
       if (role == kEscape) after_escape = at + 1;
     }
   }
+  leave_open();
   *pairs.depth = depth;
 }
 

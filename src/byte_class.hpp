@@ -73,32 +73,32 @@ enum PairingRole : uint8_t {
   kEscape = 10,
 };
 
-// The bracket pairs of a buffer that the fast lane may pass over.
+// The bracket pairs of a buffer that the fast lane may pass over: an
+// opener and the first closer after it of its own kind that leaves every
+// opener between them closed, with nothing between but brackets of such
+// pairs, bytes of the role kNeutral, and the line feeds that settled
+// leaves out. Pushing and popping such a pair and what it holds leaves
+// every stack as it was, unless a push finds a full stack.
 struct PairBits {
-  // settled without the brackets of every balanced run: a run of brackets
-  // that opens on no pending opener, closes each opener with its own
-  // kind, ends with every opener closed, and has between its brackets only
-  // bytes of the role kNeutral (and the line feeds that settled leaves
-  // out). Pushing and popping such a run leaves every stack as it was,
-  // unless a push finds a full stack.
+  // settled without the brackets of every such pair.
   uint64_t* paired;
-  // The same for the runs that nest no bracket in another: a stack with
-  // room for one more entry takes them.
+  // settled without the brackets of the pairs that hold no other pair: a
+  // stack with room for one more entry takes them.
   uint64_t* paired_flat;
-  // The bytes after the first bracket of each such run, up to its last:
-  // where the lane must not start on paired or paired_flat.
+  // The bytes after the opener of each pair, up to its closer: where the
+  // lane must not start on paired or paired_flat.
   uint64_t* inside;
-  // How deep the runs nest at most: passing over them is right while every
-  // stack has room for that many more entries.
+  // How deep the pairs nest at most: passing over them is right while
+  // every stack has room for that many more entries.
   uint16_t* depth;
 };
 
-// The depth of a buffer whose runs were not looked for: the lane then
+// The depth of a buffer whose pairs were not looked for: the lane then
 // looks at every bracket.
-constexpr uint16_t kRunsNotFound = 0xffff;
+constexpr uint16_t kPairsNotFound = 0xffff;
 
-// Finds the balanced runs among the bytes that settled (of data[0, size))
-// marks, by the roles in classes.pairing.
+// Finds the pairs among the bytes that settled (of data[0, size)) marks,
+// by the roles in classes.pairing.
 void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& classes,
                    const uint64_t* settled, const PairBits& pairs);
 

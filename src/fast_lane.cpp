@@ -131,15 +131,16 @@ void build_lane_table(Checker& checker) {
   action['\n'] = LaneAction::kLineFeed;
   action['\t'] = LaneAction::kTab;
   if (!checker.settings.ignore_backslash) action['\\'] = LaneAction::kBackslash;
-  // The brackets that the lane takes pair in balanced runs; what it does
-  // not take breaks them.
+  // The brackets that the lane takes make the pairs it may pass over; what
+  // it does not take comes between them.
   auto& pairing = checker.byte_classes.pairing;
   pairing.fill(kBreaks);
   for (int c = 0; c < 256; ++c) {
     const auto what = static_cast<int>(action[static_cast<size_t>(c)]);
     const int kind = what - static_cast<int>(LaneAction::kOpenParen);
-    if (kind >= 0 && kind < 4)
+    if (kind >= 0 && kind < 4) {
       pairing[static_cast<size_t>(c)] = static_cast<uint8_t>(kOpener + kind);
+    }
     if (kind >= 4 && kind < 8) {
       pairing[static_cast<size_t>(c)] = static_cast<uint8_t>(kCloser + kind - 4);
     }
@@ -182,32 +183,31 @@ namespace {
   // clear, so every bit found lies before it. The line feeds that start a
   // non-blank line are not among them: those of the word not yet counted
   // are in feeds, and are counted when the lane looks at a byte after them
-  // or leaves the word.
-  // The balanced runs of brackets are passed over, unless the lane starts
-  // inside one or a stack lacks room for the deepest of them.
-  // A stack with room for fewer entries than the deepest run takes only
-  // the runs that nest nothing.
+  // or leaves the word. Nor are the bracket pairs that leave the stacks as
+  // they were, unless the lane starts inside one or a stack lacks room for
+  // the deepest of them; a stack with room for fewer entries takes only the
+  // pairs that hold no other.
   const auto deepest_stack = [&] {
     return std::max({stacks.paren_stack.count, stacks.bracket_stack.count, stacks.brace_stack.count,
                      stacks.angle_stack.count, nested ? nesting.count : uint16_t{0}});
   };
-  // Passing over runs as deep as run_depth is right while every stack has
-  // room for that many more entries.
+  // Passing over pairs nested as deep as pair_depth is right while every
+  // stack has room for that many more entries.
   const uint16_t deepest = deepest_stack();
   const uint64_t* special = window.settled;
-  uint16_t run_depth = 0;
-  if (window.pair_depth != kRunsNotFound && (window.inside[start / 64] >> (start % 64) & 1) == 0) {
+  uint16_t pair_depth = 0;
+  if (window.pair_depth != kPairsNotFound && (window.inside[start / 64] >> (start % 64) & 1) == 0) {
     if (deepest + window.pair_depth <= kFull) {
       special = window.paired;
-      run_depth = window.pair_depth;
+      pair_depth = window.pair_depth;
     } else if (deepest + 1 <= kFull) {
       special = window.paired_flat;
-      run_depth = 1;
+      pair_depth = 1;
     }
   }
   // Below this count a push can neither fail nor leave too little room.
-  uint16_t push_limit = static_cast<uint16_t>(kFull - run_depth);
-  const auto room_for_runs = [&] { return deepest_stack() + run_depth <= kFull; };
+  uint16_t push_limit = static_cast<uint16_t>(kFull - pair_depth);
+  const auto room_for_pairs = [&] { return deepest_stack() + pair_depth <= kFull; };
   const uint64_t* const line_feeds = window.line_feeds;
   size_t word = start / 64;
   const uint64_t from_start = ~uint64_t{0} << (start % 64);
@@ -216,7 +216,7 @@ namespace {
   const auto stop_passing = [&](size_t i) {
     if (special == window.settled) return;
     special = window.settled;
-    run_depth = 0;
+    pair_depth = 0;
     push_limit = kFull;
     bits = special[word] & (~uint64_t{0} << (i % 64) << 1);
   };
@@ -297,12 +297,12 @@ namespace {
           if (word == 1) break;
         }
         apostrophe_step(checker, lane.at(i), before);
-        if (!room_for_runs()) stop_passing(i);
+        if (!room_for_pairs()) stop_passing(i);
         break;
       }
       case LaneAction::kBackquote:
         backquote_step(checker, lane.at(i), i > start ? data[i - 1] : reader.cur_char);
-        if (!room_for_runs()) stop_passing(i);
+        if (!room_for_pairs()) stop_passing(i);
         break;
       case LaneAction::kDoubleQuote: {
         // Outside BibTeX a double quote pushes or pops its own stack by
@@ -314,7 +314,7 @@ namespace {
           lane.push(quotes, i, '"');
         } else {
           double_quote_step(checker, lane.at(i));
-          if (!room_for_runs()) stop_passing(i);
+          if (!room_for_pairs()) stop_passing(i);
         }
         break;
       }

@@ -110,10 +110,10 @@ void ReadAhead::work(Worker& worker) {
       std::memset(request.bytes + size, 0, kClassifyPadding);
       if (request.classes != nullptr) {
         request.classify(request.bytes, size, *request.classes, request.bits);
-        if (request.find_runs) {
+        if (request.find_pairs) {
           pair_brackets(request.bytes, size, *request.classes, request.bits.settled, request.pairs);
         } else {
-          *request.pairs.depth = kRunsNotFound;
+          *request.pairs.depth = kPairsNotFound;
         }
       }
     }

@@ -29,7 +29,7 @@ class ReadAhead {
     ClassifyFn classify = nullptr;
     ClassBits bits{};
     PairBits pairs{};
-    bool find_runs = false;  // of brackets (see pair_brackets)
+    bool find_pairs = false;  // bracket pairs (see pair_brackets)
   };
   // What read(2) gave: a count, 0 at the end, or -1 with the error number.
   struct Result {

@@ -34,7 +34,7 @@ void Reader::attach_memory(const uint8_t* data, size_t size) {
 void Reader::set_read_size(size_t size) { read_size_ = std::clamp<size_t>(size, 1, kBufferSize); }
 
 ReadAhead::Request Reader::request_for(Block& block) const {
-  // Finding the runs of brackets costs the workers about what it saves the
+  // Finding the bracket pairs costs the workers about what it saves the
   // checker, so it pays only where two or more share the work.
   return {fd_,       block.bytes.data(), read_size_,        classes_,
           classify_, block.class_bits(), block.pair_bits(), read_ahead_.workers() >= 2};

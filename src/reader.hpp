@@ -112,7 +112,7 @@ class Reader {
     // shows to be non-blank, and every line feed (see settle_line_feeds).
     const uint64_t* settled;
     const uint64_t* line_feeds;
-    // The balanced runs of brackets (see pair_brackets).
+    // The bracket pairs that the lane may pass over (see pair_brackets).
     const uint64_t* paired;
     const uint64_t* paired_flat;
     const uint64_t* inside;
