@@ -141,5 +141,55 @@ TEST(ByteClass, SettledLineFeeds) {
   }
 }
 
+// Which brackets come out as pairs that the lane may pass over, and where
+// the lane must not start on them.
+TEST(ByteClass, BracketPairs) {
+  const struct {
+    std::string text;
+    std::string paired;  // per byte: 'p' in a pair of any depth, 'f' also in one that holds none
+    std::string inside;  // per byte: 'i' inside a pair
+    uint16_t depth;
+  } cases[] = {
+      {"a{b}c", ".f.f.", "..ii.", 1},    {"{(x)}", "pf.fp", ".iiii", 2},
+      {"{\t\n}", "f..f", ".iii", 1},     {"{'}", "...", "...", 0},
+      {"{{x}'}", ".f.f..", "..ii..", 2}, {"(]", "..", "..", 0},
+      {"\\{x}", "....", "....", 0},      {"\\\\{x}", "..f.f", "...ii", 1},
+      {"{x}{y}", "f.ff.f", ".ii.ii", 1}, {"}{", "..", "..", 0},
+  };
+  ByteClassTable classes;
+  classes.clear();
+  classes.mark({'\n', '\r', '\t', '\\', '{', '}', '(', ')', '[', ']', '\''});
+  classes.backslash_escapes = true;
+  const char openers[] = "([{", closers[] = ")]}";
+  for (int kind = 0; kind < 3; ++kind) {
+    classes.pairing[static_cast<uint8_t>(openers[kind])] = static_cast<uint8_t>(kOpener + kind);
+    classes.pairing[static_cast<uint8_t>(closers[kind])] = static_cast<uint8_t>(kCloser + kind);
+  }
+  classes.pairing['\t'] = kNeutral;
+  classes.pairing['\\'] = kEscape;
+  for (const auto& c : cases) {
+    std::vector<uint8_t> buffer(c.text.begin(), c.text.end());
+    buffer.resize(128, 'x');
+    Classified got(128);
+    classify_scalar(buffer.data(), c.text.size(), classes, got.bits());
+    std::vector<uint64_t> paired(3), flat(3), inside(3);
+    uint16_t depth = 0;
+    pair_brackets(buffer.data(), c.text.size(), classes, got.settled.data(),
+                  {paired.data(), flat.data(), inside.data(), &depth});
+    std::string paired_marks, inside_marks;
+    for (size_t i = 0; i < c.text.size(); ++i) {
+      const auto bit = [i](const std::vector<uint64_t>& bits) {
+        return bits[i / 64] >> (i % 64) & 1;
+      };
+      const bool visited = bit(got.settled);
+      paired_marks += !visited || bit(paired) ? '.' : bit(flat) ? 'p' : 'f';
+      inside_marks += bit(inside) ? 'i' : '.';
+    }
+    EXPECT_EQ(paired_marks, c.paired) << c.text;
+    EXPECT_EQ(inside_marks, c.inside) << c.text;
+    EXPECT_EQ(depth, c.depth) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace pairscan

@@ -146,6 +146,10 @@ void build_lane_table(Checker& checker) {
     }
   }
   pairing['\t'] = kNeutral;
+  // Outside BibTeX a double quote works on its own stack alone.
+  if (action['"'] == LaneAction::kDoubleQuote && checker.settings.mode != Mode::kBibTeX) {
+    pairing['"'] = kNeutral;
+  }
   if (action['\\'] == LaneAction::kBackslash) pairing['\\'] = kEscape;
   if (checker.byte_classes.at_sign_escapes) pairing['@'] = kEscape;
 #if defined(__x86_64__)
