@@ -318,7 +318,8 @@ namespace {
           lane.push(quotes, i, '"');
         } else {
           double_quote_step(checker, lane.at(i));
-          if (!room_for_pairs()) stop_passing(i);
+          // Only a BibTeX string works on the nesting stack.
+          if (bibtex && !room_for_pairs()) stop_passing(i);
         }
         break;
       }
