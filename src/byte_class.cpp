@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "char_class.hpp"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -299,6 +301,9 @@ void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& class
       const size_t at = word * 64 + static_cast<size_t>(__builtin_ctzll(bits));
       const uint8_t role = at == after_escape ? uint8_t{kBreaks} : classes.pairing[data[at]];
       if (role == kNeutral) continue;
+      if (role == kQuoteOperator && at > 0 && (is_white(data[at - 1]) || data[at - 1] == '(')) {
+        continue;
+      }
       if (role >= kOpener && role < kCloser && open < kMaxOpen) {
         open_stack[open++] = {static_cast<uint32_t>(at), static_cast<uint8_t>(role - kOpener),
                               false, 0, 0};

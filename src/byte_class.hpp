@@ -64,13 +64,16 @@ using ClassifyFn = void (*)(const uint8_t* data, size_t size, const ByteClassTab
 // The roles of the bytes looked at, for pair_brackets: a bracket that the
 // fast lane pushes or pops in place (kOpener + kind, kCloser + kind, kind
 // from 0 to 3), a byte that leaves every stack alone (a tab), an escape
-// character, or anything else.
+// character, an apostrophe that leaves every stack alone after white
+// space or an opening parenthesis (Lisp's quote operator), or anything
+// else.
 enum PairingRole : uint8_t {
   kBreaks = 0,
   kOpener = 1,
   kCloser = 5,
   kNeutral = 9,
   kEscape = 10,
+  kQuoteOperator = 11,
 };
 
 // The bracket pairs of a buffer that the fast lane may pass over: an

@@ -150,15 +150,25 @@ TEST(ByteClass, BracketPairs) {
     std::string inside;  // per byte: 'i' inside a pair
     uint16_t depth;
   } cases[] = {
-      {"a{b}c", ".f.f.", "..ii.", 1},    {"{(x)}", "pf.fp", ".iiii", 2},
-      {"{\t\n}", "f..f", ".iii", 1},     {"{'}", "...", "...", 0},
-      {"{{x}'}", ".f.f..", "..ii..", 2}, {"(]", "..", "..", 0},
-      {"\\{x}", "....", "....", 0},      {"\\\\{x}", "..f.f", "...ii", 1},
-      {"{x}{y}", "f.ff.f", ".ii.ii", 1}, {"}{", "..", "..", 0},
+      {"a{b}c", ".f.f.", "..ii.", 1},
+      {"{(x)}", "pf.fp", ".iiii", 2},
+      {"{\t\n}", "f..f", ".iii", 1},
+      {"{`}", "...", "...", 0},
+      {"{{x}`}", ".f.f..", "..ii..", 2},
+      {"(]", "..", "..", 0},
+      {"\\{x}", "....", "....", 0},
+      {"\\\\{x}", "..f.f", "...ii", 1},
+      {"{x}{y}", "f.ff.f", ".ii.ii", 1},
+      {"}{", "..", "..", 0},
+      // Lisp's quote operator, after white space or an opener, leaves the
+      // stacks alone; after a letter it is a quotation.
+      {"(f 'a)", "f....f", ".iiiii", 1},
+      {"('a)", "f..f", ".iii", 1},
+      {"(f'a)", ".....", ".....", 0},
   };
   ByteClassTable classes;
   classes.clear();
-  classes.mark({'\n', '\r', '\t', '\\', '{', '}', '(', ')', '[', ']', '\''});
+  classes.mark({'\n', '\r', '\t', '\\', '{', '}', '(', ')', '[', ']', '\'', '`'});
   classes.backslash_escapes = true;
   const char openers[] = "([{", closers[] = ")]}";
   for (int kind = 0; kind < 3; ++kind) {
@@ -167,6 +177,7 @@ TEST(ByteClass, BracketPairs) {
   }
   classes.pairing['\t'] = kNeutral;
   classes.pairing['\\'] = kEscape;
+  classes.pairing['\''] = kQuoteOperator;
   for (const auto& c : cases) {
     std::vector<uint8_t> buffer(c.text.begin(), c.text.end());
     buffer.resize(128, 'x');

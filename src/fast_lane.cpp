@@ -150,6 +150,10 @@ void build_lane_table(Checker& checker) {
   if (action['"'] == LaneAction::kDoubleQuote && checker.settings.mode != Mode::kBibTeX) {
     pairing['"'] = kNeutral;
   }
+  // Lisp's quote operator does nothing.
+  if (action['\''] == LaneAction::kApostrophe && checker.settings.mode == Mode::kLisp) {
+    pairing['\''] = kQuoteOperator;
+  }
   if (action['\\'] == LaneAction::kBackslash) pairing['\\'] = kEscape;
   if (checker.byte_classes.at_sign_escapes) pairing['@'] = kEscape;
 #if defined(__x86_64__)
