@@ -107,9 +107,7 @@ class Reader {
     const uint8_t* data;
     size_t next;
     size_t end;
-    const uint64_t* special;
-    // The special bytes without the line feeds whose next line the buffer
-    // shows to be non-blank, and every line feed (see settle_line_feeds).
+    // The bytes to look at, and every line feed (see ClassBits).
     const uint64_t* settled;
     const uint64_t* line_feeds;
     // The bracket pairs that the lane may pass over (see pair_brackets).
@@ -253,7 +251,6 @@ inline bool Reader::window(Window& window) const {
   window = {bytes,
             static_cast<size_t>(next_ - bytes),
             static_cast<size_t>(end_ - bytes),
-            block_->special.data(),
             block_->settled.data(),
             block_->line_feeds.data(),
             block_->paired.data(),
