@@ -24,6 +24,17 @@ T wait_until(const std::atomic<T>& value, Done done) {
 
 }  // namespace
 
+void prepare_block(const ReadAhead::Request& request, size_t size) {
+  std::memset(request.bytes + size, 0, kClassifyPadding);
+  if (request.classes == nullptr) return;
+  request.classify(request.bytes, size, *request.classes, request.bits);
+  if (request.find_pairs) {
+    pair_brackets(request.bytes, size, *request.classes, request.bits.settled, request.pairs);
+  } else {
+    *request.pairs.depth = kPairsNotFound;
+  }
+}
+
 ReadAhead::~ReadAhead() {
   while (in_flight() != 0) finish();
   for (size_t k = 0; k < worker_count_; ++k) {
@@ -105,18 +116,7 @@ void ReadAhead::work(Worker& worker) {
     reads_made_.store(number + 1, std::memory_order_release);
     reads_made_.notify_all();
     worker.result = Result{got, error_number};
-    if (got > 0) {
-      const auto size = static_cast<size_t>(got);
-      std::memset(request.bytes + size, 0, kClassifyPadding);
-      if (request.classes != nullptr) {
-        request.classify(request.bytes, size, *request.classes, request.bits);
-        if (request.find_pairs) {
-          pair_brackets(request.bytes, size, *request.classes, request.bits.settled, request.pairs);
-        } else {
-          *request.pairs.depth = kPairsNotFound;
-        }
-      }
-    }
+    if (got > 0) prepare_block(request, static_cast<size_t>(got));
     worker.state.store(kDone, std::memory_order_release);
     worker.state.notify_one();
   }

@@ -83,4 +83,9 @@ class ReadAhead {
   std::atomic<bool> ended_{false};
 };
 
+// Makes the size bytes that a read put into request.bytes ready for the
+// checker: zeroes the padding after them and classifies them as the
+// request asks.
+void prepare_block(const ReadAhead::Request& request, size_t size);
+
 }  // namespace pairscan

@@ -66,11 +66,11 @@ bool Reader::refill() {
       memory_ += got;
       memory_left_ -= static_cast<size_t>(got);
     }
-    if (got > 0) std::memset(block_->bytes.data() + got, 0, kBufferPadding);
-    if (got > 0 && classes_ != nullptr) {
-      classify_(block_->bytes.data(), static_cast<size_t>(got), *classes_, block_->class_bits());
-      pair_brackets(block_->bytes.data(), static_cast<size_t>(got), *classes_,
-                    block_->settled.data(), block_->pair_bits());
+    if (got > 0) {
+      // Read here, the pairs are found whatever the number of workers.
+      ReadAhead::Request request = request_for(*block_);
+      request.find_pairs = true;
+      prepare_block(request, static_cast<size_t>(got));
     }
     // A large read from a file or pipe suggests a large input: while this
     // block is checked, the next ones are read ahead into the others.
