@@ -1,16 +1,17 @@
 #!/bin/bash
 # Streams an input of about 6 GiB through standard input (generated on the
 # fly, never stored) and checks that offsets, lines and distances past 2^31
-# and 2^32 are reported exactly, and that memory stays what it is for a tiny
+# and 2^32 are reported exactly, and that memory does not grow with the
 # input.
 #
 # Usage: tests/huge_input.sh [PROGRAM...]
 #   PROGRAM  checker binaries to try (default: build/pairscan and
 #            build/pairscan_plain, those that exist)
 # Environment: HUGE_RSS_SLACK_KB, how much more the peak resident memory
-#   of the huge run may be than that of a 64 MiB run, which reads ahead
-#   the same way (default 256); HUGE_RSS_LIMIT_KB, the most it may be at
-#   all (default 3072).
+#   of the huge run may be than that of a 64 MiB file, which reads ahead
+#   into whole blocks (a pipe may fill them in part, or deliver reads too
+#   small to start reading ahead) (default 256); HUGE_RSS_LIMIT_KB, the
+#   most it may be at all (default 3072).
 #
 # The input, in lines of 1023 "x" and a line feed (1024 bytes):
 #   A  2097157 lines           bytes 1 .. 2147488768 (past 2^31)
@@ -83,10 +84,12 @@ fail() { echo "FAIL: $1"; failed=$((failed + 1)); }
 for program in "${programs[@]}"; do
   name=$(basename "$program")
 
-  # A small input and a 64 MiB one first, for the memory baselines.
+  # A small input and a 64 MiB file first, for the memory baselines.
   lines 1 | "$time_tool" -f %M -o "$work/small.rss" "$program" > /dev/null 2>&1
   small_kb=$(tail -n 1 "$work/small.rss")
-  lines 65536 | "$time_tool" -f %M -o "$work/medium.rss" "$program" > /dev/null 2>&1
+  lines 65536 > "$work/medium.txt"
+  "$time_tool" -f %M -o "$work/medium.rss" "$program" "$work/medium.txt" > /dev/null 2>&1
+  rm -f "$work/medium.txt"
   medium_kb=$(tail -n 1 "$work/medium.rss")
 
   start=$(date +%s%N)
@@ -97,7 +100,7 @@ for program in "${programs[@]}"; do
   millis=$(((end - start) / 1000000))
   seconds=$((millis / 1000)).$(printf '%03d' $((millis % 1000)))
   echo "$name: 6442456068 bytes in $seconds s; peak resident memory $huge_kb KiB" \
-       "(1 KiB input: $small_kb KiB; 64 MiB input: $medium_kb KiB)"
+       "(1 KiB input: $small_kb KiB; 64 MiB file: $medium_kb KiB)"
 
   if [ "$(cat "$work/out")" = "$expected_report" ] && [ "$(tail -c 1 "$work/out" | od -An -c | tr -d ' ')" = '\n' ]; then
     pass "$name: report lines (offsets, lines, distances past 2^31 and 2^32)"
@@ -117,7 +120,7 @@ for program in "${programs[@]}"; do
     fail "$name: standard error not empty"; head -c 2000 "$work/err"
   fi
   if [ "$huge_kb" -le $((medium_kb + slack_kb)) ] && [ "$huge_kb" -le "$limit_kb" ]; then
-    pass "$name: constant memory ($huge_kb KiB against $medium_kb KiB for 64 MiB)"
+    pass "$name: constant memory ($huge_kb KiB against $medium_kb KiB for a 64 MiB file)"
   else
     fail "$name: peak memory $huge_kb KiB, more than $medium_kb + $slack_kb KiB or $limit_kb KiB"
   fi
