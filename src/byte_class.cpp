@@ -285,13 +285,17 @@ void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& class
   constexpr size_t kMaxOpen = 256;
   std::array<Open, kMaxOpen> open_stack;
   size_t open = 0;
-  uint16_t depth = 0;
+  // The openers of each kind among them: when a pair closes, as many of
+  // its kind may be open at once, itself included.
+  std::array<uint16_t, 4> open_of_kind{};
+  PairDepth depth{};
   const auto leave_open = [&] {
     for (size_t level = 0; level < open; ++level) {
       if (open_stack[level].holds_pairs)
         mark_inside(open_stack[level].first, open_stack[level].last);
     }
     open = 0;
+    open_of_kind.fill(0);
   };
   // One past the last escape character looked at: the byte there is
   // escaped, or the second of a doubled escape.
@@ -307,6 +311,7 @@ void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& class
       if (role >= kOpener && role < kCloser && open < kMaxOpen) {
         open_stack[open++] = {static_cast<uint32_t>(at), static_cast<uint8_t>(role - kOpener),
                               false, 0, 0};
+        ++open_of_kind[role - kOpener];
         continue;
       }
       if (role >= kCloser && role < kNeutral && open != 0 &&
@@ -314,13 +319,16 @@ void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& class
         // A pair, balanced within: it comes out, and so does a pair that
         // holds no other from the flat set.
         const Open opener = open_stack[--open];
+        uint16_t& of_kind = open_of_kind[opener.kind];
+        depth.kind[opener.kind] = std::max(depth.kind[opener.kind], of_kind);
+        depth.all = std::max(depth.all, static_cast<uint16_t>(open + 1));
+        --of_kind;
         clear(pairs.paired, opener.at);
         clear(pairs.paired, at);
         if (!opener.holds_pairs) {
           clear(pairs.paired_flat, opener.at);
           clear(pairs.paired_flat, at);
         }
-        depth = std::max(depth, static_cast<uint16_t>(open + 1));
         if (open == 0) {
           mark_inside(opener.at, at);
         } else {

@@ -76,6 +76,18 @@ enum PairingRole : uint8_t {
   kQuoteOperator = 11,
 };
 
+// How deep the pairs of a buffer nest at most: passing over them is right
+// while the stack of each bracket kind has room for kind[k] more entries,
+// and the nesting stack for all more.
+struct PairDepth {
+  std::array<uint16_t, 4> kind;
+  uint16_t all;
+};
+
+// The depth of a buffer whose pairs were not looked for: the lane then
+// looks at every bracket.
+constexpr uint16_t kPairsNotFound = 0xffff;
+
 // The bracket pairs of a buffer that the fast lane may pass over: an
 // opener and the first closer after it of its own kind that leaves every
 // opener between them closed, with nothing between but brackets of such
@@ -91,14 +103,8 @@ struct PairBits {
   // The bytes after the opener of each pair, up to its closer: where the
   // lane must not start on paired or paired_flat.
   uint64_t* inside;
-  // How deep the pairs nest at most: passing over them is right while
-  // every stack has room for that many more entries.
-  uint16_t* depth;
+  PairDepth* depth;
 };
-
-// The depth of a buffer whose pairs were not looked for: the lane then
-// looks at every bracket.
-constexpr uint16_t kPairsNotFound = 0xffff;
 
 // Finds the pairs among the bytes that settled (of data[0, size)) marks,
 // by the roles in classes.pairing.

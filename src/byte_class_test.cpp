@@ -148,23 +148,26 @@ TEST(ByteClass, BracketPairs) {
     std::string text;
     std::string paired;  // per byte: 'p' in a pair of any depth, 'f' also in one that holds none
     std::string inside;  // per byte: 'i' inside a pair
-    uint16_t depth;
+    PairDepth depth;  // of the parenthesis, bracket, brace and angle kinds, and of all
   } cases[] = {
-      {"a{b}c", ".f.f.", "..ii.", 1},
-      {"{(x)}", "pf.fp", ".iiii", 2},
-      {"{\t\n}", "f..f", ".iii", 1},
-      {"{`}", "...", "...", 0},
-      {"{{x}`}", ".f.f..", "..ii..", 2},
-      {"(]", "..", "..", 0},
-      {"\\{x}", "....", "....", 0},
-      {"\\\\{x}", "..f.f", "...ii", 1},
-      {"{x}{y}", "f.ff.f", ".ii.ii", 1},
-      {"}{", "..", "..", 0},
+      {"a{b}c", ".f.f.", "..ii.", {{0, 0, 1, 0}, 1}},
+      {"{(x)}", "pf.fp", ".iiii", {{1, 0, 1, 0}, 2}},
+      {"{\t\n}", "f..f", ".iii", {{0, 0, 1, 0}, 1}},
+      {"{`}", "...", "...", {}},
+      {"{{x}`}", ".f.f..", "..ii..", {{0, 0, 2, 0}, 2}},
+      {"(]", "..", "..", {}},
+      {"\\{x}", "....", "....", {}},
+      {"\\\\{x}", "..f.f", "...ii", {{0, 0, 1, 0}, 1}},
+      {"{x}{y}", "f.ff.f", ".ii.ii", {{0, 0, 1, 0}, 1}},
+      // Each kind counts its own openers only.
+      {"[{}{}]", "pffffp", ".iiiii", {{0, 1, 1, 0}, 2}},
+      {"{[{}]}", "ppffpp", ".iiiii", {{0, 1, 2, 0}, 3}},
+      {"}{", "..", "..", {}},
       // Lisp's quote operator, after white space or an opener, leaves the
       // stacks alone; after a letter it is a quotation.
-      {"(f 'a)", "f....f", ".iiiii", 1},
-      {"('a)", "f..f", ".iii", 1},
-      {"(f'a)", ".....", ".....", 0},
+      {"(f 'a)", "f....f", ".iiiii", {{1, 0, 0, 0}, 1}},
+      {"('a)", "f..f", ".iii", {{1, 0, 0, 0}, 1}},
+      {"(f'a)", ".....", ".....", {}},
   };
   ByteClassTable classes;
   classes.clear();
@@ -184,7 +187,7 @@ TEST(ByteClass, BracketPairs) {
     Classified got(128);
     classify_scalar(buffer.data(), c.text.size(), classes, got.bits());
     std::vector<uint64_t> paired(3), flat(3), inside(3);
-    uint16_t depth = 0;
+    PairDepth depth{};
     pair_brackets(buffer.data(), c.text.size(), classes, got.settled.data(),
                   {paired.data(), flat.data(), inside.data(), &depth});
     std::string paired_marks, inside_marks;
@@ -198,7 +201,8 @@ TEST(ByteClass, BracketPairs) {
     }
     EXPECT_EQ(paired_marks, c.paired) << c.text;
     EXPECT_EQ(inside_marks, c.inside) << c.text;
-    EXPECT_EQ(depth, c.depth) << c.text;
+    EXPECT_EQ(depth.kind, c.depth.kind) << c.text;
+    EXPECT_EQ(depth.all, c.depth.all) << c.text;
   }
 }
 

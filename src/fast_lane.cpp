@@ -191,42 +191,71 @@ namespace {
   // clear, so every bit found lies before it. The line feeds that start a
   // non-blank line are not among them: those of the word not yet counted
   // are in feeds, and are counted when the lane looks at a byte after them
-  // or leaves the word. Nor are the bracket pairs that leave the stacks as
-  // they were, unless the lane starts inside one or a stack lacks room for
-  // the deepest of them; a stack with room for fewer entries takes only the
-  // pairs that hold no other.
-  const auto deepest_stack = [&] {
-    return std::max({stacks.paren_stack.count, stacks.bracket_stack.count, stacks.brace_stack.count,
-                     stacks.angle_stack.count, nested ? nesting.count : uint16_t{0}});
-  };
-  // Passing over pairs nested as deep as pair_depth is right while every
-  // stack has room for that many more entries.
-  const uint16_t deepest = deepest_stack();
-  const uint64_t* special = window.settled;
-  uint16_t pair_depth = 0;
-  if (window.pair_depth != kPairsNotFound && (window.inside[start / 64] >> (start % 64) & 1) == 0) {
-    if (deepest + window.pair_depth <= kFull) {
-      special = window.paired;
-      pair_depth = window.pair_depth;
-    } else if (deepest + 1 <= kFull) {
-      special = window.paired_flat;
-      pair_depth = 1;
+  // or leaves the word.
+  //
+  // Nor, at the higher levels, are the bracket pairs that leave the stacks
+  // as they were: at level 1 the pairs that hold no other, at level 2 all.
+  // Passing over them is right while no stack holds more than its limit,
+  // which leaves room for the pairs' depth in its kind, and the nesting
+  // stack for their whole depth; below its limit a push can neither fail
+  // nor leave too little room. The level changes only between pairs, and
+  // follows the room the stacks have: a push that reaches a limit lowers
+  // it, a pop may raise it again.
+  const uint64_t* const level_bits[] = {window.settled, window.paired_flat, window.paired};
+  const bool pairs_found = window.pair_depth.all != kPairsNotFound;
+  const int top_level = pairs_found ? 2 : 0;
+  int level = 0;
+  std::array<uint16_t, 4> limit;
+  uint16_t nesting_limit = kFull;
+  const auto set_limits = [&](int to) {
+    const uint16_t most = to == 2 ? kFull : static_cast<uint16_t>(to);
+    for (size_t k = 0; k < 4; ++k) {
+      limit[k] = static_cast<uint16_t>(kFull - std::min(window.pair_depth.kind[k], most));
     }
-  }
-  // Below this count a push can neither fail nor leave too little room.
-  uint16_t push_limit = static_cast<uint16_t>(kFull - pair_depth);
-  const auto room_for_pairs = [&] { return deepest_stack() + pair_depth <= kFull; };
+    nesting_limit = static_cast<uint16_t>(kFull - std::min(window.pair_depth.all, most));
+  };
+  const auto within_limits = [&] {
+    bool within = !nested || nesting.count <= nesting_limit;
+    for (size_t k = 0; k < 4; ++k) within &= own_stacks[k]->count <= limit[k];
+    return within;
+  };
+  // The highest level from highest down to lowest that the stacks have
+  // room for, else the level as it is; level 0 always fits.
+  const auto highest_fitting = [&](int highest, int lowest) {
+    for (int to = highest; to >= lowest; --to) {
+      set_limits(to);
+      if (to == 0 || within_limits()) return to;
+    }
+    set_limits(level);
+    return level;
+  };
+  const auto inside_pair = [&window, end](size_t k) {
+    return k < end && (window.inside[k / 64] >> (k % 64) & 1) != 0;
+  };
+  set_limits(0);
+  if (pairs_found && !inside_pair(start)) level = highest_fitting(top_level, 1);
+  const uint64_t* special = level_bits[level];
   const uint64_t* const line_feeds = window.line_feeds;
   size_t word = start / 64;
   const uint64_t from_start = ~uint64_t{0} << (start % 64);
   uint64_t bits = special[word] & from_start;
-  // From the byte at index i on, every bracket is looked at.
-  const auto stop_passing = [&](size_t i) {
-    if (special == window.settled) return;
-    special = window.settled;
-    pair_depth = 0;
-    push_limit = kFull;
+  // After the byte at index i, which lies in no pair, the lane goes on at
+  // another level.
+  const auto change_level = [&](int to, size_t i) {
+    level = to;
+    special = level_bits[level];
     bits = special[word] & (~uint64_t{0} << (i % 64) << 1);
+  };
+  // After a push or a quote that left a stack above its limit.
+  const auto lower_level = [&](size_t i) {
+    if (!within_limits()) change_level(highest_fitting(level - 1, 0), i);
+  };
+  // After a pop below the top level; the byte after it must lie in no
+  // pair.
+  const auto raise_level = [&](size_t i) {
+    if (inside_pair(i + 1)) return;
+    const int to = highest_fitting(top_level, level + 1);
+    if (to != level) change_level(to, i);
   };
   uint64_t feeds = line_feeds[word] & from_start;
   const auto count_feeds = [&lane, &word](uint64_t counted) {
@@ -259,23 +288,24 @@ namespace {
       // Pushes and pops that cannot fail are made here, with the position
       // only where a push records it; the ordinary way writes the reports.
       if (kind < 4) {
-        if (own.count < push_limit && (!nested || nesting.count < push_limit)) [[likely]] {
+        if (own.count < limit[kind] && (!nested || nesting.count < nesting_limit)) [[likely]] {
           lane.push(own, i, pair.opener);
           if (nested) lane.push(nesting, i, pair.opener);
         } else {
-          stop_passing(i);
           if (own.count < kFull && (!nested || nesting.count < kFull)) {
             lane.push(own, i, pair.opener);
             if (nested) lane.push(nesting, i, pair.opener);
           } else {
             open_at(checker, pair, lane.at(i), nested);
           }
+          lower_level(i);
         }
       } else if (own.count != 0 &&
                  (!nested || (nesting.count != 0 && nesting.entries[nesting.count - 1].delimiter ==
                                                         pair.opener))) [[likely]] {
         --own.count;
         if (nested) --nesting.count;
+        if (level != top_level) raise_level(i);
       } else {
         close_at(checker, pair, lane.at(i), nested);
       }
@@ -305,12 +335,12 @@ namespace {
           if (word == 1) break;
         }
         apostrophe_step(checker, lane.at(i), before);
-        if (!room_for_pairs()) stop_passing(i);
+        lower_level(i);
         break;
       }
       case LaneAction::kBackquote:
         backquote_step(checker, lane.at(i), i > start ? data[i - 1] : reader.cur_char);
-        if (!room_for_pairs()) stop_passing(i);
+        lower_level(i);
         break;
       case LaneAction::kDoubleQuote: {
         // Outside BibTeX a double quote pushes or pops its own stack by
@@ -323,7 +353,7 @@ namespace {
         } else {
           double_quote_step(checker, lane.at(i));
           // Only a BibTeX string works on the nesting stack.
-          if (bibtex && !room_for_pairs()) stop_passing(i);
+          if (bibtex) lower_level(i);
         }
         break;
       }

@@ -114,7 +114,7 @@ class Reader {
     const uint64_t* paired;
     const uint64_t* paired_flat;
     const uint64_t* inside;
-    uint16_t pair_depth;
+    PairDepth pair_depth;
   };
   bool window(Window& window) const;
   // Delivers data[next, stop) of the window at once, as that many get_char
@@ -152,7 +152,7 @@ class Reader {
     std::array<uint64_t, kBufferSize / 64 + 1> paired;
     std::array<uint64_t, kBufferSize / 64 + 1> paired_flat;
     std::array<uint64_t, kBufferSize / 64 + 1> inside;
-    uint16_t pair_depth;
+    PairDepth pair_depth;
 
     ClassBits class_bits() { return {special.data(), settled.data(), line_feeds.data()}; }
     PairBits pair_bits() { return {paired.data(), paired_flat.data(), inside.data(), &pair_depth}; }
