@@ -148,7 +148,7 @@ TEST(ByteClass, BracketPairs) {
     std::string text;
     std::string paired;  // per byte: 'p' in a pair of any depth, 'f' also in one that holds none
     std::string inside;  // per byte: 'i' inside a pair
-    PairDepth depth;  // of the parenthesis, bracket, brace and angle kinds, and of all
+    PairDepth depth;     // of the parenthesis, bracket, brace and angle kinds, and of all
   } cases[] = {
       {"a{b}c", ".f.f.", "..ii.", {{0, 0, 1, 0}, 1}},
       {"{(x)}", "pf.fp", ".iiii", {{1, 0, 1, 0}, 2}},
