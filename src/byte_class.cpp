@@ -18,7 +18,7 @@ void ByteClassTable::clear() {
   low_nibble.fill(0);
   high_nibble.fill(0);
   for (unsigned h = 0; h < 8; ++h) high_nibble[h] = static_cast<uint8_t>(1u << h);
-  backslash_escapes = at_sign_escapes = star_after_escape_matters = false;
+  backslash_escapes = at_sign_escapes = star_after_escape_matters = empty_lines_quiet = false;
 }
 
 void ByteClassTable::mark(uint8_t byte) {
@@ -89,12 +89,17 @@ inline uint64_t settled_line_feeds(const RawBlock& raw, const RawBlock& followin
 }
 
 inline void finish_block(const RawBlock& raw, const RawBlock& following, uint64_t valid,
-                         const ClassBits& bits, size_t word) {
+                         uint64_t quiet_feeds, const ClassBits& bits, size_t word) {
   const uint64_t quiet_escapes =
       raw.escape & ~next_of(raw.special, following.special) & ~next_of(raw.star, following.star);
   const uint64_t special = raw.special & ~quiet_escapes & valid;
+  const uint64_t settled_feeds = settled_line_feeds(raw, following);
+  // A line feed right before a settled one, where empty lines are quiet:
+  // its blank-line detector consumes the empty line, and either way the
+  // line after it is read as the buffer shows.
+  const uint64_t empty_lines = raw.line_feed & (settled_feeds >> 1) & quiet_feeds;
   bits.special[word] = special;
-  bits.settled[word] = special & ~settled_line_feeds(raw, following);
+  bits.settled[word] = special & ~settled_feeds & ~empty_lines;
   bits.line_feeds[word] = raw.line_feed;
 }
 
@@ -115,13 +120,14 @@ EscapeMasks escape_masks(const ByteClassTable& classes) {
 // once the next one is known.
 #define PAIRSCAN_CLASSIFY_LOOP(load_block, tables)                                               \
   if (size == 0) return;                                                                         \
+  const uint64_t quiet_feeds = classes.empty_lines_quiet ? ~uint64_t{0} : 0;                     \
   RawBlock current = limit_block(load_block(data, tables), valid_bits(0, size));                 \
   for (size_t block = 0;; block += 64) {                                                         \
     const bool last = size - block <= 64;                                                        \
     const RawBlock following =                                                                   \
         last ? kPastTheEnd                                                                       \
              : limit_block(load_block(data + block + 64, tables), valid_bits(block + 64, size)); \
-    finish_block(current, following, valid_bits(block, size), bits, block / 64);                 \
+    finish_block(current, following, valid_bits(block, size), quiet_feeds, bits, block / 64);    \
     if (last) break;                                                                             \
     current = following;                                                                         \
   }

@@ -26,6 +26,9 @@ struct ByteClassTable {
   // In Nroff, backslash, "*" and "(" make a string reference, so an escaped
   // "*" is not a plain pair.
   bool star_after_escape_matters = false;
+  // An empty line ends no unit and writes nothing, whatever the stacks
+  // hold.
+  bool empty_lines_quiet = false;
   // What each byte is to pair_brackets (see PairingRole); all kBreaks
   // turns the pairing off.
   std::array<uint8_t, 256> pairing{};
@@ -45,7 +48,9 @@ struct ClassBits {
   // be non-blank: the first byte after the line feed that is no space or
   // tab lies in the same 64-byte word or the next, inside the buffer, and
   // is no line end. Such a line feed needs no look of its own, since the
-  // blank-line detector gives back what it reads.
+  // blank-line detector gives back what it reads. Where empty lines are
+  // quiet, so is a line feed right before such a line feed in the same
+  // word: the detector consumes the empty line, which does nothing more.
   uint64_t* settled;
   // Every line feed, so that lines can be counted without looking at them.
   uint64_t* line_feeds;

@@ -50,6 +50,7 @@ TEST(ByteClass, KernelsAgreeWithScalar) {
     classes.backslash_escapes = random() % 2 == 0;
     classes.at_sign_escapes = random() % 2 == 0;
     classes.star_after_escape_matters = random() % 2 == 0;
+    classes.empty_lines_quiet = random() % 2 == 0;
     Classified expected(4096);
     classify_scalar(buffer.data() + begin, end - begin, classes, expected.bits());
     for (Kernel kernel : {Kernel::kSsse3, Kernel::kAvx2}) {
@@ -101,24 +102,34 @@ TEST(ByteClass, QuietEscapes) {
 
 // A line feed is settled when the first byte after it that is no blank
 // lies in its own 64-byte word or the next, inside the buffer, and is no
-// line end; every line feed stays in line_feeds.
+// line end. Where empty lines are quiet, so is a line feed right before
+// such a line feed in its word. Every line feed stays in line_feeds.
 TEST(ByteClass, SettledLineFeeds) {
   const std::string blanks_to_word_end(62, ' ');
   const struct {
     std::string text;
-    std::string expected;  // per byte: 's' settled line feed, '^' line feed left
+    std::string expected;        // per byte: 's' settled line feed, '^' line feed left
+    std::string expected_quiet;  // the same where empty lines are quiet
   } cases[] = {
-      {"a\nb", ".s."},
-      {"a\n \t b", ".s...."},
-      {"a\n\nb", ".^s."},
-      {"a\n \t\nb", ".^..s."},
-      {"a\n  \rb", ".^...."},
-      {"a\n  ", ".^.."},
-      {"a\n", ".^"},
+      {"a\nb", ".s.", ".s."},
+      {"a\n \t b", ".s....", ".s...."},
+      {"a\n\nb", ".^s.", ".ss."},
+      {"a\n \t\nb", ".^..s.", ".^..s."},
+      {"a\n  \rb", ".^....", ".^...."},
+      {"a\n  \r\nb", ".^...s.", ".^...s."},
+      {"a\n  ", ".^..", ".^.."},
+      {"a\n", ".^", ".^"},
+      {"a\n\n", ".^^", ".^^"},
+      {"a\n\n\nb", ".^^s.", ".^ss."},
       // Blanks running into the next word, and one word of blanks only.
-      {"a\n" + blanks_to_word_end + "  b", ".s" + std::string(65, '.')},
-      {"a\n" + blanks_to_word_end + std::string(64, ' ') + "b", ".^" + std::string(127, '.')},
-      {"a\n" + blanks_to_word_end + "  \n", ".^" + std::string(64, '.') + "^"},
+      {"a\n" + blanks_to_word_end + "  b", ".s" + std::string(65, '.'),
+       ".s" + std::string(65, '.')},
+      {"a\n" + blanks_to_word_end + std::string(64, ' ') + "b", ".^" + std::string(127, '.'),
+       ".^" + std::string(127, '.')},
+      {"a\n" + blanks_to_word_end + "  \n", ".^" + std::string(64, '.') + "^",
+       ".^" + std::string(64, '.') + "^"},
+      // The empty line's line feed must lie in the same word.
+      {std::string(63, 'a') + "\n\nb", std::string(63, '.') + "^s.", std::string(63, '.') + "^s."},
   };
   ByteClassTable classes;
   classes.clear();
@@ -126,17 +137,21 @@ TEST(ByteClass, SettledLineFeeds) {
   for (const auto& c : cases) {
     std::vector<uint8_t> buffer(c.text.begin(), c.text.end());
     buffer.resize(256, 'x');
-    for (Kernel kernel : {Kernel::kScalar, Kernel::kSsse3, Kernel::kAvx2}) {
-      if (!kernel_supported(kernel)) continue;
-      Classified got(256);
-      kernel_function(kernel)(buffer.data(), c.text.size(), classes, got.bits());
-      std::string marks;
-      for (size_t i = 0; i < c.text.size(); ++i) {
-        const bool line_feed = got.line_feeds[i / 64] >> (i % 64) & 1;
-        const bool settled = !(got.settled[i / 64] >> (i % 64) & 1);
-        marks += !line_feed ? '.' : settled ? 's' : '^';
+    for (const bool quiet : {false, true}) {
+      classes.empty_lines_quiet = quiet;
+      for (Kernel kernel : {Kernel::kScalar, Kernel::kSsse3, Kernel::kAvx2}) {
+        if (!kernel_supported(kernel)) continue;
+        Classified got(256);
+        kernel_function(kernel)(buffer.data(), c.text.size(), classes, got.bits());
+        std::string marks;
+        for (size_t i = 0; i < c.text.size(); ++i) {
+          const bool line_feed = got.line_feeds[i / 64] >> (i % 64) & 1;
+          const bool settled = !(got.settled[i / 64] >> (i % 64) & 1);
+          marks += !line_feed ? '.' : settled ? 's' : '^';
+        }
+        EXPECT_EQ(marks, quiet ? c.expected_quiet : c.expected)
+            << c.text << " kernel " << static_cast<int>(kernel) << " quiet " << quiet;
       }
-      EXPECT_EQ(marks, c.expected) << c.text << " kernel " << static_cast<int>(kernel);
     }
   }
 }

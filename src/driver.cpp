@@ -124,6 +124,8 @@ void build_dispatch_table(Checker& checker) {
   // own.
   classes.at_sign_escapes = scribe_like(s);
   classes.star_after_escape_matters = s.mode == Mode::kNroff;
+  // In TeX an empty line in math mode is reported.
+  classes.empty_lines_quiet = !s.paragraph_reset && s.mode != Mode::kTeX;
 }
 
 namespace {
