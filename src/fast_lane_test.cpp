@@ -74,6 +74,11 @@ TEST(FastLane, SameOutputAsPlainReading) {
       "line\r\n(\r\r)\n\f[\f]",
       std::string(1030, '(') + "\n" + std::string(1030, ')'),
       "\n" + std::string(2047, ' ') + "x(\n" + std::string(2049, '\t') + "y)\n",
+      // Which line feed of a run of empty lines has its blank-line detector
+      // run shows where a line of 2048 blanks or more follows.
+      "a(\n\n" + std::string(2100, ' ') + "x)\n\n\n" + std::string(2100, ' ') + "y\n",
+      "a(\n  \n" + std::string(2100, ' ') + "x)\n\n \n\n" + std::string(2100, ' ') + "y\n",
+      "[\n\n\n\n]\n\n\n(\n\n)\n",
       "$x'$ `a' ``b'' don't {\\it x}'s '99\n\n$$y\n\n$$",
       std::string("\0\xff(\x80)\n", 6),
       // Doubled backslashes escape nothing, in runs, before line ends,
