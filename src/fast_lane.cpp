@@ -343,17 +343,41 @@ namespace {
         lower_level(i);
         break;
       case LaneAction::kDoubleQuote: {
-        // Outside BibTeX a double quote pushes or pops its own stack by
-        // parity; the pop of an odd count cannot fail.
+        // A double quote pushes or pops its own stack by parity; the pop
+        // of an odd count cannot fail. In BibTeX, outside nested brace
+        // groups, it also opens or closes a string on the nesting stack.
         DelimiterStack& quotes = stacks.double_quote_stack;
-        if (!bibtex && quotes.count % 2 == 1) {
+        if (bibtex && stacks.brace_stack.count < 2) {
+          // Taken here: an opening quote that finds room, and a closing
+          // one that finds its opener on top of no more than the entry's
+          // brace, so that nothing is reported. Closing a string resets
+          // the toggles.
+          Toggles& toggles = checker.toggles;
+          if (!toggles.in_bibtex_string) {
+            if (quotes.count % 2 == 0 && quotes.count < kFull &&
+                (!nested || nesting.count < nesting_limit)) {
+              if (nested) lane.push(nesting, i, '"');
+              toggles.in_bibtex_string = true;
+              lane.push(quotes, i, '"');
+              break;
+            }
+          } else if (quotes.count % 2 == 1 &&
+                     (nested ? nesting.count != 0 && nesting.count <= 2 &&
+                                   nesting.entries[nesting.count - 1].delimiter == '"'
+                             : nesting.count <= 1)) {
+            if (nested) --nesting.count;
+            toggles = Toggles{};
+            --quotes.count;
+            break;
+          }
+          double_quote_step(checker, lane.at(i));
+          lower_level(i);
+        } else if (quotes.count % 2 == 1) {
           --quotes.count;
-        } else if (!bibtex && quotes.count < kFull) {
+        } else if (quotes.count < kFull) {
           lane.push(quotes, i, '"');
         } else {
           double_quote_step(checker, lane.at(i));
-          // Only a BibTeX string works on the nesting stack.
-          if (bibtex) lower_level(i);
         }
         break;
       }
