@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 
 namespace pairscan {
@@ -13,10 +14,23 @@ size_t format_decimal(int64_t value, char* out) {
       "8081828384858687888990919293949596979899";
   // Work on the magnitude as unsigned, so the most negative value has one.
   uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-  // The digits go straight to their places, from the last one back; the
-  // numbers of a report grow slowly, so counting them predicts well.
-  size_t digits = 1;
-  for (uint64_t bound = 10; digits < 20 && magnitude >= bound; bound *= 10) ++digits;
+  // The digits go straight to their places, from the last one back. Their
+  // count comes from the bit length times log10(2), about 1233 / 4096: that
+  // is the count or one short of it, as the power of ten there tells.
+  static constexpr auto kPowersOfTen = [] {
+    std::array<uint64_t, 20> powers{};
+    uint64_t power = 1;
+    for (uint64_t& entry : powers) {
+      entry = power;
+      power *= 10;
+    }
+    return powers;
+  }();
+  // Zero has one digit, as one has; setting the low bit changes no count.
+  const uint64_t nonzero = magnitude | 1;
+  const auto bit_length = static_cast<size_t>(64 - __builtin_clzll(nonzero));
+  const size_t estimate = bit_length * 1233 >> 12;
+  const size_t digits = estimate + (nonzero >= kPowersOfTen[estimate] ? 1 : 0);
   const size_t length = digits + (value < 0 ? 1 : 0);
   char* p = out + length;
   while (magnitude >= 100) {

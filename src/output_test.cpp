@@ -36,6 +36,20 @@ TEST(Output, FormatDecimalAtEveryLength) {
     EXPECT_EQ(std::string(text, length), c.text);
     EXPECT_EQ(text[length], '\0') << c.text;
   }
+  // The digit count changes at each power of ten and, in the bit length,
+  // at each power of two.
+  for (int64_t power = 1; power <= std::numeric_limits<int64_t>::max() / 10; power *= 10) {
+    for (const int64_t value : {power - 1, power, power * 10 - 1, -power, -(power - 1)}) {
+      char text[kMaxDecimalLength + 1] = {};
+      EXPECT_EQ(std::string(text, format_decimal(value, text)), std::to_string(value));
+    }
+  }
+  for (int shift = 0; shift < 63; ++shift) {
+    for (const int64_t value : {(int64_t{1} << shift) - 1, int64_t{1} << shift}) {
+      char text[kMaxDecimalLength + 1] = {};
+      EXPECT_EQ(std::string(text, format_decimal(value, text)), std::to_string(value));
+    }
+  }
 }
 
 // A write in place that does not fit what is left flushes first.
