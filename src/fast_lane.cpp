@@ -92,14 +92,6 @@ int belongs_to_word(const uint8_t* data, size_t i, size_t end, int before) {
   return is_white(after) ? 1 : 0;
 }
 
-// Whether an empty line would end no unit and write nothing.
-bool empty_line_is_quiet(const Checker& checker) {
-  const DelimiterStacks& stacks = checker.stacks;
-  return !checker.settings.paragraph_reset &&
-         !(checker.settings.mode == Mode::kTeX &&
-           (stacks.inline_math_stack.count % 2 == 1 || stacks.display_math_stack.count % 2 == 1));
-}
-
 }  // namespace
 
 void build_lane_table(Checker& checker) {
@@ -180,6 +172,7 @@ namespace {
   constexpr uint16_t kFull = DelimiterStack::kCapacity;
   const bool bibtex = checker.settings.mode == Mode::kBibTeX;
   const bool nroff = checker.settings.mode == Mode::kNroff;
+  const bool tex = checker.settings.mode == Mode::kTeX;
   const bool at_sign_escapes = checker.byte_classes.at_sign_escapes;
   // Where the last run of doubled backslashes taken here began and ended.
   size_t pair_start = 0, pair_end = 0;
@@ -385,8 +378,9 @@ namespace {
         // The blank-line detector reads past the line feed. It gives back
         // fewer than 2048 blanks and a character that is no line end; it
         // consumes at most 2048 blanks and the line feed of an empty line,
-        // which here ends no unit and writes nothing. Anything else, or
-        // what the buffer does not show, is left to the scan loop.
+        // which here ends no unit: in TeX it reports the formulas left
+        // open, else it writes nothing. Anything else, or what the buffer
+        // does not show, is left to the scan loop.
         const size_t j = skip_blanks(data, i + 1, end);
         const size_t blanks = j - (i + 1);
         if (j == end || data[j] == '\r') {
@@ -402,12 +396,17 @@ namespace {
           lane.column_origin = static_cast<int64_t>(i);
           break;
         }
-        if (blanks > 2048 || !empty_line_is_quiet(checker)) {
+        if (blanks > 2048 || checker.settings.paragraph_reset) {
           stop = i;
           goto done;
         }
         lane.line += 2;
         lane.column_origin = static_cast<int64_t>(j);
+        if (tex) {
+          // Where the detector stands: at the empty line's line feed.
+          reader.position = lane.at(j);
+          paragraph_check(checker);
+        }
         // Go on after the empty line's line feed.
         if ((j + 1) / 64 != word) {
           word = (j + 1) / 64;
