@@ -123,6 +123,10 @@ void build_lane_table(Checker& checker) {
   action['\n'] = LaneAction::kLineFeed;
   action['\t'] = LaneAction::kTab;
   if (!checker.settings.ignore_backslash) action['\\'] = LaneAction::kBackslash;
+  if (installed('@', on_at) && checker.settings.mode == Mode::kBibTeX &&
+      !checker.byte_classes.at_sign_escapes) {
+    action['@'] = LaneAction::kAtSign;
+  }
   // The brackets that the lane takes make the pairs it may pass over; what
   // it does not take comes between them.
   auto& pairing = checker.byte_classes.pairing;
@@ -418,6 +422,17 @@ namespace {
         feeds &= ~uint64_t{0} << ((j + 1) % 64);
         break;
       }
+      case LaneAction::kAtSign:
+        // An at sign in column 1 starts an entry: it reports and drops what
+        // the nesting stack holds, which is left to the scan loop, and
+        // resets the toggles.
+        if (static_cast<int64_t>(i) - lane.column_origin != 1) break;
+        if (nesting.count != 0) {
+          stop = i;
+          goto done;
+        }
+        checker.toggles = Toggles{};
+        break;
       case LaneAction::kBackslash: {
         // A backslash escapes the character after it, which then does
         // nothing, and the second of a doubled backslash escapes nothing.

@@ -29,6 +29,7 @@ enum class LaneAction : uint8_t {
   kLineFeed,
   kTab,
   kBackslash,  // while a backslash escapes
+  kAtSign,     // in BibTeX
 };
 
 struct LaneTable {
