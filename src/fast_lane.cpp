@@ -340,41 +340,41 @@ namespace {
         lower_level(i);
         break;
       case LaneAction::kDoubleQuote: {
-        // A double quote pushes or pops its own stack by parity; the pop
-        // of an odd count cannot fail. In BibTeX, outside nested brace
-        // groups, it also opens or closes a string on the nesting stack.
-        DelimiterStack& quotes = stacks.double_quote_stack;
+        // In BibTeX, outside nested brace groups, a double quote opens or
+        // closes a string on the nesting stack. Taken here: an opening
+        // quote that finds room, and a closing one that finds its opener
+        // on top of no more than the entry's brace, so that nothing is
+        // reported; closing a string resets the toggles.
         if (bibtex && stacks.brace_stack.count < 2) {
-          // Taken here: an opening quote that finds room, and a closing
-          // one that finds its opener on top of no more than the entry's
-          // brace, so that nothing is reported. Closing a string resets
-          // the toggles.
           Toggles& toggles = checker.toggles;
           if (!toggles.in_bibtex_string) {
-            if (quotes.count % 2 == 0 && quotes.count < kFull &&
-                (!nested || nesting.count < nesting_limit)) {
-              if (nested) lane.push(nesting, i, '"');
-              toggles.in_bibtex_string = true;
-              lane.push(quotes, i, '"');
+            if (nested && nesting.count >= nesting_limit) {
+              double_quote_step(checker, lane.at(i));
+              lower_level(i);
               break;
             }
-          } else if (quotes.count % 2 == 1 &&
-                     (nested ? nesting.count != 0 && nesting.count <= 2 &&
-                                   nesting.entries[nesting.count - 1].delimiter == '"'
-                             : nesting.count <= 1)) {
+            if (nested) lane.push(nesting, i, '"');
+            toggles.in_bibtex_string = true;
+          } else {
+            if (nested ? nesting.count == 0 || nesting.count > 2 ||
+                             nesting.entries[nesting.count - 1].delimiter != '"'
+                       : nesting.count > 1) {
+              double_quote_step(checker, lane.at(i));
+              break;
+            }
             if (nested) --nesting.count;
             toggles = Toggles{};
-            --quotes.count;
-            break;
           }
-          double_quote_step(checker, lane.at(i));
-          lower_level(i);
-        } else if (quotes.count % 2 == 1) {
+        }
+        // Then it pushes or pops its own stack by parity; the pop of an
+        // odd count cannot fail.
+        DelimiterStack& quotes = stacks.double_quote_stack;
+        if (quotes.count % 2 == 1) {
           --quotes.count;
         } else if (quotes.count < kFull) {
           lane.push(quotes, i, '"');
         } else {
-          double_quote_step(checker, lane.at(i));
+          push_delimiter_at(checker, quotes, lane.at(i), '"');
         }
         break;
       }
