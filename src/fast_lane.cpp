@@ -177,6 +177,8 @@ namespace {
   const bool bibtex = checker.settings.mode == Mode::kBibTeX;
   const bool nroff = checker.settings.mode == Mode::kNroff;
   const bool tex = checker.settings.mode == Mode::kTeX;
+  const bool lisp = checker.settings.mode == Mode::kLisp;
+  const bool pair_quotes = checker.settings.pair_quotes;
   const bool at_sign_escapes = checker.byte_classes.at_sign_escapes;
   // Where the last run of doubled backslashes taken here began and ended.
   size_t pair_start = 0, pair_end = 0;
@@ -324,21 +326,64 @@ namespace {
       case LaneAction::kApostrophe: {
         const int before = i > start ? data[i - 1] : reader.cur_char;
         if (checker.settings.no_quote_check) {
-          const int word = belongs_to_word(data, i, end, before);
-          if (word < 0) {
+          const int in_word = belongs_to_word(data, i, end, before);
+          if (in_word < 0) {
             stop = i;
             goto done;
           }
-          if (word == 1) break;
+          if (in_word == 1) break;
+        }
+        // Lisp's quote operator and a prime in a formula do nothing.
+        if ((lisp && (is_white(before) || before == '(')) || checker.toggles.in_math) break;
+        // Taken here: what closes a quotation on top of its opener, and
+        // what opens one with room; the rest reports.
+        DelimiterStack& apostrophes = stacks.apostrophe_stack;
+        DelimiterStack& backquotes = stacks.backquote_stack;
+        const auto on_top = [](const DelimiterStack& stack, char opener) {
+          return stack.count != 0 && stack.entries[stack.count - 1].delimiter == opener;
+        };
+        if (pair_quotes) {
+          if ((!nested || on_top(nesting, '`')) && backquotes.count != 0) {
+            if (nested) --nesting.count;
+            --backquotes.count;
+            break;
+          }
+        } else if (apostrophes.count % 2 == 1) {
+          if (!nested || on_top(nesting, '\'')) {
+            if (nested) --nesting.count;
+            --apostrophes.count;
+            break;
+          }
+        } else if ((!nested || nesting.count < nesting_limit) && apostrophes.count < kFull) {
+          if (nested) lane.push(nesting, i, '\'');
+          lane.push(apostrophes, i, '\'');
+          break;
         }
         apostrophe_step(checker, lane.at(i), before);
         lower_level(i);
         break;
       }
-      case LaneAction::kBackquote:
-        backquote_step(checker, lane.at(i), i > start ? data[i - 1] : reader.cur_char);
+      case LaneAction::kBackquote: {
+        const int before = i > start ? data[i - 1] : reader.cur_char;
+        // A backquote in a formula, or TeX's inverted question and
+        // exclamation marks, do nothing. Taken here: what finds room.
+        if (checker.toggles.in_math || (tex && (before == '?' || before == '!'))) break;
+        DelimiterStack& backquotes = stacks.backquote_stack;
+        if ((!nested || nesting.count < nesting_limit) && backquotes.count < kFull) {
+          if (nested) lane.push(nesting, i, '`');
+          // The backquote stack holds backquotes only: a pop of an odd
+          // count cannot fail.
+          if (checker.settings.pair_quotes || backquotes.count % 2 == 0) {
+            lane.push(backquotes, i, '`');
+          } else {
+            --backquotes.count;
+          }
+          break;
+        }
+        backquote_step(checker, lane.at(i), before);
         lower_level(i);
         break;
+      }
       case LaneAction::kDoubleQuote: {
         // In BibTeX, outside nested brace groups, a double quote opens or
         // closes a string on the nesting stack. Taken here: an opening
