@@ -203,36 +203,36 @@ namespace {
   const uint64_t* const level_bits[] = {window.settled, window.paired_flat, window.paired};
   const bool pairs_found = window.pair_depth.all != kPairsNotFound;
   const int top_level = pairs_found ? 2 : 0;
-  int level = 0;
-  std::array<uint16_t, 4> limit;
-  uint16_t nesting_limit = kFull;
-  const auto set_limits = [&](int to) {
+  // How full each stack may be at each level.
+  struct Limits {
+    std::array<uint16_t, 4> own;
+    uint16_t nesting;
+  };
+  std::array<Limits, 3> limits_of;
+  for (int to = 0; to <= top_level; ++to) {
     const uint16_t most = to == 2 ? kFull : static_cast<uint16_t>(to);
     for (size_t k = 0; k < 4; ++k) {
-      limit[k] = static_cast<uint16_t>(kFull - std::min(window.pair_depth.kind[k], most));
+      limits_of[to].own[k] =
+          static_cast<uint16_t>(kFull - std::min(window.pair_depth.kind[k], most));
     }
-    nesting_limit = static_cast<uint16_t>(kFull - std::min(window.pair_depth.all, most));
-  };
-  const auto within_limits = [&] {
-    bool within = !nested || nesting.count <= nesting_limit;
-    for (size_t k = 0; k < 4; ++k) within &= own_stacks[k]->count <= limit[k];
+    limits_of[to].nesting = static_cast<uint16_t>(kFull - std::min(window.pair_depth.all, most));
+  }
+  const auto fits = [&](int to) {
+    const Limits& limits = limits_of[static_cast<size_t>(to)];
+    bool within = !nested || nesting.count <= limits.nesting;
+    for (size_t k = 0; k < 4; ++k) within &= own_stacks[k]->count <= limits.own[k];
     return within;
-  };
-  // The highest level from highest down to lowest that the stacks have
-  // room for, else the level as it is; level 0 always fits.
-  const auto highest_fitting = [&](int highest, int lowest) {
-    for (int to = highest; to >= lowest; --to) {
-      set_limits(to);
-      if (to == 0 || within_limits()) return to;
-    }
-    set_limits(level);
-    return level;
   };
   const auto inside_pair = [&window, end](size_t k) {
     return k < end && (window.inside[k / 64] >> (k % 64) & 1) != 0;
   };
-  set_limits(0);
-  if (pairs_found && !inside_pair(start)) level = highest_fitting(top_level, 1);
+  int level = 0;
+  if (pairs_found && !inside_pair(start)) {
+    level = top_level;
+    while (level > 0 && !fits(level)) --level;
+  }
+  std::array<uint16_t, 4> limit = limits_of[static_cast<size_t>(level)].own;
+  uint16_t nesting_limit = limits_of[static_cast<size_t>(level)].nesting;
   const uint64_t* special = level_bits[level];
   const uint64_t* const line_feeds = window.line_feeds;
   size_t word = start / 64;
@@ -242,19 +242,25 @@ namespace {
   // another level.
   const auto change_level = [&](int to, size_t i) {
     level = to;
+    limit = limits_of[static_cast<size_t>(level)].own;
+    nesting_limit = limits_of[static_cast<size_t>(level)].nesting;
     special = level_bits[level];
     bits = special[word] & (~uint64_t{0} << (i % 64) << 1);
   };
-  // After a push or a quote that left a stack above its limit.
+  // After a push or a quote that may have left a stack above its limit.
   const auto lower_level = [&](size_t i) {
-    if (!within_limits()) change_level(highest_fitting(level - 1, 0), i);
+    if (fits(level)) return;
+    int to = level - 1;
+    while (to > 0 && !fits(to)) --to;
+    change_level(to, i);
   };
   // After a pop below the top level; the byte after it must lie in no
   // pair.
   const auto raise_level = [&](size_t i) {
-    if (inside_pair(i + 1)) return;
-    const int to = highest_fitting(top_level, level + 1);
-    if (to != level) change_level(to, i);
+    if (!fits(level + 1) || inside_pair(i + 1)) return;
+    int to = level + 1;
+    while (to < top_level && fits(to + 1)) ++to;
+    change_level(to, i);
   };
   uint64_t feeds = line_feeds[word] & from_start;
   const auto count_feeds = [&lane, &word](uint64_t counted) {
@@ -287,7 +293,8 @@ namespace {
       // Pushes and pops that cannot fail are made here, with the position
       // only where a push records it; the ordinary way writes the reports.
       if (kind < 4) {
-        if (own.count < limit[kind] && (!nested || nesting.count < nesting_limit)) [[likely]] {
+        if (own.count < limit[static_cast<size_t>(kind)] &&
+            (!nested || nesting.count < nesting_limit)) [[likely]] {
           lane.push(own, i, pair.opener);
           if (nested) lane.push(nesting, i, pair.opener);
         } else {

@@ -31,7 +31,7 @@ void prepare_block(const ReadAhead::Request& request, size_t size) {
   if (request.find_pairs) {
     pair_brackets(request.bytes, size, *request.classes, request.bits.settled, request.pairs);
   } else {
-    request.pairs.depth->all = kPairsNotFound;
+    *request.pairs.depth = PairDepth{{}, kPairsNotFound};
   }
 }
 
