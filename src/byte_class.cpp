@@ -43,11 +43,12 @@ struct RawBlock {
   uint64_t line_feed;
   uint64_t line_end;  // line feeds and carriage returns
   uint64_t blank;     // spaces and tabs
+  uint64_t tab;
 };
 
 // Bytes past the end count as special, so no escape pairs with them, and
 // as line ends, so no line feed before them is settled.
-constexpr RawBlock kPastTheEnd = {~uint64_t{0}, 0, 0, 0, ~uint64_t{0}, 0};
+constexpr RawBlock kPastTheEnd = {~uint64_t{0}, 0, 0, 0, ~uint64_t{0}, 0, 0};
 
 inline uint64_t valid_bits(size_t block, size_t size) {
   const size_t left = size - block;
@@ -55,8 +56,8 @@ inline uint64_t valid_bits(size_t block, size_t size) {
 }
 
 inline RawBlock limit_block(RawBlock raw, uint64_t valid) {
-  return {raw.special | ~valid,  raw.escape & valid,    raw.star & valid,
-          raw.line_feed & valid, raw.line_end | ~valid, raw.blank & valid};
+  return {raw.special | ~valid,  raw.escape & valid, raw.star & valid, raw.line_feed & valid,
+          raw.line_end | ~valid, raw.blank & valid,  raw.tab & valid};
 }
 
 // Bit i of the result is bit i + 1 of the block, the byte after byte i.
@@ -88,8 +89,10 @@ inline uint64_t settled_line_feeds(const RawBlock& raw, const RawBlock& followin
   return raw.line_feed & ~next_of(to_end, leads_to_end);
 }
 
+// feed_before: bit 0 set when the byte before the block is a line feed.
 inline void finish_block(const RawBlock& raw, const RawBlock& following, uint64_t valid,
-                         uint64_t quiet_feeds, const ClassBits& bits, size_t word) {
+                         uint64_t quiet_feeds, uint64_t feed_before, const ClassBits& bits,
+                         size_t word) {
   const uint64_t quiet_escapes =
       raw.escape & ~next_of(raw.special, following.special) & ~next_of(raw.star, following.star);
   const uint64_t special = raw.special & ~quiet_escapes & valid;
@@ -98,9 +101,10 @@ inline void finish_block(const RawBlock& raw, const RawBlock& following, uint64_
   // its blank-line detector consumes the empty line, and either way the
   // line after it is read as the buffer shows.
   const uint64_t empty_lines = raw.line_feed & (settled_feeds >> 1) & quiet_feeds;
-  bits.special[word] = special;
-  bits.settled[word] = special & ~settled_feeds & ~empty_lines;
+  const uint64_t line_start_tabs = raw.tab & (raw.line_feed << 1 | feed_before);
+  bits.settled[word] = special & ~settled_feeds & ~empty_lines & ~line_start_tabs;
   bits.line_feeds[word] = raw.line_feed;
+  bits.tab_led[word] = raw.line_feed & next_of(raw.tab, following.tab);
 }
 
 // Which escape characters count, as masks over a block's bits.
@@ -122,13 +126,16 @@ EscapeMasks escape_masks(const ByteClassTable& classes) {
   if (size == 0) return;                                                                         \
   const uint64_t quiet_feeds = classes.empty_lines_quiet ? ~uint64_t{0} : 0;                     \
   RawBlock current = limit_block(load_block(data, tables), valid_bits(0, size));                 \
+  uint64_t feed_before = 0;                                                                      \
   for (size_t block = 0;; block += 64) {                                                         \
     const bool last = size - block <= 64;                                                        \
     const RawBlock following =                                                                   \
         last ? kPastTheEnd                                                                       \
              : limit_block(load_block(data + block + 64, tables), valid_bits(block + 64, size)); \
-    finish_block(current, following, valid_bits(block, size), quiet_feeds, bits, block / 64);    \
+    finish_block(current, following, valid_bits(block, size), quiet_feeds, feed_before, bits,    \
+                 block / 64);                                                                    \
     if (last) break;                                                                             \
+    feed_before = current.line_feed >> 63;                                                       \
     current = following;                                                                         \
   }
 
@@ -147,6 +154,7 @@ RawBlock scalar_block(const uint8_t* p, const ByteClassTable& classes) {
     if (b == '\n') raw.line_feed |= bit;
     if (b == '\n' || b == '\r') raw.line_end |= bit;
     if (b == ' ' || b == '\t') raw.blank |= bit;
+    if (b == '\t') raw.tab |= bit;
   }
   return raw;
 }
@@ -190,9 +198,9 @@ __attribute__((target("ssse3"), always_inline)) inline RawBlock ssse3_block(cons
     raw.line_feed |= bits_16(line_feed) << shift;
     raw.line_end |= bits_16(_mm_or_si128(line_feed, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))))
                     << shift;
-    raw.blank |= bits_16(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
-                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'))))
-                 << shift;
+    const __m128i tab = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'));
+    raw.blank |= bits_16(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')), tab)) << shift;
+    raw.tab |= bits_16(tab) << shift;
   }
   return raw;
 }
@@ -229,9 +237,10 @@ __attribute__((target("avx2"), always_inline)) inline RawBlock avx2_block(const 
     raw.line_end |=
         bits_32(_mm256_or_si256(line_feed, _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r'))))
         << shift;
-    raw.blank |= bits_32(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(' ')),
-                                         _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\t'))))
+    const __m256i tab = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\t'));
+    raw.blank |= bits_32(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(' ')), tab))
                  << shift;
+    raw.tab |= bits_32(tab) << shift;
   }
   return raw;
 }

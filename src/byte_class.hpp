@@ -41,12 +41,11 @@ struct ByteClassTable {
 // Where the classification of a buffer goes: bit i % 64 of word i / 64 of
 // each array is about byte i.
 struct ClassBits {
-  // Set when the byte needs the scan loop, that is when it is special and
-  // not an escape followed by a plain byte (such a pair does nothing).
-  uint64_t* special;
-  // special without the line feeds that start a line the buffer shows to
-  // be non-blank: the first byte after the line feed that is no space or
-  // tab lies in the same 64-byte word or the next, inside the buffer, and
+  // The bytes that need a look of their own: those that are special, but
+  // not an escape followed by a plain byte (such a pair does nothing), nor
+  // a tab right after a line feed, which takes no width in column 0, nor a
+  // line feed that starts a line the buffer shows to be non-blank: the first byte after the line
+  // feed that is no space or tab lies in the same 64-byte word or the next, inside the buffer, and
   // is no line end. Such a line feed needs no look of its own, since the
   // blank-line detector gives back what it reads. Where empty lines are
   // quiet, so is a line feed right before such a line feed in the same
@@ -54,6 +53,9 @@ struct ClassBits {
   uint64_t* settled;
   // Every line feed, so that lines can be counted without looking at them.
   uint64_t* line_feeds;
+  // The line feeds followed by a tab that settled leaves out: the columns
+  // of such a line count from that tab.
+  uint64_t* tab_led;
 };
 
 // The kernels load whole 64-byte blocks: this many bytes past the end of

@@ -12,13 +12,13 @@ namespace {
 // The three bit arrays of a classification, with room for size bytes.
 struct Classified {
   explicit Classified(size_t size)
-      : special(size / 64 + 1, ~uint64_t{0}),
-        settled(size / 64 + 1, ~uint64_t{0}),
-        line_feeds(size / 64 + 1, ~uint64_t{0}) {}
-  ClassBits bits() { return {special.data(), settled.data(), line_feeds.data()}; }
+      : settled(size / 64 + 1, ~uint64_t{0}),
+        line_feeds(size / 64 + 1, ~uint64_t{0}),
+        tab_led(size / 64 + 1, ~uint64_t{0}) {}
+  ClassBits bits() { return {settled.data(), line_feeds.data(), tab_led.data()}; }
   bool operator==(const Classified&) const = default;
 
-  std::vector<uint64_t> special, settled, line_feeds;
+  std::vector<uint64_t> settled, line_feeds, tab_led;
 };
 
 // Every kernel must find exactly the bytes that the scalar loop finds, for
@@ -73,18 +73,19 @@ TEST(ByteClass, HighBytesAreNeverSpecial) {
     if (!kernel_supported(kernel)) continue;
     Classified got(256);
     kernel_function(kernel)(buffer.data(), 256, classes, got.bits());
-    got.special.resize(4);
-    EXPECT_EQ(got.special, (std::vector<uint64_t>{0, 0, 0, uint64_t{1} << (200 - 192)}));
+    got.settled.resize(4);
+    EXPECT_EQ(got.settled, (std::vector<uint64_t>{0, 0, 0, uint64_t{1} << (200 - 192)}));
   }
 }
 
-// An escape followed by a plain byte needs no look of its own.
+// An escape followed by a plain byte needs no look of its own, nor does a
+// tab right after a line feed.
 TEST(ByteClass, QuietEscapes) {
   ByteClassTable classes;
   classes.clear();
   classes.mark({'\n', '\r', '\t', '\\', '{'});
   classes.backslash_escapes = true;
-  std::string text = "a\nb\n \n\n\\x\\{\\\\\\*\n";
+  std::string text = "a\nb\n \n\n\\x\\{\\\\\\*\n\t\t\\\t\n";
   const auto special_positions = [&](bool star_matters) {
     classes.star_after_escape_matters = star_matters;
     std::vector<uint8_t> buffer(text.begin(), text.end());
@@ -92,12 +93,15 @@ TEST(ByteClass, QuietEscapes) {
     Classified got(text.size());
     classify_scalar(buffer.data(), text.size(), classes, got.bits());
     std::string marks;
-    for (size_t i = 0; i < text.size(); ++i) marks += (got.special[0] >> i & 1) ? '^' : '.';
+    for (size_t i = 0; i < text.size(); ++i) {
+      marks += (got.settled[0] >> i & 1) ? '^' : (got.tab_led[0] >> i & 1) ? 't' : '.';
+    }
     return marks;
   };
-  // a LF b LF blank LF LF \ x \ { \ \ \ * LF
-  EXPECT_EQ(special_positions(false), ".^.^.^^..^^^^..^");
-  EXPECT_EQ(special_positions(true), ".^.^.^^..^^^^^.^");
+  // a LF b LF blank LF LF \ x \ { \ \ \ * LF TAB TAB \ TAB LF; t marks
+  // a line feed whose tab is left out
+  EXPECT_EQ(special_positions(false), "...^.^...^^^^..t.^^^^");
+  EXPECT_EQ(special_positions(true), "...^.^...^^^^^.t.^^^^");
 }
 
 // A line feed is settled when the first byte after it that is no blank

@@ -186,6 +186,14 @@ namespace {
   const auto first = static_cast<int64_t>(start);
   LanePosition lane{first - 1 - reader.position.offset, first - 1 - reader.position.column,
                     reader.position.line};
+  // A tab right after a line feed is not looked at: it stands in column
+  // 0, a multiple of 8, and takes no width, so the line's columns count as
+  // if the line began after it.
+  if (start > 0 && data[start] == '\t' && data[start - 1] == '\n') ++lane.column_origin;
+  const auto line_origin = [&window](size_t feed) {
+    return static_cast<int64_t>(feed) +
+           static_cast<int64_t>(window.tab_led[feed / 64] >> (feed % 64) & 1);
+  };
   // The bytes to look at, one bit word at a time; bits past the end are
   // clear, so every bit found lies before it. The line feeds that start a
   // non-blank line are not among them: those of the word not yet counted
@@ -263,10 +271,12 @@ namespace {
     change_level(to, i);
   };
   uint64_t feeds = line_feeds[word] & from_start;
-  const auto count_feeds = [&lane, &word](uint64_t counted) {
+  uint64_t tab_led = window.tab_led[word];
+  const auto count_feeds = [&lane, &word, &tab_led](uint64_t counted) {
     lane.line += __builtin_popcountll(counted);
-    const auto last = static_cast<int64_t>(word * 64 + 63) - __builtin_clzll(counted | 1);
-    lane.column_origin = counted != 0 ? last : lane.column_origin;
+    const auto last_bit = static_cast<unsigned>(63 - __builtin_clzll(counted | 1));
+    const auto origin = static_cast<int64_t>(word * 64 + last_bit + (tab_led >> last_bit & 1));
+    lane.column_origin = counted != 0 ? origin : lane.column_origin;
   };
   size_t stop = end;
   for (;;) {
@@ -275,6 +285,7 @@ namespace {
       if (++word * 64 >= end) goto done;
       bits = special[word];
       feeds = line_feeds[word];
+      tab_led = window.tab_led[word];
     }
     const auto bit = static_cast<unsigned>(__builtin_ctzll(bits));
     const size_t i = word * 64 + bit;
@@ -449,7 +460,7 @@ namespace {
             goto done;
           }
           ++lane.line;
-          lane.column_origin = static_cast<int64_t>(i);
+          lane.column_origin = line_origin(i);
           break;
         }
         if (blanks > 2048 || checker.settings.paragraph_reset) {
@@ -463,12 +474,14 @@ namespace {
           reader.position = lane.at(j);
           paragraph_check(checker);
         }
+        lane.column_origin = line_origin(j);
         // Go on after the empty line's line feed.
         if ((j + 1) / 64 != word) {
           word = (j + 1) / 64;
           if (word * 64 >= end) goto done;
           bits = special[word];
           feeds = line_feeds[word];
+          tab_led = window.tab_led[word];
         }
         bits &= ~uint64_t{0} << ((j + 1) % 64);
         feeds &= ~uint64_t{0} << ((j + 1) % 64);

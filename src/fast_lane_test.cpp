@@ -79,6 +79,9 @@ TEST(FastLane, SameOutputAsPlainReading) {
       "a(\n\n" + std::string(2100, ' ') + "x)\n\n\n" + std::string(2100, ' ') + "y\n",
       "a(\n  \n" + std::string(2100, ' ') + "x)\n\n \n\n" + std::string(2100, ' ') + "y\n",
       "[\n\n\n\n]\n\n\n(\n\n)\n",
+      // Tabs that begin a line, also across a word, after a carriage
+      // return and after an empty line.
+      std::string(63, 'x') + "\n\t(y\n\t\t)\r\n\t(\t)\n\n\t'a\n\n\t$b\n\n\t$",
       "$x'$ `a' ``b'' don't {\\it x}'s '99\n\n$$y\n\n$$",
       std::string("\0\xff(\x80)\n", 6),
       // Doubled backslashes escape nothing, in runs, before line ends,

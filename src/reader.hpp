@@ -107,9 +107,11 @@ class Reader {
     const uint8_t* data;
     size_t next;
     size_t end;
-    // The bytes to look at, and every line feed (see ClassBits).
+    // The bytes to look at, every line feed, and the line feeds before a
+    // tab that is not looked at (see ClassBits).
     const uint64_t* settled;
     const uint64_t* line_feeds;
+    const uint64_t* tab_led;
     // The bracket pairs that the lane may pass over (see pair_brackets).
     const uint64_t* paired;
     const uint64_t* paired_flat;
@@ -146,15 +148,15 @@ class Reader {
     // uses: every read zeroes the padding after what it read, and the bits
     // are written before they are read.
     alignas(64) std::array<uint8_t, kBufferSize + kBufferPadding> bytes;
-    std::array<uint64_t, kBufferSize / 64 + 1> special;
     std::array<uint64_t, kBufferSize / 64 + 1> settled;
     std::array<uint64_t, kBufferSize / 64 + 1> line_feeds;
+    std::array<uint64_t, kBufferSize / 64 + 1> tab_led;
     std::array<uint64_t, kBufferSize / 64 + 1> paired;
     std::array<uint64_t, kBufferSize / 64 + 1> paired_flat;
     std::array<uint64_t, kBufferSize / 64 + 1> inside;
     PairDepth pair_depth;
 
-    ClassBits class_bits() { return {special.data(), settled.data(), line_feeds.data()}; }
+    ClassBits class_bits() { return {settled.data(), line_feeds.data(), tab_led.data()}; }
     PairBits pair_bits() { return {paired.data(), paired_flat.data(), inside.data(), &pair_depth}; }
   };
   // One for each worker that reads ahead, and the one being checked;
@@ -253,6 +255,7 @@ inline bool Reader::window(Window& window) const {
             static_cast<size_t>(end_ - bytes),
             block_->settled.data(),
             block_->line_feeds.data(),
+            block_->tab_led.data(),
             block_->paired.data(),
             block_->paired_flat.data(),
             block_->inside.data(),
