@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 #include "char_class.hpp"
 
@@ -273,9 +272,6 @@ __attribute__((target("avx2"))) void classify_avx2(const uint8_t* data, size_t s
 void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& classes,
                    const uint64_t* settled, const PairBits& pairs) {
   const size_t words = (size + 63) / 64;
-  std::memcpy(pairs.paired, settled, words * sizeof(uint64_t));
-  std::memcpy(pairs.paired_flat, settled, words * sizeof(uint64_t));
-  std::memset(pairs.inside, 0, words * sizeof(uint64_t));
   const auto clear = [](uint64_t* bits, size_t at) {
     bits[at / 64] &= ~(uint64_t{1} << (at % 64));
   };
@@ -316,6 +312,10 @@ void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& class
   // escaped, or the second of a doubled escape.
   size_t after_escape = ~size_t{0};
   for (size_t word = 0; word < words; ++word) {
+    // Each word is written as it comes; what is taken out later lies in it
+    // or before it.
+    pairs.paired[word] = pairs.paired_flat[word] = settled[word];
+    pairs.inside[word] = 0;
     for (uint64_t bits = settled[word]; bits != 0; bits &= bits - 1) {
       const size_t at = word * 64 + static_cast<size_t>(__builtin_ctzll(bits));
       const uint8_t role = at == after_escape ? uint8_t{kBreaks} : classes.pairing[data[at]];
