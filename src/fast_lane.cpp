@@ -187,8 +187,8 @@ namespace {
   LanePosition lane{first - 1 - reader.position.offset, first - 1 - reader.position.column,
                     reader.position.line};
   // A tab right after a line feed is not looked at: it stands in column
-  // 0, a multiple of 8, and takes no width, so the line's columns count as
-  // if the line began after it.
+  // 0, a multiple of 8, and takes no width, so the columns of its line
+  // count from the tab as they would from the line feed.
   if (start > 0 && data[start] == '\t' && data[start - 1] == '\n') ++lane.column_origin;
   const auto line_origin = [&window](size_t feed) {
     return static_cast<int64_t>(feed) +

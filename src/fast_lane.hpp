@@ -1,8 +1,9 @@
 // The fast path of the scan loop. In place in the input buffer it delivers
-// plain bytes, tabs, the line feeds that start a non-blank line, the four
-// bracket pairs and the quotes that need no look ahead, with their pushes
-// and pops, until a character that needs the scan loop's full treatment. Its results are those of
-// the scan loop, character for character.
+// plain bytes, tabs, line feeds and empty lines, the four brackets, the
+// quotes, BibTeX's strings and at signs, with their pushes, pops and the
+// reports they rarely need, until a character that needs the scan loop's
+// full treatment. Its results are those of the scan loop, character for
+// character.
 #pragma once
 
 #include <array>
