@@ -198,7 +198,8 @@ namespace {
   // clear, so every bit found lies before it. The line feeds that start a
   // non-blank line are not among them: those of the word not yet counted
   // are in feeds, and are counted when the lane looks at a byte after them
-  // or leaves the word.
+  // or leaves the word; tab_led tells which of them a tab follows. Nor are
+  // the line feeds before empty lines where those do nothing.
   //
   // Nor, at the higher levels, are the bracket pairs that leave the stacks
   // as they were: at level 1 the pairs that hold no other, at level 2 all.
