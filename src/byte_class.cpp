@@ -290,7 +290,7 @@ void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& class
   struct Open {
     uint32_t at;
     uint8_t kind;
-    bool holds_pairs;
+    uint16_t height;       // of the highest pair in it, 0 while it holds none
     uint32_t first, last;  // the span: from the first pair's opener to the last one's closer
   };
   constexpr size_t kMaxOpen = 256;
@@ -302,8 +302,9 @@ void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& class
   PairDepth depth{};
   const auto leave_open = [&] {
     for (size_t level = 0; level < open; ++level) {
-      if (open_stack[level].holds_pairs)
+      if (open_stack[level].height != 0) {
         mark_inside(open_stack[level].first, open_stack[level].last);
+      }
     }
     open = 0;
     open_of_kind.fill(0);
@@ -314,7 +315,7 @@ void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& class
   for (size_t word = 0; word < words; ++word) {
     // Each word is written as it comes; what is taken out later lies in it
     // or before it.
-    pairs.paired[word] = pairs.paired_flat[word] = settled[word];
+    for (uint64_t* paired : pairs.paired) paired[word] = settled[word];
     pairs.inside[word] = 0;
     for (uint64_t bits = settled[word]; bits != 0; bits &= bits - 1) {
       const size_t at = word * 64 + static_cast<size_t>(__builtin_ctzll(bits));
@@ -324,32 +325,32 @@ void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& class
         continue;
       }
       if (role >= kOpener && role < kCloser && open < kMaxOpen) {
-        open_stack[open++] = {static_cast<uint32_t>(at), static_cast<uint8_t>(role - kOpener),
-                              false, 0, 0};
+        open_stack[open++] = {static_cast<uint32_t>(at), static_cast<uint8_t>(role - kOpener), 0, 0,
+                              0};
         ++open_of_kind[role - kOpener];
         continue;
       }
       if (role >= kCloser && role < kNeutral && open != 0 &&
           open_stack[open - 1].kind == role - kCloser) {
-        // A pair, balanced within: it comes out, and so does a pair that
-        // holds no other from the flat set.
+        // A pair, balanced within: it comes out of the levels it is not
+        // too high for.
         const Open opener = open_stack[--open];
+        const auto height = static_cast<uint16_t>(opener.height + 1);
         uint16_t& of_kind = open_of_kind[opener.kind];
         depth.kind[opener.kind] = std::max(depth.kind[opener.kind], of_kind);
         depth.all = std::max(depth.all, static_cast<uint16_t>(open + 1));
         --of_kind;
-        clear(pairs.paired, opener.at);
-        clear(pairs.paired, at);
-        if (!opener.holds_pairs) {
-          clear(pairs.paired_flat, opener.at);
-          clear(pairs.paired_flat, at);
+        for (size_t level = 0; level < kPairLevels; ++level) {
+          if (height > kPairLevelHeights[level]) continue;
+          clear(pairs.paired[level], opener.at);
+          clear(pairs.paired[level], at);
         }
         if (open == 0) {
           mark_inside(opener.at, at);
         } else {
           Open& outer = open_stack[open - 1];
-          if (!outer.holds_pairs) outer.first = opener.at;
-          outer.holds_pairs = true;
+          if (outer.height == 0) outer.first = opener.at;
+          outer.height = std::max(outer.height, height);
           outer.last = static_cast<uint32_t>(at);
         }
         continue;

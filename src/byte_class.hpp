@@ -101,14 +101,20 @@ constexpr uint16_t kPairsNotFound = 0xffff;
 // pairs, bytes of the role kNeutral, and the line feeds that settled
 // leaves out. Pushing and popping such a pair and what it holds leaves
 // every stack as it was, unless a push finds a full stack.
+//
+// The pairs come in levels by their height, the most pairs nested in one,
+// itself counted: passing over the pairs of a level is right while every
+// stack has room for that many more entries, or for the depth of the
+// pairs where that is less.
+constexpr size_t kPairLevels = 4;
+constexpr std::array<uint16_t, kPairLevels> kPairLevelHeights = {1, 2, 4, 0xffff};
+
 struct PairBits {
-  // settled without the brackets of every such pair.
-  uint64_t* paired;
-  // settled without the brackets of the pairs that hold no other pair: a
-  // stack with room for one more entry takes them.
-  uint64_t* paired_flat;
+  // settled without the brackets of the pairs no higher than the height of
+  // each level.
+  std::array<uint64_t*, kPairLevels> paired;
   // The bytes after the opener of each pair, up to its closer: where the
-  // lane must not start on paired or paired_flat.
+  // lane must not start on paired.
   uint64_t* inside;
   PairDepth* depth;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
@@ -165,12 +166,15 @@ TEST(ByteClass, SettledLineFeeds) {
 TEST(ByteClass, BracketPairs) {
   const struct {
     std::string text;
-    std::string paired;  // per byte: 'p' in a pair of any depth, 'f' also in one that holds none
+    // per byte, for the brackets of pairs: the lowest level they come out
+    // of, 'f' for the pairs that hold none, '2' and '4' for those at most
+    // that high, 'p' for all
+    std::string paired;
     std::string inside;  // per byte: 'i' inside a pair
     PairDepth depth;     // of the parenthesis, bracket, brace and angle kinds, and of all
   } cases[] = {
       {"a{b}c", ".f.f.", "..ii.", {{0, 0, 1, 0}, 1}},
-      {"{(x)}", "pf.fp", ".iiii", {{1, 0, 1, 0}, 2}},
+      {"{(x)}", "2f.f2", ".iiii", {{1, 0, 1, 0}, 2}},
       {"{\t\n}", "f..f", ".iii", {{0, 0, 1, 0}, 1}},
       {"{`}", "...", "...", {}},
       {"{{x}`}", ".f.f..", "..ii..", {{0, 0, 2, 0}, 2}},
@@ -179,8 +183,10 @@ TEST(ByteClass, BracketPairs) {
       {"\\\\{x}", "..f.f", "...ii", {{0, 0, 1, 0}, 1}},
       {"{x}{y}", "f.ff.f", ".ii.ii", {{0, 0, 1, 0}, 1}},
       // Each kind counts its own openers only.
-      {"[{}{}]", "pffffp", ".iiiii", {{0, 1, 1, 0}, 2}},
-      {"{[{}]}", "ppffpp", ".iiiii", {{0, 1, 2, 0}, 3}},
+      {"[{}{}]", "2ffff2", ".iiiii", {{0, 1, 1, 0}, 2}},
+      {"{[{}]}", "42ff24", ".iiiii", {{0, 1, 2, 0}, 3}},
+      {"{{{{{x}}}}}", "p442f.f244p", ".iiiiiiiiii", {{0, 0, 5, 0}, 5}},
+      {"{{}{{}}}", "4ff2ff24", ".iiiiiii", {{0, 0, 3, 0}, 3}},
       {"}{", "..", "..", {}},
       // Lisp's quote operator, after white space or an opener, leaves the
       // stacks alone; after a letter it is a quotation.
@@ -205,17 +211,25 @@ TEST(ByteClass, BracketPairs) {
     buffer.resize(128, 'x');
     Classified got(128);
     classify_scalar(buffer.data(), c.text.size(), classes, got.bits());
-    std::vector<uint64_t> paired(3), flat(3), inside(3);
+    std::array<std::vector<uint64_t>, kPairLevels> paired;
+    for (auto& level : paired) level.resize(3);
+    std::vector<uint64_t> inside(3);
     PairDepth depth{};
     pair_brackets(buffer.data(), c.text.size(), classes, got.settled.data(),
-                  {paired.data(), flat.data(), inside.data(), &depth});
+                  {{paired[0].data(), paired[1].data(), paired[2].data(), paired[3].data()},
+                   inside.data(),
+                   &depth});
     std::string paired_marks, inside_marks;
     for (size_t i = 0; i < c.text.size(); ++i) {
       const auto bit = [i](const std::vector<uint64_t>& bits) {
         return bits[i / 64] >> (i % 64) & 1;
       };
-      const bool visited = bit(got.settled);
-      paired_marks += !visited || bit(paired) ? '.' : bit(flat) ? 'p' : 'f';
+      const char* const level_marks = "f24p";
+      char mark = '.';
+      for (size_t level = kPairLevels; level-- > 0;) {
+        if (bit(got.settled) && !bit(paired[level])) mark = level_marks[level];
+      }
+      paired_marks += mark;
       inside_marks += bit(inside) ? 'i' : '.';
     }
     EXPECT_EQ(paired_marks, c.paired) << c.text;

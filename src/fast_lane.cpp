@@ -202,24 +202,25 @@ namespace {
   // the line feeds before empty lines where those do nothing.
   //
   // Nor, at the higher levels, are the bracket pairs that leave the stacks
-  // as they were: at level 1 the pairs that hold no other, at level 2 all.
-  // Passing over them is right while no stack holds more than its limit,
-  // which leaves room for the pairs' depth in its kind, and the nesting
-  // stack for their whole depth; below its limit a push can neither fail
-  // nor leave too little room. The level changes only between pairs, and
-  // follows the room the stacks have: a push that reaches a limit lowers
-  // it, a pop may raise it again.
-  const uint64_t* const level_bits[] = {window.settled, window.paired_flat, window.paired};
+  // as they were: at level 1 the pairs that hold no other, then the pairs
+  // at most 2 and 4 high, at the top level all. Passing over them is right
+  // while no stack holds more than its limit, which leaves room for the
+  // pairs' depth in its kind, and the nesting stack for their whole depth;
+  // below its limit a push can neither fail nor leave too little room. The level changes only
+  // between pairs, and follows the room the stacks have: a push that reaches a limit lowers it, a
+  // pop may raise it again.
+  const uint64_t* const level_bits[] = {window.settled, window.paired[0], window.paired[1],
+                                        window.paired[2], window.paired[3]};
   const bool pairs_found = window.pair_depth.all != kPairsNotFound;
-  const int top_level = pairs_found ? 2 : 0;
+  const int top_level = pairs_found ? static_cast<int>(kPairLevels) : 0;
   // How full each stack may be at each level.
   struct Limits {
     std::array<uint16_t, 4> own;
     uint16_t nesting;
   };
-  std::array<Limits, 3> limits_of;
+  std::array<Limits, kPairLevels + 1> limits_of;
   for (int to = 0; to <= top_level; ++to) {
-    const uint16_t most = to == 2 ? kFull : static_cast<uint16_t>(to);
+    const uint16_t most = to == 0 ? 0 : std::min(kPairLevelHeights[to - 1], kFull);
     for (size_t k = 0; k < 4; ++k) {
       limits_of[to].own[k] =
           static_cast<uint16_t>(kFull - std::min(window.pair_depth.kind[k], most));

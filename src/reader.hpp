@@ -113,8 +113,7 @@ class Reader {
     const uint64_t* line_feeds;
     const uint64_t* tab_led;
     // The bracket pairs that the lane may pass over (see pair_brackets).
-    const uint64_t* paired;
-    const uint64_t* paired_flat;
+    std::array<const uint64_t*, kPairLevels> paired;
     const uint64_t* inside;
     PairDepth pair_depth;
   };
@@ -151,13 +150,16 @@ class Reader {
     std::array<uint64_t, kBufferSize / 64 + 1> settled;
     std::array<uint64_t, kBufferSize / 64 + 1> line_feeds;
     std::array<uint64_t, kBufferSize / 64 + 1> tab_led;
-    std::array<uint64_t, kBufferSize / 64 + 1> paired;
-    std::array<uint64_t, kBufferSize / 64 + 1> paired_flat;
+    std::array<std::array<uint64_t, kBufferSize / 64 + 1>, kPairLevels> paired;
     std::array<uint64_t, kBufferSize / 64 + 1> inside;
     PairDepth pair_depth;
 
     ClassBits class_bits() { return {settled.data(), line_feeds.data(), tab_led.data()}; }
-    PairBits pair_bits() { return {paired.data(), paired_flat.data(), inside.data(), &pair_depth}; }
+    PairBits pair_bits() {
+      return {{paired[0].data(), paired[1].data(), paired[2].data(), paired[3].data()},
+              inside.data(),
+              &pair_depth};
+    }
   };
   // One for each worker that reads ahead, and the one being checked;
   // [next_, end_) of that one is what is read but not yet delivered. The
@@ -256,8 +258,8 @@ inline bool Reader::window(Window& window) const {
             block_->settled.data(),
             block_->line_feeds.data(),
             block_->tab_led.data(),
-            block_->paired.data(),
-            block_->paired_flat.data(),
+            {block_->paired[0].data(), block_->paired[1].data(), block_->paired[2].data(),
+             block_->paired[3].data()},
             block_->inside.data(),
             block_->pair_depth};
   return true;
