@@ -42,14 +42,16 @@ struct ByteClassTable {
 // each array is about byte i.
 struct ClassBits {
   // The bytes that need a look of their own: those that are special, but
-  // not an escape followed by a plain byte (such a pair does nothing), nor
-  // a tab right after a line feed, which takes no width in column 0, nor a
-  // line feed that starts a line the buffer shows to be non-blank: the first byte after the line
-  // feed that is no space or tab lies in the same 64-byte word or the next, inside the buffer, and
-  // is no line end. Such a line feed needs no look of its own, since the
-  // blank-line detector gives back what it reads. Where empty lines are
-  // quiet, so is a line feed right before such a line feed in the same
-  // word: the detector consumes the empty line, which does nothing more.
+  // none of these:
+  // - an escape followed by a plain byte (such a pair does nothing);
+  // - a tab right after a line feed, which takes no width in column 0;
+  // - a line feed that starts a line the buffer shows to be non-blank: the
+  //   first byte after it that is no space or tab lies in the same 64-byte
+  //   word or the next, inside the buffer, and is no line end. The
+  //   blank-line detector gives back what it reads there;
+  // - where empty lines are quiet, a line feed right before such a line
+  //   feed in the same word: the detector consumes the empty line, which
+  //   does nothing more.
   uint64_t* settled;
   // Every line feed, so that lines can be counted without looking at them.
   uint64_t* line_feeds;
@@ -107,7 +109,7 @@ constexpr uint16_t kPairsNotFound = 0xffff;
 // stack has room for that many more entries, or for the depth of the
 // pairs where that is less.
 constexpr size_t kPairLevels = 4;
-constexpr std::array<uint16_t, kPairLevels> kPairLevelHeights = {1, 2, 4, 0xffff};
+constexpr std::array<uint16_t, kPairLevels> kPairLevelHeights = {1, 2, 4, 0xffff};  // 0xffff: all
 
 struct PairBits {
   // settled without the brackets of the pairs no higher than the height of
