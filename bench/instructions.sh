@@ -59,8 +59,8 @@ trap 'rm -rf "$TMP"' EXIT
 
 printf 'instructions per input byte, first %s MiB of each file (cachegrind)\n' "$MIB"
 printf '%-10s %-9s %10s %10s %10s  %s\n' file preset reading checking total binary
-for spec in tex:-TeX bib:-BibTeX lisp:-Lisp nroff:-Nroff texinfo:-TeXinfo prose:; do
-    name=${spec%%:*} preset=${spec#*:}
+for entry in tex:-TeX bib:-BibTeX lisp:-Lisp nroff:-Nroff texinfo:-TeXinfo prose:; do
+    name=${entry%%:*} preset=${entry#*:}
     source_file=$CORPUS/big/$name.txt
     [ -s "$source_file" ] || die "$source_file missing (bench/run.sh builds the corpus)"
     head -c $((MIB * 1048576)) "$source_file" > "$TMP/$name.txt"
