@@ -209,8 +209,9 @@ namespace {
   // below its limit a push can neither fail nor leave too little room. The level changes only
   // between pairs, and follows the room the stacks have: a push that reaches a limit lowers it, a
   // pop may raise it again.
-  const uint64_t* const level_bits[] = {window.settled, window.paired[0], window.paired[1],
-                                        window.paired[2], window.paired[3]};
+  std::array<const uint64_t*, kPairLevels + 1> level_bits;
+  level_bits[0] = window.settled;
+  std::copy(window.paired.begin(), window.paired.end(), level_bits.begin() + 1);
   const bool pairs_found = window.pair_depth.all != kPairsNotFound;
   const int top_level = pairs_found ? static_cast<int>(kPairLevels) : 0;
   // How full each stack may be at each level.

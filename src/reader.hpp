@@ -156,9 +156,10 @@ class Reader {
 
     ClassBits class_bits() { return {settled.data(), line_feeds.data(), tab_led.data()}; }
     PairBits pair_bits() {
-      return {{paired[0].data(), paired[1].data(), paired[2].data(), paired[3].data()},
-              inside.data(),
-              &pair_depth};
+      PairBits bits{{}, inside.data(), &pair_depth};
+      for (size_t level = 0; level < kPairLevels; ++level)
+        bits.paired[level] = paired[level].data();
+      return bits;
     }
   };
   // One for each worker that reads ahead, and the one being checked;
@@ -258,10 +259,12 @@ inline bool Reader::window(Window& window) const {
             block_->settled.data(),
             block_->line_feeds.data(),
             block_->tab_led.data(),
-            {block_->paired[0].data(), block_->paired[1].data(), block_->paired[2].data(),
-             block_->paired[3].data()},
+            {},
             block_->inside.data(),
             block_->pair_depth};
+  for (size_t level = 0; level < kPairLevels; ++level) {
+    window.paired[level] = block_->paired[level].data();
+  }
   return true;
 }
 
