@@ -215,10 +215,9 @@ TEST(ByteClass, BracketPairs) {
     for (auto& level : paired) level.resize(3);
     std::vector<uint64_t> inside(3);
     PairDepth depth{};
-    pair_brackets(buffer.data(), c.text.size(), classes, got.settled.data(),
-                  {{paired[0].data(), paired[1].data(), paired[2].data(), paired[3].data()},
-                   inside.data(),
-                   &depth});
+    PairBits bits{{}, inside.data(), &depth};
+    for (size_t level = 0; level < kPairLevels; ++level) bits.paired[level] = paired[level].data();
+    pair_brackets(buffer.data(), c.text.size(), classes, got.settled.data(), bits);
     std::string paired_marks, inside_marks;
     for (size_t i = 0; i < c.text.size(); ++i) {
       const auto bit = [i](const std::vector<uint64_t>& bits) {
