@@ -71,6 +71,11 @@ void close_at(Checker& checker, const BracketPair& pair, const Position& at, boo
   }
 }
 
+// Whether the stack holds an entry and its top one is opener.
+bool opener_on_top(const DelimiterStack& stack, int opener) {
+  return stack.count != 0 && stack.entries[stack.count - 1].delimiter == opener;
+}
+
 // The apostrophe's word tests (a contraction, a possessive after a brace
 // group, an abbreviated year, a lone s or t) on the bytes after it, in the
 // order of the apostrophe handler: 1 when it belongs to a word, 0 when not,
@@ -320,9 +325,7 @@ namespace {
           }
           lower_level(i);
         }
-      } else if (own.count != 0 &&
-                 (!nested || (nesting.count != 0 && nesting.entries[nesting.count - 1].delimiter ==
-                                                        pair.opener))) [[likely]] {
+      } else if (own.count != 0 && (!nested || opener_on_top(nesting, pair.opener))) [[likely]] {
         --own.count;
         if (nested) --nesting.count;
         if (level != top_level) raise_level(i);
@@ -360,17 +363,14 @@ namespace {
         // what opens one with room; the rest reports.
         DelimiterStack& apostrophes = stacks.apostrophe_stack;
         DelimiterStack& backquotes = stacks.backquote_stack;
-        const auto on_top = [](const DelimiterStack& stack, char opener) {
-          return stack.count != 0 && stack.entries[stack.count - 1].delimiter == opener;
-        };
         if (pair_quotes) {
-          if ((!nested || on_top(nesting, '`')) && backquotes.count != 0) {
+          if ((!nested || opener_on_top(nesting, '`')) && backquotes.count != 0) {
             if (nested) --nesting.count;
             --backquotes.count;
             break;
           }
         } else if (apostrophes.count % 2 == 1) {
-          if (!nested || on_top(nesting, '\'')) {
+          if (!nested || opener_on_top(nesting, '\'')) {
             if (nested) --nesting.count;
             --apostrophes.count;
             break;
@@ -422,9 +422,7 @@ namespace {
             if (nested) lane.push(nesting, i, '"');
             toggles.in_bibtex_string = true;
           } else {
-            if (nested ? nesting.count == 0 || nesting.count > 2 ||
-                             nesting.entries[nesting.count - 1].delimiter != '"'
-                       : nesting.count > 1) {
+            if (nested ? nesting.count > 2 || !opener_on_top(nesting, '"') : nesting.count > 1) {
               double_quote_step(checker, lane.at(i));
               break;
             }
