@@ -2,52 +2,73 @@
 
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 
 namespace pairscan {
 
-size_t format_decimal(int64_t value, char* out) {
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  // Work on the magnitude as unsigned, so the most negative value has one.
-  uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-  // The digits go straight to their places, from the last one back. Their
-  // count comes from the bit length times log10(2), about 1233 / 4096: that
-  // is the count or one short of it, as the power of ten there tells.
-  static constexpr auto kPowersOfTen = [] {
-    std::array<uint64_t, 20> powers{};
-    uint64_t power = 1;
-    for (uint64_t& entry : powers) {
-      entry = power;
-      power *= 10;
-    }
-    return powers;
-  }();
+namespace {
+
+// The eight digits of value (below 10^8, leading zeros included), as the
+// bytes of a little-endian word: the first digit in the lowest byte. Both
+// halves of four digits are split at once, then each of their two-digit
+// parts: the products of a lane stay below the next lane.
+uint64_t eight_digits(uint64_t value) {
+  const uint64_t fours = value / 10000 | value % 10000 << 32;
+  // x / 100 is x * 10486 >> 20 for x below 10^4, x / 10 is x * 103 >> 10
+  // for x below 100.
+  const uint64_t hundreds = (fours * 10486 >> 20) & 0x0000007f0000007fu;
+  const uint64_t twos = (fours - 100 * hundreds) << 16 | hundreds;
+  const uint64_t tens = (twos * 103 >> 10) & 0x000f000f000f000fu;
+  const uint64_t ones = twos - 10 * tens;
+  return (tens | ones << 8) + 0x3030303030303030u;
+}
+
+void store_word(uint64_t bytes, char* out) {
+  for (int k = 0; k < 8; ++k) out[k] = static_cast<char>(bytes >> (8 * k));
+}
+
+// Writes value (below 10^8) without leading zeros, and scratch up to 8
+// bytes; returns the digit count.
+size_t put_up_to_eight(uint64_t value, char* out) {
+  // The count comes from the bit length times log10(2), about 1233 / 4096:
+  // that is the count or one short of it, as the power of ten there tells.
   // Zero has one digit, as one has; setting the low bit changes no count.
-  const uint64_t nonzero = magnitude | 1;
+  static constexpr uint64_t kPowersOfTen[] = {1,      10,      100,      1000,     10000,
+                                              100000, 1000000, 10000000, 100000000};
+  const uint64_t nonzero = value | 1;
   const auto bit_length = static_cast<size_t>(64 - __builtin_clzll(nonzero));
   const size_t estimate = bit_length * 1233 >> 12;
   const size_t digits = estimate + (nonzero >= kPowersOfTen[estimate] ? 1 : 0);
-  const size_t length = digits + (value < 0 ? 1 : 0);
-  char* p = out + length;
-  while (magnitude >= 100) {
-    const auto pair = static_cast<size_t>(magnitude % 100) * 2;
-    magnitude /= 100;
-    *--p = kPairs[pair + 1];
-    *--p = kPairs[pair];
+  store_word(eight_digits(value) >> (8 * (8 - digits)), out);
+  return digits;
+}
+
+}  // namespace
+
+size_t format_decimal(int64_t value, char* out) {
+  // Work on the magnitude as unsigned, so the most negative value has one.
+  uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  char* p = out;
+  if (value < 0) *p++ = '-';
+  constexpr uint64_t kTenToEight = 100000000;
+  if (magnitude < kTenToEight) return static_cast<size_t>(p - out) + put_up_to_eight(magnitude, p);
+  // Below 10^16 the digits before the last eight are up to eight more;
+  // above, up to three before sixteen (an int64_t has at most 19).
+  uint64_t low_eight = magnitude % kTenToEight;
+  magnitude /= kTenToEight;
+  uint64_t middle_eight = 0;
+  const bool sixteen = magnitude >= kTenToEight;
+  if (sixteen) {
+    middle_eight = magnitude % kTenToEight;
+    magnitude /= kTenToEight;
   }
-  if (magnitude >= 10) {
-    const auto pair = static_cast<size_t>(magnitude) * 2;
-    *--p = kPairs[pair + 1];
-    *--p = kPairs[pair];
-  } else {
-    *--p = static_cast<char>('0' + magnitude);
+  p += put_up_to_eight(magnitude, p);
+  if (sixteen) {
+    store_word(eight_digits(middle_eight), p);
+    p += 8;
   }
-  if (value < 0) *--p = '-';
-  return length;
+  store_word(eight_digits(low_eight), p);
+  return static_cast<size_t>(p + 8 - out);
 }
 
 void OutputStream::put_decimal(int64_t value) {

@@ -14,7 +14,8 @@ namespace pairscan {
 // The longest text of a signed 64-bit number.
 constexpr size_t kMaxDecimalLength = 20;
 // Writes value in decimal to out (room for kMaxDecimalLength characters);
-// returns the length.
+// returns the length. The bytes of the room after the text may be
+// overwritten.
 size_t format_decimal(int64_t value, char* out);
 
 class OutputStream {

@@ -9,8 +9,9 @@
 namespace pairscan {
 namespace {
 
-// Digits are written straight to their places, so the length must be right
-// at every power of ten and at both ends of the range.
+// Digits are written straight to their places, eight at a time, so the
+// length must be right at every power of ten and at both ends of the range,
+// and nothing may be written past the room of kMaxDecimalLength bytes.
 TEST(Output, FormatDecimalAtEveryLength) {
   const struct {
     int64_t value;
@@ -34,14 +35,16 @@ TEST(Output, FormatDecimalAtEveryLength) {
     char text[kMaxDecimalLength + 1] = {};
     const size_t length = format_decimal(c.value, text);
     EXPECT_EQ(std::string(text, length), c.text);
-    EXPECT_EQ(text[length], '\0') << c.text;
+    EXPECT_EQ(text[kMaxDecimalLength], '\0') << c.text;
   }
   // The digit count changes at each power of ten and, in the bit length,
   // at each power of two.
   for (int64_t power = 1; power <= std::numeric_limits<int64_t>::max() / 10; power *= 10) {
-    for (const int64_t value : {power - 1, power, power * 10 - 1, -power, -(power - 1)}) {
+    for (const int64_t value :
+         {power - 1, power, power * 10 - 1, -power, -(power - 1), power * 10 - power / 2 - 1}) {
       char text[kMaxDecimalLength + 1] = {};
       EXPECT_EQ(std::string(text, format_decimal(value, text)), std::to_string(value));
+      EXPECT_EQ(text[kMaxDecimalLength], '\0') << value;
     }
   }
   for (int shift = 0; shift < 63; ++shift) {
