@@ -18,6 +18,7 @@ void ByteClassTable::clear() {
   high_nibble.fill(0);
   for (unsigned h = 0; h < 8; ++h) high_nibble[h] = static_cast<uint8_t>(1u << h);
   backslash_escapes = at_sign_escapes = star_after_escape_matters = empty_lines_quiet = false;
+  double_quotes_counted = false;
 }
 
 void ByteClassTable::mark(uint8_t byte) {
@@ -119,24 +120,39 @@ EscapeMasks escape_masks(const ByteClassTable& classes) {
 
 }  // namespace
 
-// Each kernel computes the raw blocks its own way and finishes each block
-// once the next one is known.
-#define PAIRSCAN_CLASSIFY_LOOP(load_block, tables)                                               \
+// Each kernel computes the raw blocks, and the double quotes where they are
+// counted, its own way, and finishes each block once the next one is known.
+#define PAIRSCAN_CLASSIFY_LOOP(load_block, load_quotes, tables)                                  \
   if (size == 0) return;                                                                         \
   const uint64_t quiet_feeds = classes.empty_lines_quiet ? ~uint64_t{0} : 0;                     \
+  const bool count_quotes = classes.double_quotes_counted;                                       \
+  bool quotes_odd = false;                                                                       \
   RawBlock current = limit_block(load_block(data, tables), valid_bits(0, size));                 \
   uint64_t feed_before = 0;                                                                      \
+  uint64_t escape_before = 1;                                                                    \
   for (size_t block = 0;; block += 64) {                                                         \
     const bool last = size - block <= 64;                                                        \
     const RawBlock following =                                                                   \
         last ? kPastTheEnd                                                                       \
              : limit_block(load_block(data + block + 64, tables), valid_bits(block + 64, size)); \
-    finish_block(current, following, valid_bits(block, size), quiet_feeds, feed_before, bits,    \
-                 block / 64);                                                                    \
+    const uint64_t valid = valid_bits(block, size);                                              \
+    finish_block(current, following, valid, quiet_feeds, feed_before, bits, block / 64);         \
+    if (count_quotes) {                                                                          \
+      /* The quotes that no escape character may precede: escape_before */                       \
+      /* is set at the start, where the byte before is not known. */                             \
+      const uint64_t quotes =                                                                    \
+          load_quotes(data + block) & valid & ~(current.escape << 1 | escape_before);            \
+      bits.settled[block / 64] &= ~quotes;                                                       \
+      bits.quotes[block / 64] = quotes;                                                          \
+      bits.quotes_odd_before[block / 64] = quotes_odd;                                           \
+      quotes_odd ^= __builtin_parityll(quotes) != 0;                                             \
+    }                                                                                            \
     if (last) break;                                                                             \
     feed_before = current.line_feed >> 63;                                                       \
+    escape_before = current.escape >> 63;                                                        \
     current = following;                                                                         \
-  }
+  }                                                                                              \
+  if (count_quotes) bits.quotes_odd_before[(size + 63) / 64] = quotes_odd;
 
 namespace {
 
@@ -158,11 +174,17 @@ RawBlock scalar_block(const uint8_t* p, const ByteClassTable& classes) {
   return raw;
 }
 
+uint64_t scalar_quotes(const uint8_t* p) {
+  uint64_t quotes = 0;
+  for (unsigned i = 0; i < 64; ++i) quotes |= uint64_t{p[i] == '"'} << i;
+  return quotes;
+}
+
 }  // namespace
 
 void classify_scalar(const uint8_t* data, size_t size, const ByteClassTable& classes,
                      const ClassBits& bits) {
-  PAIRSCAN_CLASSIFY_LOOP(scalar_block, classes)
+  PAIRSCAN_CLASSIFY_LOOP(scalar_block, scalar_quotes, classes)
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -202,6 +224,15 @@ __attribute__((target("ssse3"), always_inline)) inline RawBlock ssse3_block(cons
     raw.tab |= bits_16(tab) << shift;
   }
   return raw;
+}
+
+__attribute__((target("ssse3"), always_inline)) inline uint64_t ssse3_quotes(const uint8_t* p) {
+  uint64_t quotes = 0;
+  for (int part = 0; part < 4; ++part) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+    quotes |= bits_16(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))) << (16 * part);
+  }
+  return quotes;
 }
 
 struct Avx2Tables {
@@ -244,6 +275,15 @@ __attribute__((target("avx2"), always_inline)) inline RawBlock avx2_block(const 
   return raw;
 }
 
+__attribute__((target("avx2"), always_inline)) inline uint64_t avx2_quotes(const uint8_t* p) {
+  uint64_t quotes = 0;
+  for (int part = 0; part < 2; ++part) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * part));
+    quotes |= bits_32(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('"'))) << (32 * part);
+  }
+  return quotes;
+}
+
 }  // namespace
 
 __attribute__((target("ssse3"))) void classify_ssse3(const uint8_t* data, size_t size,
@@ -253,18 +293,18 @@ __attribute__((target("ssse3"))) void classify_ssse3(const uint8_t* data, size_t
       _mm_load_si128(reinterpret_cast<const __m128i*>(classes.low_nibble.data())),
       _mm_load_si128(reinterpret_cast<const __m128i*>(classes.high_nibble.data())),
       escape_masks(classes)};
-  PAIRSCAN_CLASSIFY_LOOP(ssse3_block, tables)
+  PAIRSCAN_CLASSIFY_LOOP(ssse3_block, ssse3_quotes, tables)
 }
 
-__attribute__((target("avx2"))) void classify_avx2(const uint8_t* data, size_t size,
-                                                   const ByteClassTable& classes,
-                                                   const ClassBits& bits) {
+__attribute__((target("avx2,popcnt"))) void classify_avx2(const uint8_t* data, size_t size,
+                                                          const ByteClassTable& classes,
+                                                          const ClassBits& bits) {
   const Avx2Tables tables = {_mm256_broadcastsi128_si256(_mm_load_si128(
                                  reinterpret_cast<const __m128i*>(classes.low_nibble.data()))),
                              _mm256_broadcastsi128_si256(_mm_load_si128(
                                  reinterpret_cast<const __m128i*>(classes.high_nibble.data()))),
                              escape_masks(classes)};
-  PAIRSCAN_CLASSIFY_LOOP(avx2_block, tables)
+  PAIRSCAN_CLASSIFY_LOOP(avx2_block, avx2_quotes, tables)
 }
 
 #endif
@@ -372,7 +412,7 @@ bool kernel_supported(Kernel kernel) {
     case Kernel::kSsse3:
       return __builtin_cpu_supports("ssse3");
     case Kernel::kAvx2:
-      return __builtin_cpu_supports("avx2");
+      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
 #else
     case Kernel::kSsse3:
     case Kernel::kAvx2:

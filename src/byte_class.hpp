@@ -29,6 +29,10 @@ struct ByteClassTable {
   // An empty line ends no unit and writes nothing, whatever the stacks
   // hold.
   bool empty_lines_quiet = false;
+  // A double quote only turns its own stack over, by parity: the fast lane
+  // counts those that no escape character may precede instead of looking
+  // at each.
+  bool double_quotes_counted = false;
   // What each byte is to pair_brackets (see PairingRole); all kBreaks
   // turns the pairing off.
   std::array<uint8_t, 256> pairing{};
@@ -51,13 +55,19 @@ struct ClassBits {
   //   blank-line detector gives back what it reads there;
   // - where empty lines are quiet, a line feed right before such a line
   //   feed in the same word: the detector consumes the empty line, which
-  //   does nothing more.
+  //   does nothing more;
+  // - where double quotes are counted, a double quote that follows a byte
+  //   of the buffer that is no escape character.
   uint64_t* settled;
   // Every line feed, so that lines can be counted without looking at them.
   uint64_t* line_feeds;
   // The line feeds followed by a tab that settled leaves out: the columns
   // of such a line count from that tab.
   uint64_t* tab_led;
+  // The double quotes that settled leaves out, and for each word whether
+  // the number of them in the words before is odd.
+  uint64_t* quotes;
+  uint8_t* quotes_odd_before;
 };
 
 // The kernels load whole 64-byte blocks: this many bytes past the end of
@@ -65,8 +75,9 @@ struct ClassBits {
 constexpr size_t kClassifyPadding = 64;
 
 // Classifies data[0, size). The bits from size up to the next multiple of
-// 64 are cleared. The bytes up to that multiple must be readable (the
-// input buffer is padded).
+// 64 are cleared, and quotes_odd_before is written for the word after the
+// last one too. The bytes up to that multiple must be readable (the input
+// buffer is padded).
 using ClassifyFn = void (*)(const uint8_t* data, size_t size, const ByteClassTable& classes,
                             const ClassBits& bits);
 

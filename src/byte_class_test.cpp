@@ -10,16 +10,22 @@
 namespace pairscan {
 namespace {
 
-// The three bit arrays of a classification, with room for size bytes.
+// The arrays of a classification, with room for size bytes.
 struct Classified {
   explicit Classified(size_t size)
       : settled(size / 64 + 1, ~uint64_t{0}),
         line_feeds(size / 64 + 1, ~uint64_t{0}),
-        tab_led(size / 64 + 1, ~uint64_t{0}) {}
-  ClassBits bits() { return {settled.data(), line_feeds.data(), tab_led.data()}; }
+        tab_led(size / 64 + 1, ~uint64_t{0}),
+        quotes(size / 64 + 1, ~uint64_t{0}),
+        quotes_odd_before(size / 64 + 1, 2) {}
+  ClassBits bits() {
+    return {settled.data(), line_feeds.data(), tab_led.data(), quotes.data(),
+            quotes_odd_before.data()};
+  }
   bool operator==(const Classified&) const = default;
 
-  std::vector<uint64_t> settled, line_feeds, tab_led;
+  std::vector<uint64_t> settled, line_feeds, tab_led, quotes;
+  std::vector<uint8_t> quotes_odd_before;
 };
 
 // Every kernel must find exactly the bytes that the scalar loop finds, for
@@ -33,7 +39,7 @@ TEST(ByteClass, KernelsAgreeWithScalar) {
     const int marks = static_cast<int>(random() % 20);
     for (int i = 0; i < marks; ++i) classes.mark(static_cast<uint8_t>(random() % 128));
     // Sparse text, blanks and line ends, or any bytes.
-    const char kLines[] = "  \t\t\n\n\rab";
+    const char kLines[] = "  \t\t\n\n\rab\"\\@";
     for (auto& byte : buffer) {
       switch (round % 3) {
         case 0:
@@ -52,6 +58,7 @@ TEST(ByteClass, KernelsAgreeWithScalar) {
     classes.at_sign_escapes = random() % 2 == 0;
     classes.star_after_escape_matters = random() % 2 == 0;
     classes.empty_lines_quiet = random() % 2 == 0;
+    classes.double_quotes_counted = random() % 2 == 0;
     Classified expected(4096);
     classify_scalar(buffer.data() + begin, end - begin, classes, expected.bits());
     for (Kernel kernel : {Kernel::kSsse3, Kernel::kAvx2}) {

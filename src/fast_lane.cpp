@@ -97,6 +97,96 @@ int belongs_to_word(const uint8_t* data, size_t i, size_t end, int before) {
   return is_white(after) ? 1 : 0;
 }
 
+// Where the lane stands with the double quotes that settled leaves out:
+// those before sync are on their stack. From anchor on, the columns count
+// from anchor_origin up to the next line feed or tab.
+struct QuoteTally {
+  size_t sync;
+  size_t anchor;
+  int64_t anchor_origin;
+};
+
+// The number of bits of bits[] from index from up to to.
+int64_t count_between(const uint64_t* bits, size_t from, size_t to) {
+  int64_t count = 0;
+  for (size_t w = from / 64; w * 64 < to; ++w) {
+    uint64_t found = bits[w];
+    if (w == from / 64) found &= ~uint64_t{0} << (from % 64);
+    if (to - w * 64 < 64) found &= (uint64_t{1} << (to - w * 64)) - 1;
+    count += __builtin_popcountll(found);
+  }
+  return count;
+}
+
+// Whether the number of double quotes left out before index k is odd.
+bool quotes_odd_before(const Reader::Window& window, size_t k) {
+  const uint64_t below = window.quotes[k / 64] & ((uint64_t{1} << (k % 64)) - 1);
+  return (window.quotes_odd_before[k / 64] != 0) != (__builtin_parityll(below) != 0);
+}
+
+// The position of the double quote at index k, before up_to, the first
+// byte of the given line.
+Position quote_position(const QuoteTally& tally, const Reader::Window& window, size_t k,
+                        size_t up_to, int64_t line, int64_t offset_origin) {
+  line -= count_between(window.line_feeds, k + 1, up_to);
+  // The columns count from the last line feed before k, or from anchor, and
+  // every tab between moves them on.
+  size_t from = tally.anchor;
+  int64_t origin = tally.anchor_origin;
+  for (size_t w = k / 64 + 1; w-- > tally.anchor / 64;) {
+    uint64_t before = window.line_feeds[w];
+    if (w == k / 64) before &= (uint64_t{1} << (k % 64)) - 1;
+    if (w == tally.anchor / 64) before &= ~uint64_t{0} << (tally.anchor % 64);
+    if (before != 0) {
+      const size_t feed = w * 64 + static_cast<size_t>(63 - __builtin_clzll(before));
+      from = feed + 1;
+      origin = static_cast<int64_t>(feed);
+      break;
+    }
+  }
+  const uint8_t* const data = window.data;
+  for (const uint8_t* tab = data + from;
+       (tab = static_cast<const uint8_t*>(
+            std::memchr(tab, '\t', static_cast<size_t>(data + k - tab)))) != nullptr;
+       ++tab) {
+    const auto j = static_cast<int64_t>(tab - data);
+    origin = j - ((j - 1 - origin + 7) & ~int64_t{7});
+  }
+  const auto index = static_cast<int64_t>(k);
+  return Position{index - offset_origin, index - origin, line, '"'};
+}
+
+// Puts the double quotes left out before up_to on their stack; line is the
+// line of up_to. Each pushes at an even count and pops at an odd one, so
+// when the count ends odd the last of them is on top.
+[[gnu::noinline]] void settle_quotes(QuoteTally& tally, const Reader::Window& window,
+                                     DelimiterStack& stack, size_t up_to, int64_t line,
+                                     int64_t offset_origin) {
+  if (up_to <= tally.sync) return;
+  const bool open_before = stack.count % 2 == 1;
+  const bool odd = quotes_odd_before(window, up_to) != quotes_odd_before(window, tally.sync);
+  const size_t from = tally.sync;
+  tally.sync = up_to;
+  if (open_before == odd) {
+    if (open_before) --stack.count;
+    return;
+  }
+  // The last one opened, if there is one: an even number may be none.
+  size_t last = up_to;
+  for (size_t w = (up_to - 1) / 64 + 1; w-- > from / 64;) {
+    uint64_t found = window.quotes[w];
+    if (w == from / 64) found &= ~uint64_t{0} << (from % 64);
+    if (up_to - w * 64 < 64) found &= (uint64_t{1} << (up_to - w * 64)) - 1;
+    if (found != 0) {
+      last = w * 64 + static_cast<size_t>(63 - __builtin_clzll(found));
+      break;
+    }
+  }
+  if (last == up_to) return;
+  if (!open_before) ++stack.count;
+  stack.entries[stack.count - 1] = quote_position(tally, window, last, up_to, line, offset_origin);
+}
+
 }  // namespace
 
 void build_lane_table(Checker& checker) {
@@ -147,10 +237,11 @@ void build_lane_table(Checker& checker) {
     }
   }
   pairing['\t'] = kNeutral;
-  // Outside BibTeX a double quote works on its own stack alone.
-  if (action['"'] == LaneAction::kDoubleQuote && checker.settings.mode != Mode::kBibTeX) {
-    pairing['"'] = kNeutral;
-  }
+  // Outside BibTeX a double quote works on its own stack alone, which the
+  // lane brings up to date where it needs to.
+  checker.byte_classes.double_quotes_counted =
+      action['"'] == LaneAction::kDoubleQuote && checker.settings.mode != Mode::kBibTeX;
+  if (checker.byte_classes.double_quotes_counted) pairing['"'] = kNeutral;
   // Lisp's quote operator does nothing.
   if (action['\''] == LaneAction::kApostrophe && checker.settings.mode == Mode::kLisp) {
     pairing['\''] = kQuoteOperator;
@@ -191,6 +282,8 @@ namespace {
   const auto first = static_cast<int64_t>(start);
   LanePosition lane{first - 1 - reader.position.offset, first - 1 - reader.position.column,
                     reader.position.line};
+  const bool quotes_counted = checker.byte_classes.double_quotes_counted;
+  QuoteTally tally{start, start, lane.column_origin};
   // A tab right after a line feed is not looked at: it stands in column
   // 0, a multiple of 8, and takes no width, so the columns of its line
   // count from the tab as they would from the line feed.
@@ -430,15 +523,21 @@ namespace {
             toggles = Toggles{};
           }
         }
-        // Then it pushes or pops its own stack by parity; the pop of an
-        // odd count cannot fail.
-        DelimiterStack& quotes = stacks.double_quote_stack;
-        if (quotes.count % 2 == 1) {
-          --quotes.count;
-        } else if (quotes.count < kFull) {
-          lane.push(quotes, i, '"');
+        // Then it pushes or pops its own stack by parity, after the
+        // double quotes left out before it; the pop of an odd count cannot
+        // fail.
+        if (quotes_counted) {
+          settle_quotes(tally, window, stacks.double_quote_stack, i, lane.line, lane.offset_origin);
+          tally.anchor = i;
+          tally.anchor_origin = lane.column_origin;
+        }
+        DelimiterStack& quote_stack = stacks.double_quote_stack;
+        if (quote_stack.count % 2 == 1) {
+          --quote_stack.count;
+        } else if (quote_stack.count < kFull) {
+          lane.push(quote_stack, i, '"');
         } else {
-          push_delimiter_at(checker, quotes, lane.at(i), '"');
+          push_delimiter_at(checker, quote_stack, lane.at(i), '"');
         }
         break;
       }
@@ -537,6 +636,9 @@ done:
   // The scan loop would take the character right after a doubled backslash
   // for an escaped one: it reads the pairs itself instead.
   if (pair_end > start && stop == pair_end) stop = pair_start;
+  if (quotes_counted) {
+    settle_quotes(tally, window, stacks.double_quote_stack, stop, lane.line, lane.offset_origin);
+  }
   if (stop > start) reader.deliver_in_place(stop, lane.at(stop - 1));
 }
 

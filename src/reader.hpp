@@ -107,11 +107,14 @@ class Reader {
     const uint8_t* data;
     size_t next;
     size_t end;
-    // The bytes to look at, every line feed, and the line feeds before a
-    // tab that is not looked at (see ClassBits).
+    // The bytes to look at, every line feed, the line feeds before a tab
+    // that is not looked at, and the double quotes counted instead (see
+    // ClassBits).
     const uint64_t* settled;
     const uint64_t* line_feeds;
     const uint64_t* tab_led;
+    const uint64_t* quotes;
+    const uint8_t* quotes_odd_before;
     // The bracket pairs that the lane may pass over (see pair_brackets).
     std::array<const uint64_t*, kPairLevels> paired;
     const uint64_t* inside;
@@ -150,11 +153,16 @@ class Reader {
     std::array<uint64_t, kBufferSize / 64 + 1> settled;
     std::array<uint64_t, kBufferSize / 64 + 1> line_feeds;
     std::array<uint64_t, kBufferSize / 64 + 1> tab_led;
+    std::array<uint64_t, kBufferSize / 64 + 1> quotes;
+    std::array<uint8_t, kBufferSize / 64 + 1> quotes_odd_before;
     std::array<std::array<uint64_t, kBufferSize / 64 + 1>, kPairLevels> paired;
     std::array<uint64_t, kBufferSize / 64 + 1> inside;
     PairDepth pair_depth;
 
-    ClassBits class_bits() { return {settled.data(), line_feeds.data(), tab_led.data()}; }
+    ClassBits class_bits() {
+      return {settled.data(), line_feeds.data(), tab_led.data(), quotes.data(),
+              quotes_odd_before.data()};
+    }
     PairBits pair_bits() {
       PairBits bits{{}, inside.data(), &pair_depth};
       for (size_t level = 0; level < kPairLevels; ++level)
@@ -259,6 +267,8 @@ inline bool Reader::window(Window& window) const {
             block_->settled.data(),
             block_->line_feeds.data(),
             block_->tab_led.data(),
+            block_->quotes.data(),
+            block_->quotes_odd_before.data(),
             {},
             block_->inside.data(),
             block_->pair_depth};
