@@ -96,6 +96,12 @@ TEST(FastLane, SameOutputAsPlainReading) {
       "\n\f)",
       R"(\@x @\(y) \\@{z} \*(a) \\*(b) \"c" \\"d")"
       "\n",
+      // Double quotes left open where the lane stops (a dollar, a form
+      // feed, an empty line), after tabs and line feeds, across a word,
+      // and next to escaped ones.
+      std::string(60, 'x') +
+          "\t\"a\tb\n\t \"\tc\"d\" $x$ \"\f\"\\\"e\" \\\\\"f\n\"\t\t\"\"$\n\n\"\t(\n",
+      "x\t\"a\n\tb\nc\n" + std::string(70, 'y') + "\n$\f\n",
   };
   for (const auto& [name, configure] : setting_table()) {
     for (const std::string& input : inputs) {
