@@ -89,10 +89,12 @@ inline uint64_t settled_line_feeds(const RawBlock& raw, const RawBlock& followin
   return raw.line_feed & ~next_of(to_end, leads_to_end);
 }
 
-// feed_before: bit 0 set when the byte before the block is a line feed.
-inline void finish_block(const RawBlock& raw, const RawBlock& following, uint64_t valid,
-                         uint64_t quiet_feeds, uint64_t feed_before, const ClassBits& bits,
-                         size_t word) {
+// run_before: bit 0 set when a tab at the start of the block would begin a
+// line, after a line feed and tabs only. Returns the same for the next
+// block.
+inline uint64_t finish_block(const RawBlock& raw, const RawBlock& following, uint64_t valid,
+                             uint64_t quiet_feeds, uint64_t run_before, const ClassBits& bits,
+                             size_t word) {
   const uint64_t quiet_escapes =
       raw.escape & ~next_of(raw.special, following.special) & ~next_of(raw.star, following.star);
   const uint64_t special = raw.special & ~quiet_escapes & valid;
@@ -101,10 +103,18 @@ inline void finish_block(const RawBlock& raw, const RawBlock& following, uint64_
   // its blank-line detector consumes the empty line, and either way the
   // line after it is read as the buffer shows.
   const uint64_t empty_lines = raw.line_feed & (settled_feeds >> 1) & quiet_feeds;
-  const uint64_t line_start_tabs = raw.tab & (raw.line_feed << 1 | feed_before);
+  // The tabs that begin a line: each stands at a multiple of 8 and takes
+  // no width. Adding the first tab of each run to the tabs clears the run.
+  const uint64_t first_tabs = raw.tab & (raw.line_feed << 1 | run_before);
+  const uint64_t line_start_tabs = raw.tab & ~(raw.tab + first_tabs);
+  const uint64_t run_after = (raw.line_feed | line_start_tabs) >> 63;
   bits.settled[word] = special & ~settled_feeds & ~empty_lines & ~line_start_tabs;
   bits.line_feeds[word] = raw.line_feed;
-  bits.tab_led[word] = raw.line_feed & next_of(raw.tab, following.tab);
+  // Where each line's columns count from: its line feed, or the last of
+  // the tabs that begin it.
+  bits.line_origins[word] =
+      (raw.line_feed | line_start_tabs) & ~next_of(line_start_tabs, following.tab & run_after);
+  return run_after;
 }
 
 // Which escape characters count, as masks over a block's bits.
@@ -128,7 +138,7 @@ EscapeMasks escape_masks(const ByteClassTable& classes) {
   const bool count_quotes = classes.double_quotes_counted;                                       \
   bool quotes_odd = false;                                                                       \
   RawBlock current = limit_block(load_block(data, tables), valid_bits(0, size));                 \
-  uint64_t feed_before = 0;                                                                      \
+  uint64_t run_before = 0;                                                                       \
   uint64_t escape_before = 1;                                                                    \
   for (size_t block = 0;; block += 64) {                                                         \
     const bool last = size - block <= 64;                                                        \
@@ -136,7 +146,8 @@ EscapeMasks escape_masks(const ByteClassTable& classes) {
         last ? kPastTheEnd                                                                       \
              : limit_block(load_block(data + block + 64, tables), valid_bits(block + 64, size)); \
     const uint64_t valid = valid_bits(block, size);                                              \
-    finish_block(current, following, valid, quiet_feeds, feed_before, bits, block / 64);         \
+    const uint64_t run_after =                                                                   \
+        finish_block(current, following, valid, quiet_feeds, run_before, bits, block / 64);      \
     if (count_quotes) {                                                                          \
       /* The quotes that no escape character may precede: escape_before */                       \
       /* is set at the start, where the byte before is not known. */                             \
@@ -148,7 +159,7 @@ EscapeMasks escape_masks(const ByteClassTable& classes) {
       quotes_odd ^= __builtin_parityll(quotes) != 0;                                             \
     }                                                                                            \
     if (last) break;                                                                             \
-    feed_before = current.line_feed >> 63;                                                       \
+    run_before = run_after;                                                                      \
     escape_before = current.escape >> 63;                                                        \
     current = following;                                                                         \
   }                                                                                              \

@@ -48,7 +48,8 @@ struct ClassBits {
   // The bytes that need a look of their own: those that are special, but
   // none of these:
   // - an escape followed by a plain byte (such a pair does nothing);
-  // - a tab right after a line feed, which takes no width in column 0;
+  // - a tab that begins a line, right after a line feed or after such a
+  //   tab: it stands at a multiple of 8 and takes no width;
   // - a line feed that starts a line the buffer shows to be non-blank: the
   //   first byte after it that is no space or tab lies in the same 64-byte
   //   word or the next, inside the buffer, and is no line end. The
@@ -61,9 +62,9 @@ struct ClassBits {
   uint64_t* settled;
   // Every line feed, so that lines can be counted without looking at them.
   uint64_t* line_feeds;
-  // The line feeds followed by a tab that settled leaves out: the columns
-  // of such a line count from that tab.
-  uint64_t* tab_led;
+  // Where the columns of each line count from: its line feed, or the last
+  // of the tabs that begin it.
+  uint64_t* line_origins;
   // The double quotes that settled leaves out, and for each word whether
   // the number of them in the words before is odd.
   uint64_t* quotes;

@@ -15,16 +15,16 @@ struct Classified {
   explicit Classified(size_t size)
       : settled(size / 64 + 1, ~uint64_t{0}),
         line_feeds(size / 64 + 1, ~uint64_t{0}),
-        tab_led(size / 64 + 1, ~uint64_t{0}),
+        line_origins(size / 64 + 1, ~uint64_t{0}),
         quotes(size / 64 + 1, ~uint64_t{0}),
         quotes_odd_before(size / 64 + 1, 2) {}
   ClassBits bits() {
-    return {settled.data(), line_feeds.data(), tab_led.data(), quotes.data(),
+    return {settled.data(), line_feeds.data(), line_origins.data(), quotes.data(),
             quotes_odd_before.data()};
   }
   bool operator==(const Classified&) const = default;
 
-  std::vector<uint64_t> settled, line_feeds, tab_led, quotes;
+  std::vector<uint64_t> settled, line_feeds, line_origins, quotes;
   std::vector<uint8_t> quotes_odd_before;
 };
 
@@ -86,14 +86,13 @@ TEST(ByteClass, HighBytesAreNeverSpecial) {
   }
 }
 
-// An escape followed by a plain byte needs no look of its own, nor does a
-// tab right after a line feed.
+// An escape followed by a plain byte needs no look of its own.
 TEST(ByteClass, QuietEscapes) {
   ByteClassTable classes;
   classes.clear();
   classes.mark({'\n', '\r', '\t', '\\', '{'});
   classes.backslash_escapes = true;
-  std::string text = "a\nb\n \n\n\\x\\{\\\\\\*\n\t\t\\\t\n";
+  std::string text = "a\nb\n \n\n\\x\\{\\\\\\*\n\\\t\n";
   const auto special_positions = [&](bool star_matters) {
     classes.star_after_escape_matters = star_matters;
     std::vector<uint8_t> buffer(text.begin(), text.end());
@@ -101,15 +100,47 @@ TEST(ByteClass, QuietEscapes) {
     Classified got(text.size());
     classify_scalar(buffer.data(), text.size(), classes, got.bits());
     std::string marks;
-    for (size_t i = 0; i < text.size(); ++i) {
-      marks += (got.settled[0] >> i & 1) ? '^' : (got.tab_led[0] >> i & 1) ? 't' : '.';
-    }
+    for (size_t i = 0; i < text.size(); ++i) marks += (got.settled[0] >> i & 1) ? '^' : '.';
     return marks;
   };
-  // a LF b LF blank LF LF \ x \ { \ \ \ * LF TAB TAB \ TAB LF; t marks
-  // a line feed whose tab is left out
-  EXPECT_EQ(special_positions(false), "...^.^...^^^^..t.^^^^");
-  EXPECT_EQ(special_positions(true), "...^.^...^^^^^.t.^^^^");
+  // a LF b LF blank LF LF \ x \ { \ \ \ * LF \ TAB LF
+  EXPECT_EQ(special_positions(false), "...^.^...^^^^...^^^");
+  EXPECT_EQ(special_positions(true), "...^.^...^^^^^..^^^");
+}
+
+// The tabs that begin a line, up to the first other byte, need no look of
+// their own: the line's columns count from the last of them, or from its
+// line feed where no tab follows. Tabs elsewhere are looked at.
+TEST(ByteClass, LineStartTabs) {
+  const struct {
+    std::string text;
+    std::string expected;  // per byte: '^' looked at, else 'o' an origin, else '.'
+  } cases[] = {
+      {"a\n\tb", "..o."},
+      {"a\n\t\t\t b\t\t", "....o..^^"},
+      {"\t\n\n\t\n", "^^^o^"},
+      {"a \t\n \tb", "..^o.^."},
+      // A run across a word, and one at the start of the buffer, which
+      // follows no line feed the buffer shows.
+      {std::string(62, 'x') + "\n\t\t\tz", std::string(65, '.') + "o."},
+      {"\t\tx", "^^."},
+  };
+  ByteClassTable classes;
+  classes.clear();
+  classes.mark({'\n', '\t'});
+  for (const auto& c : cases) {
+    std::vector<uint8_t> buffer(c.text.begin(), c.text.end());
+    buffer.resize(c.text.size() + 128);
+    Classified got(c.text.size());
+    classify_scalar(buffer.data(), c.text.size(), classes, got.bits());
+    std::string marks;
+    for (size_t i = 0; i < c.text.size(); ++i) {
+      const bool looked_at = (got.settled[i / 64] >> (i % 64) & 1) != 0;
+      const bool origin = (got.line_origins[i / 64] >> (i % 64) & 1) != 0;
+      marks += looked_at ? '^' : origin ? 'o' : '.';
+    }
+    EXPECT_EQ(marks, c.expected) << c.text;
+  }
 }
 
 // A line feed is settled when the first byte after it that is no blank

@@ -284,20 +284,12 @@ namespace {
                     reader.position.line};
   const bool quotes_counted = checker.byte_classes.double_quotes_counted;
   QuoteTally tally{start, start, lane.column_origin};
-  // A tab right after a line feed is not looked at: it stands in column
-  // 0, a multiple of 8, and takes no width, so the columns of its line
-  // count from the tab as they would from the line feed.
-  if (start > 0 && data[start] == '\t' && data[start - 1] == '\n') ++lane.column_origin;
-  const auto line_origin = [&window](size_t feed) {
-    return static_cast<int64_t>(feed) +
-           static_cast<int64_t>(window.tab_led[feed / 64] >> (feed % 64) & 1);
-  };
   // The bytes to look at, one bit word at a time; bits past the end are
   // clear, so every bit found lies before it. The line feeds that start a
   // non-blank line are not among them: those of the word not yet counted
   // are in feeds, and are counted when the lane looks at a byte after them
-  // or leaves the word; tab_led tells which of them a tab follows. Nor are
-  // the line feeds before empty lines where those do nothing.
+  // or leaves the word. Nor are the line feeds before empty lines where
+  // those do nothing.
   //
   // Nor, at the higher levels, are the bracket pairs that leave the stacks
   // as they were: at level 1 the pairs that hold no other, then the pairs
@@ -372,27 +364,33 @@ namespace {
     change_level(to, i);
   };
   uint64_t feeds = line_feeds[word] & from_start;
-  uint64_t tab_led = window.tab_led[word];
-  const auto count_feeds = [&lane, &word, &tab_led](uint64_t counted) {
+  // The tabs that begin a line are not looked at either: the columns of
+  // the line count from the last of them, which origins holds, as they
+  // would from the line feed. Such an origin may lie in the word after
+  // its line feed's.
+  uint64_t origins = window.line_origins[word] & from_start;
+  const auto count_feeds = [&lane, &word](uint64_t counted, uint64_t counted_origins) {
     lane.line += __builtin_popcountll(counted);
-    const auto last_bit = static_cast<unsigned>(63 - __builtin_clzll(counted | 1));
-    const auto origin = static_cast<int64_t>(word * 64 + last_bit + (tab_led >> last_bit & 1));
-    lane.column_origin = counted != 0 ? origin : lane.column_origin;
+    const auto last_bit = static_cast<unsigned>(63 - __builtin_clzll(counted_origins | 1));
+    const auto origin = static_cast<int64_t>(word * 64 + last_bit);
+    lane.column_origin = counted_origins != 0 ? origin : lane.column_origin;
   };
   size_t stop = end;
   for (;;) {
     while (bits == 0) {
-      count_feeds(feeds);
+      count_feeds(feeds, origins);
       if (++word * 64 >= end) goto done;
       bits = special[word];
       feeds = line_feeds[word];
-      tab_led = window.tab_led[word];
+      origins = window.line_origins[word];
     }
     const auto bit = static_cast<unsigned>(__builtin_ctzll(bits));
     const size_t i = word * 64 + bit;
     bits &= bits - 1;
-    count_feeds(feeds & ((uint64_t{1} << bit) - 1));
+    const uint64_t before = (uint64_t{1} << bit) - 1;
+    count_feeds(feeds & before, origins & before);
     feeds &= ~uint64_t{0} << bit << 1;
+    origins &= ~uint64_t{0} << bit << 1;
     const uint8_t c = data[i];
     const LaneAction what = action[c];
     // Brackets, the most frequent, take a two-way branch rather than the
@@ -559,8 +557,9 @@ namespace {
             stop = i;
             goto done;
           }
+          // The tabs that begin the next line are counted from origins.
           ++lane.line;
-          lane.column_origin = line_origin(i);
+          lane.column_origin = static_cast<int64_t>(i);
           break;
         }
         if (blanks > 2048 || checker.settings.paragraph_reset) {
@@ -574,17 +573,17 @@ namespace {
           reader.position = lane.at(j);
           paragraph_check(checker);
         }
-        lane.column_origin = line_origin(j);
         // Go on after the empty line's line feed.
         if ((j + 1) / 64 != word) {
           word = (j + 1) / 64;
           if (word * 64 >= end) goto done;
           bits = special[word];
           feeds = line_feeds[word];
-          tab_led = window.tab_led[word];
+          origins = window.line_origins[word];
         }
         bits &= ~uint64_t{0} << ((j + 1) % 64);
         feeds &= ~uint64_t{0} << ((j + 1) % 64);
+        origins &= ~uint64_t{0} << ((j + 1) % 64);
         break;
       }
       case LaneAction::kAtSign:

@@ -102,6 +102,10 @@ TEST(FastLane, SameOutputAsPlainReading) {
       std::string(60, 'x') +
           "\t\"a\tb\n\t \"\tc\"d\" $x$ \"\f\"\\\"e\" \\\\\"f\n\"\t\t\"\"$\n\n\"\t(\n",
       "x\t\"a\n\tb\nc\n" + std::string(70, 'y') + "\n$\f\n",
+      // Runs of tabs that begin a line, across a word, before an empty line
+      // and before what the lane stops at.
+      std::string(61, 'x') +
+          "\n\t\t\t(\n\t\t\n\t\t\t)\t\t\n\n\t\t\t'a\n\t\t\t\"b\n\t\t$\n\t\f\t\t\t\\x",
   };
   for (const auto& [name, configure] : setting_table()) {
     for (const std::string& input : inputs) {

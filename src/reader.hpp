@@ -107,12 +107,11 @@ class Reader {
     const uint8_t* data;
     size_t next;
     size_t end;
-    // The bytes to look at, every line feed, the line feeds before a tab
-    // that is not looked at, and the double quotes counted instead (see
-    // ClassBits).
+    // The bytes to look at, every line feed, where each line's columns
+    // count from, and the double quotes counted instead (see ClassBits).
     const uint64_t* settled;
     const uint64_t* line_feeds;
-    const uint64_t* tab_led;
+    const uint64_t* line_origins;
     const uint64_t* quotes;
     const uint8_t* quotes_odd_before;
     // The bracket pairs that the lane may pass over (see pair_brackets).
@@ -152,7 +151,7 @@ class Reader {
     alignas(64) std::array<uint8_t, kBufferSize + kBufferPadding> bytes;
     std::array<uint64_t, kBufferSize / 64 + 1> settled;
     std::array<uint64_t, kBufferSize / 64 + 1> line_feeds;
-    std::array<uint64_t, kBufferSize / 64 + 1> tab_led;
+    std::array<uint64_t, kBufferSize / 64 + 1> line_origins;
     std::array<uint64_t, kBufferSize / 64 + 1> quotes;
     std::array<uint8_t, kBufferSize / 64 + 1> quotes_odd_before;
     std::array<std::array<uint64_t, kBufferSize / 64 + 1>, kPairLevels> paired;
@@ -160,7 +159,7 @@ class Reader {
     PairDepth pair_depth;
 
     ClassBits class_bits() {
-      return {settled.data(), line_feeds.data(), tab_led.data(), quotes.data(),
+      return {settled.data(), line_feeds.data(), line_origins.data(), quotes.data(),
               quotes_odd_before.data()};
     }
     PairBits pair_bits() {
@@ -266,7 +265,7 @@ inline bool Reader::window(Window& window) const {
             static_cast<size_t>(end_ - bytes),
             block_->settled.data(),
             block_->line_feeds.data(),
-            block_->tab_led.data(),
+            block_->line_origins.data(),
             block_->quotes.data(),
             block_->quotes_odd_before.data(),
             {},
