@@ -323,9 +323,6 @@ __attribute__((target("avx2,popcnt"))) void classify_avx2(const uint8_t* data, s
 void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& classes,
                    const uint64_t* settled, const PairBits& pairs) {
   const size_t words = (size + 63) / 64;
-  const auto clear = [](uint64_t* bits, size_t at) {
-    bits[at / 64] &= ~(uint64_t{1} << (at % 64));
-  };
   const auto mark_inside = [&pairs](size_t from, size_t to) {  // bytes from + 1 to to
     for (size_t at = from + 1; at <= to;) {
       const size_t bit = at % 64;
@@ -363,10 +360,11 @@ void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& class
   // One past the last escape character looked at: the byte there is
   // escaped, or the second of a doubled escape.
   size_t after_escape = ~size_t{0};
+  // The word of each level being worked on, written out when it is done;
+  // an opener in an earlier word is taken out of the array itself.
+  std::array<uint64_t, kPairLevels> level_words;
   for (size_t word = 0; word < words; ++word) {
-    // Each word is written as it comes; what is taken out later lies in it
-    // or before it.
-    for (uint64_t* paired : pairs.paired) paired[word] = settled[word];
+    level_words.fill(settled[word]);
     pairs.inside[word] = 0;
     for (uint64_t bits = settled[word]; bits != 0; bits &= bits - 1) {
       const size_t at = word * 64 + static_cast<size_t>(__builtin_ctzll(bits));
@@ -391,10 +389,19 @@ void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& class
         depth.kind[opener.kind] = std::max(depth.kind[opener.kind], of_kind);
         depth.all = std::max(depth.all, static_cast<uint16_t>(open + 1));
         --of_kind;
+        // The levels from the first that admits the height take it out.
+        size_t first_level = 0;
+        while (height > kPairLevelHeights[first_level]) ++first_level;
+        const bool opener_here = opener.at / 64 == word;
+        const uint64_t bits_here = uint64_t{1} << (at % 64) | uint64_t{opener_here}
+                                                                  << (opener.at % 64);
         for (size_t level = 0; level < kPairLevels; ++level) {
-          if (height > kPairLevelHeights[level]) continue;
-          clear(pairs.paired[level], opener.at);
-          clear(pairs.paired[level], at);
+          level_words[level] &= level >= first_level ? ~bits_here : ~uint64_t{0};
+        }
+        if (!opener_here) {
+          for (size_t level = first_level; level < kPairLevels; ++level) {
+            pairs.paired[level][opener.at / 64] &= ~(uint64_t{1} << (opener.at % 64));
+          }
         }
         if (open == 0) {
           mark_inside(opener.at, at);
@@ -410,6 +417,8 @@ void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& class
       leave_open();
       if (role == kEscape) after_escape = at + 1;
     }
+    for (size_t level = 0; level < kPairLevels; ++level)
+      pairs.paired[level][word] = level_words[level];
   }
   leave_open();
   *pairs.depth = depth;
