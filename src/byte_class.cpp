@@ -371,6 +371,8 @@ void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& class
       const uint8_t role = at == after_escape ? uint8_t{kBreaks} : classes.pairing[data[at]];
       if (role == kNeutral) continue;
       if (role == kQuoteOperator && at > 0 && (is_white(data[at - 1]) || data[at - 1] == '(')) {
+        // It does nothing, whatever the stacks hold: no level looks at it.
+        for (uint64_t& level_word : level_words) level_word &= ~(uint64_t{1} << (at % 64));
         continue;
       }
       if (role >= kOpener && role < kCloser && open < kMaxOpen) {

@@ -125,7 +125,8 @@ constexpr std::array<uint16_t, kPairLevels> kPairLevelHeights = {1, 2, 4, 0xffff
 
 struct PairBits {
   // settled without the brackets of the pairs no higher than the height of
-  // each level.
+  // each level, and without the apostrophes of the role kQuoteOperator
+  // that follow white space or an opening parenthesis.
   std::array<uint64_t*, kPairLevels> paired;
   // The bytes after the opener of each pair, up to its closer: where the
   // lane must not start on paired.

@@ -227,9 +227,11 @@ TEST(ByteClass, BracketPairs) {
       {"{{}{{}}}", "4ff2ff24", ".iiiiiii", {{0, 0, 3, 0}, 3}},
       {"}{", "..", "..", {}},
       // Lisp's quote operator, after white space or an opener, leaves the
-      // stacks alone; after a letter it is a quotation.
-      {"(f 'a)", "f....f", ".iiiii", {{1, 0, 0, 0}, 1}},
-      {"('a)", "f..f", ".iii", {{1, 0, 0, 0}, 1}},
+      // stacks alone, so no level looks at it; after a letter it is a
+      // quotation.
+      {"(f 'a)", "f..f.f", ".iiiii", {{1, 0, 0, 0}, 1}},
+      {"('a)", "ff.f", ".iii", {{1, 0, 0, 0}, 1}},
+      {"'a (", "....", "....", {}},
       {"(f'a)", ".....", ".....", {}},
   };
   ByteClassTable classes;
