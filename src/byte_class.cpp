@@ -18,7 +18,6 @@ void ByteClassTable::clear() {
   high_nibble.fill(0);
   for (unsigned h = 0; h < 8; ++h) high_nibble[h] = static_cast<uint8_t>(1u << h);
   backslash_escapes = at_sign_escapes = star_after_escape_matters = empty_lines_quiet = false;
-  double_quotes_counted = false;
 }
 
 void ByteClassTable::mark(uint8_t byte) {
@@ -130,40 +129,24 @@ EscapeMasks escape_masks(const ByteClassTable& classes) {
 
 }  // namespace
 
-// Each kernel computes the raw blocks, and the double quotes where they are
-// counted, its own way, and finishes each block once the next one is known.
-#define PAIRSCAN_CLASSIFY_LOOP(load_block, load_quotes, tables)                                  \
+// Each kernel computes the raw blocks its own way and finishes each block
+// once the next one is known.
+#define PAIRSCAN_CLASSIFY_LOOP(load_block, tables)                                               \
   if (size == 0) return;                                                                         \
   const uint64_t quiet_feeds = classes.empty_lines_quiet ? ~uint64_t{0} : 0;                     \
-  const bool count_quotes = classes.double_quotes_counted;                                       \
-  bool quotes_odd = false;                                                                       \
   RawBlock current = limit_block(load_block(data, tables), valid_bits(0, size));                 \
   uint64_t run_before = 0;                                                                       \
-  uint64_t escape_before = 1;                                                                    \
   for (size_t block = 0;; block += 64) {                                                         \
     const bool last = size - block <= 64;                                                        \
     const RawBlock following =                                                                   \
         last ? kPastTheEnd                                                                       \
              : limit_block(load_block(data + block + 64, tables), valid_bits(block + 64, size)); \
-    const uint64_t valid = valid_bits(block, size);                                              \
-    const uint64_t run_after =                                                                   \
-        finish_block(current, following, valid, quiet_feeds, run_before, bits, block / 64);      \
-    if (count_quotes) {                                                                          \
-      /* The quotes that no escape character may precede: escape_before */                       \
-      /* is set at the start, where the byte before is not known. */                             \
-      const uint64_t quotes =                                                                    \
-          load_quotes(data + block) & valid & ~(current.escape << 1 | escape_before);            \
-      bits.settled[block / 64] &= ~quotes;                                                       \
-      bits.quotes[block / 64] = quotes;                                                          \
-      bits.quotes_odd_before[block / 64] = quotes_odd;                                           \
-      quotes_odd ^= __builtin_parityll(quotes) != 0;                                             \
-    }                                                                                            \
+    const uint64_t run_after = finish_block(current, following, valid_bits(block, size),         \
+                                            quiet_feeds, run_before, bits, block / 64);          \
     if (last) break;                                                                             \
     run_before = run_after;                                                                      \
-    escape_before = current.escape >> 63;                                                        \
     current = following;                                                                         \
-  }                                                                                              \
-  if (count_quotes) bits.quotes_odd_before[(size + 63) / 64] = quotes_odd;
+  }
 
 namespace {
 
@@ -185,17 +168,11 @@ RawBlock scalar_block(const uint8_t* p, const ByteClassTable& classes) {
   return raw;
 }
 
-uint64_t scalar_quotes(const uint8_t* p) {
-  uint64_t quotes = 0;
-  for (unsigned i = 0; i < 64; ++i) quotes |= uint64_t{p[i] == '"'} << i;
-  return quotes;
-}
-
 }  // namespace
 
 void classify_scalar(const uint8_t* data, size_t size, const ByteClassTable& classes,
                      const ClassBits& bits) {
-  PAIRSCAN_CLASSIFY_LOOP(scalar_block, scalar_quotes, classes)
+  PAIRSCAN_CLASSIFY_LOOP(scalar_block, classes)
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -235,15 +212,6 @@ __attribute__((target("ssse3"), always_inline)) inline RawBlock ssse3_block(cons
     raw.tab |= bits_16(tab) << shift;
   }
   return raw;
-}
-
-__attribute__((target("ssse3"), always_inline)) inline uint64_t ssse3_quotes(const uint8_t* p) {
-  uint64_t quotes = 0;
-  for (int part = 0; part < 4; ++part) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
-    quotes |= bits_16(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))) << (16 * part);
-  }
-  return quotes;
 }
 
 struct Avx2Tables {
@@ -286,15 +254,6 @@ __attribute__((target("avx2"), always_inline)) inline RawBlock avx2_block(const 
   return raw;
 }
 
-__attribute__((target("avx2"), always_inline)) inline uint64_t avx2_quotes(const uint8_t* p) {
-  uint64_t quotes = 0;
-  for (int part = 0; part < 2; ++part) {
-    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * part));
-    quotes |= bits_32(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('"'))) << (32 * part);
-  }
-  return quotes;
-}
-
 }  // namespace
 
 __attribute__((target("ssse3"))) void classify_ssse3(const uint8_t* data, size_t size,
@@ -304,24 +263,24 @@ __attribute__((target("ssse3"))) void classify_ssse3(const uint8_t* data, size_t
       _mm_load_si128(reinterpret_cast<const __m128i*>(classes.low_nibble.data())),
       _mm_load_si128(reinterpret_cast<const __m128i*>(classes.high_nibble.data())),
       escape_masks(classes)};
-  PAIRSCAN_CLASSIFY_LOOP(ssse3_block, ssse3_quotes, tables)
+  PAIRSCAN_CLASSIFY_LOOP(ssse3_block, tables)
 }
 
-__attribute__((target("avx2,popcnt"))) void classify_avx2(const uint8_t* data, size_t size,
-                                                          const ByteClassTable& classes,
-                                                          const ClassBits& bits) {
+__attribute__((target("avx2"))) void classify_avx2(const uint8_t* data, size_t size,
+                                                   const ByteClassTable& classes,
+                                                   const ClassBits& bits) {
   const Avx2Tables tables = {_mm256_broadcastsi128_si256(_mm_load_si128(
                                  reinterpret_cast<const __m128i*>(classes.low_nibble.data()))),
                              _mm256_broadcastsi128_si256(_mm_load_si128(
                                  reinterpret_cast<const __m128i*>(classes.high_nibble.data()))),
                              escape_masks(classes)};
-  PAIRSCAN_CLASSIFY_LOOP(avx2_block, avx2_quotes, tables)
+  PAIRSCAN_CLASSIFY_LOOP(avx2_block, tables)
 }
 
 #endif
 
 void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& classes,
-                   const uint64_t* settled, const PairBits& pairs) {
+                   uint64_t* settled, const PairBits& pairs) {
   const size_t words = (size + 63) / 64;
   const auto mark_inside = [&pairs](size_t from, size_t to) {  // bytes from + 1 to to
     for (size_t at = from + 1; at <= to;) {
@@ -363,18 +322,17 @@ void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& class
   // The word of each level being worked on, written out when it is done;
   // an opener in an earlier word is taken out of the array itself.
   std::array<uint64_t, kPairLevels> level_words;
+  const auto escape_character = [&classes](uint8_t c) {
+    return (c == '\\' && classes.backslash_escapes) || (c == '@' && classes.at_sign_escapes);
+  };
+  uint32_t quote_count = 0;
   for (size_t word = 0; word < words; ++word) {
     level_words.fill(settled[word]);
     pairs.inside[word] = 0;
+    uint64_t quotes = 0;
     for (uint64_t bits = settled[word]; bits != 0; bits &= bits - 1) {
       const size_t at = word * 64 + static_cast<size_t>(__builtin_ctzll(bits));
       const uint8_t role = at == after_escape ? uint8_t{kBreaks} : classes.pairing[data[at]];
-      if (role == kNeutral) continue;
-      if (role == kQuoteOperator && at > 0 && (is_white(data[at - 1]) || data[at - 1] == '(')) {
-        // It does nothing, whatever the stacks hold: no level looks at it.
-        for (uint64_t& level_word : level_words) level_word &= ~(uint64_t{1} << (at % 64));
-        continue;
-      }
       if (role >= kOpener && role < kCloser && open < kMaxOpen) {
         open_stack[open++] = {static_cast<uint32_t>(at), static_cast<uint8_t>(role - kOpener), 0, 0,
                               0};
@@ -415,13 +373,33 @@ void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& class
         }
         continue;
       }
+      if (role == kNeutral) continue;
+      if (role == kCountedQuote) {
+        // The byte before the buffer is not known.
+        if (at > 0 && !escape_character(data[at - 1]) && quote_count < kCountedQuotes) {
+          pairs.quotes[quote_count++] = static_cast<uint32_t>(at);
+          quotes |= uint64_t{1} << (at % 64);
+        }
+        continue;
+      }
+      if (role == kQuoteOperator && at > 0 && (is_white(data[at - 1]) || data[at - 1] == '(')) {
+        // It does nothing, whatever the stacks hold: no level looks at it.
+        for (uint64_t& level_word : level_words) level_word &= ~(uint64_t{1} << (at % 64));
+        continue;
+      }
       // Anything else leaves the openers open; their brackets stay.
       leave_open();
       if (role == kEscape) after_escape = at + 1;
     }
-    for (size_t level = 0; level < kPairLevels; ++level)
+    if (quotes != 0) {
+      settled[word] &= ~quotes;
+      for (uint64_t& level_word : level_words) level_word &= ~quotes;
+    }
+    for (size_t level = 0; level < kPairLevels; ++level) {
       pairs.paired[level][word] = level_words[level];
+    }
   }
+  *pairs.quote_count = quote_count;
   leave_open();
   *pairs.depth = depth;
 }
@@ -434,7 +412,7 @@ bool kernel_supported(Kernel kernel) {
     case Kernel::kSsse3:
       return __builtin_cpu_supports("ssse3");
     case Kernel::kAvx2:
-      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+      return __builtin_cpu_supports("avx2");
 #else
     case Kernel::kSsse3:
     case Kernel::kAvx2:

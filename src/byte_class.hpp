@@ -29,10 +29,6 @@ struct ByteClassTable {
   // An empty line ends no unit and writes nothing, whatever the stacks
   // hold.
   bool empty_lines_quiet = false;
-  // A double quote only turns its own stack over, by parity: the fast lane
-  // counts those that no escape character may precede instead of looking
-  // at each.
-  bool double_quotes_counted = false;
   // What each byte is to pair_brackets (see PairingRole); all kBreaks
   // turns the pairing off.
   std::array<uint8_t, 256> pairing{};
@@ -57,18 +53,12 @@ struct ClassBits {
   // - where empty lines are quiet, a line feed right before such a line
   //   feed in the same word: the detector consumes the empty line, which
   //   does nothing more;
-  // - where double quotes are counted, a double quote that follows a byte
-  //   of the buffer that is no escape character.
   uint64_t* settled;
   // Every line feed, so that lines can be counted without looking at them.
   uint64_t* line_feeds;
   // Where the columns of each line count from: its line feed, or the last
   // of the tabs that begin it.
   uint64_t* line_origins;
-  // The double quotes that settled leaves out, and for each word whether
-  // the number of them in the words before is odd.
-  uint64_t* quotes;
-  uint8_t* quotes_odd_before;
 };
 
 // The kernels load whole 64-byte blocks: this many bytes past the end of
@@ -76,9 +66,8 @@ struct ClassBits {
 constexpr size_t kClassifyPadding = 64;
 
 // Classifies data[0, size). The bits from size up to the next multiple of
-// 64 are cleared, and quotes_odd_before is written for the word after the
-// last one too. The bytes up to that multiple must be readable (the input
-// buffer is padded).
+// 64 are cleared. The bytes up to that multiple must be readable (the
+// input buffer is padded).
 using ClassifyFn = void (*)(const uint8_t* data, size_t size, const ByteClassTable& classes,
                             const ClassBits& bits);
 
@@ -86,8 +75,9 @@ using ClassifyFn = void (*)(const uint8_t* data, size_t size, const ByteClassTab
 // fast lane pushes or pops in place (kOpener + kind, kCloser + kind, kind
 // from 0 to 3), a byte that leaves every stack alone (a tab), an escape
 // character, an apostrophe that leaves every stack alone after white
-// space or an opening parenthesis (Lisp's quote operator), or anything
-// else.
+// space or an opening parenthesis (Lisp's quote operator), a double quote
+// that only turns its own stack over (counted rather than looked at where
+// no escape character may precede it), or anything else.
 enum PairingRole : uint8_t {
   kBreaks = 0,
   kOpener = 1,
@@ -95,6 +85,7 @@ enum PairingRole : uint8_t {
   kNeutral = 9,
   kEscape = 10,
   kQuoteOperator = 11,
+  kCountedQuote = 12,
 };
 
 // How deep the pairs of a buffer nest at most: passing over them is right
@@ -132,12 +123,20 @@ struct PairBits {
   // lane must not start on paired.
   uint64_t* inside;
   PairDepth* depth;
+  // The double quotes of the role kCountedQuote that follow a byte of the
+  // buffer that is no escape character, in order, up to kCountedQuotes of
+  // them: settled and the levels leave these out.
+  uint32_t* quotes;
+  uint32_t* quote_count;
 };
 
+constexpr size_t kCountedQuotes = 4096;
+
 // Finds the pairs among the bytes that settled (of data[0, size)) marks,
-// by the roles in classes.pairing.
+// by the roles in classes.pairing, and takes the counted double quotes out
+// of settled.
 void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& classes,
-                   const uint64_t* settled, const PairBits& pairs);
+                   uint64_t* settled, const PairBits& pairs);
 
 enum class Kernel { kScalar, kSsse3, kAvx2 };
 

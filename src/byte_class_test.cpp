@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <random>
 #include <string>
@@ -10,22 +11,16 @@
 namespace pairscan {
 namespace {
 
-// The arrays of a classification, with room for size bytes.
+// The three bit arrays of a classification, with room for size bytes.
 struct Classified {
   explicit Classified(size_t size)
       : settled(size / 64 + 1, ~uint64_t{0}),
         line_feeds(size / 64 + 1, ~uint64_t{0}),
-        line_origins(size / 64 + 1, ~uint64_t{0}),
-        quotes(size / 64 + 1, ~uint64_t{0}),
-        quotes_odd_before(size / 64 + 1, 2) {}
-  ClassBits bits() {
-    return {settled.data(), line_feeds.data(), line_origins.data(), quotes.data(),
-            quotes_odd_before.data()};
-  }
+        line_origins(size / 64 + 1, ~uint64_t{0}) {}
+  ClassBits bits() { return {settled.data(), line_feeds.data(), line_origins.data()}; }
   bool operator==(const Classified&) const = default;
 
-  std::vector<uint64_t> settled, line_feeds, line_origins, quotes;
-  std::vector<uint8_t> quotes_odd_before;
+  std::vector<uint64_t> settled, line_feeds, line_origins;
 };
 
 // Every kernel must find exactly the bytes that the scalar loop finds, for
@@ -58,7 +53,6 @@ TEST(ByteClass, KernelsAgreeWithScalar) {
     classes.at_sign_escapes = random() % 2 == 0;
     classes.star_after_escape_matters = random() % 2 == 0;
     classes.empty_lines_quiet = random() % 2 == 0;
-    classes.double_quotes_counted = random() % 2 == 0;
     Classified expected(4096);
     classify_scalar(buffer.data() + begin, end - begin, classes, expected.bits());
     for (Kernel kernel : {Kernel::kSsse3, Kernel::kAvx2}) {
@@ -254,8 +248,10 @@ TEST(ByteClass, BracketPairs) {
     std::array<std::vector<uint64_t>, kPairLevels> paired;
     for (auto& level : paired) level.resize(3);
     std::vector<uint64_t> inside(3);
+    std::vector<uint32_t> quotes(kCountedQuotes);
+    uint32_t quote_count = 0;
     PairDepth depth{};
-    PairBits bits{{}, inside.data(), &depth};
+    PairBits bits{{}, inside.data(), &depth, quotes.data(), &quote_count};
     for (size_t level = 0; level < kPairLevels; ++level) bits.paired[level] = paired[level].data();
     pair_brackets(buffer.data(), c.text.size(), classes, got.settled.data(), bits);
     std::string paired_marks, inside_marks;
@@ -276,6 +272,58 @@ TEST(ByteClass, BracketPairs) {
     EXPECT_EQ(depth.kind, c.depth.kind) << c.text;
     EXPECT_EQ(depth.all, c.depth.all) << c.text;
   }
+}
+
+// Double quotes that only turn their own stack over are counted, and
+// settled and the levels leave them out; not after an escape character, nor
+// at the start of the buffer, where the byte before is not known.
+TEST(ByteClass, CountedQuotes) {
+  ByteClassTable classes;
+  classes.clear();
+  classes.mark({'"', '(', ')', '\\'});
+  classes.backslash_escapes = true;
+  classes.pairing['('] = kOpener;
+  classes.pairing[')'] = kCloser;
+  classes.pairing['\\'] = kEscape;
+  classes.pairing['"'] = kCountedQuote;
+  const auto counted = [&classes](const std::string& text, std::vector<uint32_t>& positions) {
+    std::vector<uint8_t> buffer(text.begin(), text.end());
+    buffer.resize(text.size() + 128);
+    Classified got(text.size());
+    classify_scalar(buffer.data(), text.size(), classes, got.bits());
+    const size_t words = text.size() / 64 + 1;
+    std::array<std::vector<uint64_t>, kPairLevels> paired;
+    for (auto& level : paired) level.resize(words);
+    std::vector<uint64_t> inside(words);
+    positions.assign(kCountedQuotes, 0);
+    uint32_t count = 0;
+    PairDepth depth{};
+    PairBits bits{{}, inside.data(), &depth, positions.data(), &count};
+    for (size_t level = 0; level < kPairLevels; ++level) bits.paired[level] = paired[level].data();
+    pair_brackets(buffer.data(), text.size(), classes, got.settled.data(), bits);
+    positions.resize(count);
+    std::string marks;
+    for (size_t i = 0; i < text.size(); ++i) {
+      const auto bit = [i](const std::vector<uint64_t>& array) {
+        return (array[i / 64] >> (i % 64) & 1) != 0;
+      };
+      const bool quote = std::count(positions.begin(), positions.end(), i) != 0;
+      EXPECT_FALSE(quote && (bit(got.settled) || bit(paired[0]))) << text;
+      marks += quote ? 'q' : bit(got.settled) ? '^' : '.';
+    }
+    return marks;
+  };
+  std::vector<uint32_t> positions;
+  // A pair passes over the quotes in it.
+  EXPECT_EQ(counted("\"a(\"b\")", positions), "^.^q.q^");
+  EXPECT_EQ(counted("x\\\"y\\\\\"", positions), ".^^.^^^");
+  std::string text(70, 'a');
+  text[10] = text[20] = text[30] = text[65] = '"';
+  EXPECT_EQ(counted(text, positions).find('^'), std::string::npos);
+  EXPECT_EQ(positions, (std::vector<uint32_t>{10, 20, 30, 65}));
+  // Past the most that are counted, the others are looked at.
+  EXPECT_EQ(counted("x" + std::string(kCountedQuotes + 1, '"'), positions),
+            "." + std::string(kCountedQuotes, 'q') + "^");
 }
 
 }  // namespace

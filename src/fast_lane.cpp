@@ -98,10 +98,10 @@ int belongs_to_word(const uint8_t* data, size_t i, size_t end, int before) {
 }
 
 // Where the lane stands with the double quotes that settled leaves out:
-// those before sync are on their stack. From anchor on, the columns count
-// from anchor_origin up to the next line feed or tab.
+// those before window.quotes[next] are on their stack. From anchor on, the
+// columns count from anchor_origin up to the next line feed or tab.
 struct QuoteTally {
-  size_t sync;
+  size_t next;
   size_t anchor;
   int64_t anchor_origin;
 };
@@ -116,12 +116,6 @@ int64_t count_between(const uint64_t* bits, size_t from, size_t to) {
     count += __builtin_popcountll(found);
   }
   return count;
-}
-
-// Whether the number of double quotes left out before index k is odd.
-bool quotes_odd_before(const Reader::Window& window, size_t k) {
-  const uint64_t below = window.quotes[k / 64] & ((uint64_t{1} << (k % 64)) - 1);
-  return (window.quotes_odd_before[k / 64] != 0) != (__builtin_parityll(below) != 0);
 }
 
 // The position of the double quote at index k, before up_to, the first
@@ -162,29 +156,20 @@ Position quote_position(const QuoteTally& tally, const Reader::Window& window, s
 [[gnu::noinline]] void settle_quotes(QuoteTally& tally, const Reader::Window& window,
                                      DelimiterStack& stack, size_t up_to, int64_t line,
                                      int64_t offset_origin) {
-  if (up_to <= tally.sync) return;
+  const uint32_t* const first = window.quotes + tally.next;
+  const uint32_t* const after =
+      std::lower_bound(first, window.quotes + window.quote_count, static_cast<uint32_t>(up_to));
+  const auto counted = static_cast<size_t>(after - first);
+  if (counted == 0) return;
+  tally.next += counted;
   const bool open_before = stack.count % 2 == 1;
-  const bool odd = quotes_odd_before(window, up_to) != quotes_odd_before(window, tally.sync);
-  const size_t from = tally.sync;
-  tally.sync = up_to;
-  if (open_before == odd) {
+  if (open_before == (counted % 2 == 1)) {
     if (open_before) --stack.count;
     return;
   }
-  // The last one opened, if there is one: an even number may be none.
-  size_t last = up_to;
-  for (size_t w = (up_to - 1) / 64 + 1; w-- > from / 64;) {
-    uint64_t found = window.quotes[w];
-    if (w == from / 64) found &= ~uint64_t{0} << (from % 64);
-    if (up_to - w * 64 < 64) found &= (uint64_t{1} << (up_to - w * 64)) - 1;
-    if (found != 0) {
-      last = w * 64 + static_cast<size_t>(63 - __builtin_clzll(found));
-      break;
-    }
-  }
-  if (last == up_to) return;
   if (!open_before) ++stack.count;
-  stack.entries[stack.count - 1] = quote_position(tally, window, last, up_to, line, offset_origin);
+  stack.entries[stack.count - 1] =
+      quote_position(tally, window, after[-1], up_to, line, offset_origin);
 }
 
 }  // namespace
@@ -239,9 +224,9 @@ void build_lane_table(Checker& checker) {
   pairing['\t'] = kNeutral;
   // Outside BibTeX a double quote works on its own stack alone, which the
   // lane brings up to date where it needs to.
-  checker.byte_classes.double_quotes_counted =
-      action['"'] == LaneAction::kDoubleQuote && checker.settings.mode != Mode::kBibTeX;
-  if (checker.byte_classes.double_quotes_counted) pairing['"'] = kNeutral;
+  if (action['"'] == LaneAction::kDoubleQuote && checker.settings.mode != Mode::kBibTeX) {
+    pairing['"'] = kCountedQuote;
+  }
   // Lisp's quote operator does nothing.
   if (action['\''] == LaneAction::kApostrophe && checker.settings.mode == Mode::kLisp) {
     pairing['\''] = kQuoteOperator;
@@ -282,8 +267,7 @@ namespace {
   const auto first = static_cast<int64_t>(start);
   LanePosition lane{first - 1 - reader.position.offset, first - 1 - reader.position.column,
                     reader.position.line};
-  const bool quotes_counted = checker.byte_classes.double_quotes_counted;
-  QuoteTally tally{start, start, lane.column_origin};
+  QuoteTally tally{0, start, lane.column_origin};
   // The bytes to look at, one bit word at a time; bits past the end are
   // clear, so every bit found lies before it. The line feeds that start a
   // non-blank line are not among them: those of the word not yet counted
@@ -303,6 +287,12 @@ namespace {
   level_bits[0] = window.settled;
   std::copy(window.paired.begin(), window.paired.end(), level_bits.begin() + 1);
   const bool pairs_found = window.pair_depth.all != kPairsNotFound;
+  // Where the pairs were found, so were the double quotes to count.
+  const bool quotes_counted = pairs_found && checker.byte_classes.pairing['"'] == kCountedQuote;
+  if (quotes_counted) {
+    tally.next = static_cast<size_t>(
+        std::lower_bound(window.quotes, window.quotes + window.quote_count, start) - window.quotes);
+  }
   const int top_level = pairs_found ? static_cast<int>(kPairLevels) : 0;
   // How full each stack may be at each level.
   struct Limits {

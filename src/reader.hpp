@@ -112,8 +112,8 @@ class Reader {
     const uint64_t* settled;
     const uint64_t* line_feeds;
     const uint64_t* line_origins;
-    const uint64_t* quotes;
-    const uint8_t* quotes_odd_before;
+    const uint32_t* quotes;
+    uint32_t quote_count;
     // The bracket pairs that the lane may pass over (see pair_brackets).
     std::array<const uint64_t*, kPairLevels> paired;
     const uint64_t* inside;
@@ -152,18 +152,15 @@ class Reader {
     std::array<uint64_t, kBufferSize / 64 + 1> settled;
     std::array<uint64_t, kBufferSize / 64 + 1> line_feeds;
     std::array<uint64_t, kBufferSize / 64 + 1> line_origins;
-    std::array<uint64_t, kBufferSize / 64 + 1> quotes;
-    std::array<uint8_t, kBufferSize / 64 + 1> quotes_odd_before;
+    std::array<uint32_t, kCountedQuotes> quotes;
+    uint32_t quote_count;
     std::array<std::array<uint64_t, kBufferSize / 64 + 1>, kPairLevels> paired;
     std::array<uint64_t, kBufferSize / 64 + 1> inside;
     PairDepth pair_depth;
 
-    ClassBits class_bits() {
-      return {settled.data(), line_feeds.data(), line_origins.data(), quotes.data(),
-              quotes_odd_before.data()};
-    }
+    ClassBits class_bits() { return {settled.data(), line_feeds.data(), line_origins.data()}; }
     PairBits pair_bits() {
-      PairBits bits{{}, inside.data(), &pair_depth};
+      PairBits bits{{}, inside.data(), &pair_depth, quotes.data(), &quote_count};
       for (size_t level = 0; level < kPairLevels; ++level)
         bits.paired[level] = paired[level].data();
       return bits;
@@ -267,7 +264,7 @@ inline bool Reader::window(Window& window) const {
             block_->line_feeds.data(),
             block_->line_origins.data(),
             block_->quotes.data(),
-            block_->quotes_odd_before.data(),
+            block_->quote_count,
             {},
             block_->inside.data(),
             block_->pair_depth};
