@@ -27,6 +27,25 @@ void store_word(uint64_t bytes, char* out) {
   for (int k = 0; k < 8; ++k) out[k] = static_cast<char>(bytes >> (8 * k));
 }
 
+// Writes value (below 10^4) without leading zeros, and scratch up to 4
+// bytes; returns the digit count. Columns and short distances are mostly
+// this small: two digit pairs from a table, with no branch.
+size_t put_up_to_four(uint64_t value, char* out) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  const uint64_t high = value / 100, low = value % 100;
+  const auto pair = [](uint64_t two) {
+    return static_cast<uint64_t>(static_cast<unsigned char>(kPairs[2 * two])) |
+           static_cast<uint64_t>(static_cast<unsigned char>(kPairs[2 * two + 1])) << 8;
+  };
+  const size_t digits = 1 + size_t{value >= 10} + size_t{value >= 100} + size_t{value >= 1000};
+  const uint64_t text = (pair(high) | pair(low) << 16) >> (8 * (4 - digits));
+  for (int k = 0; k < 4; ++k) out[k] = static_cast<char>(text >> (8 * k));
+  return digits;
+}
+
 // Writes value (below 10^8) without leading zeros, and scratch up to 8
 // bytes; returns the digit count.
 size_t put_up_to_eight(uint64_t value, char* out) {
@@ -51,6 +70,7 @@ size_t format_decimal(int64_t value, char* out) {
   char* p = out;
   if (value < 0) *p++ = '-';
   constexpr uint64_t kTenToEight = 100000000;
+  if (magnitude < 10000) return static_cast<size_t>(p - out) + put_up_to_four(magnitude, p);
   if (magnitude < kTenToEight) return static_cast<size_t>(p - out) + put_up_to_eight(magnitude, p);
   // Below 10^16 the digits before the last eight are up to eight more;
   // above, up to three before sixteen (an int64_t has at most 19).
