@@ -131,21 +131,24 @@ EscapeMasks escape_masks(const ByteClassTable& classes) {
 
 // Each kernel computes the raw blocks its own way and finishes each block
 // once the next one is known.
-#define PAIRSCAN_CLASSIFY_LOOP(load_block, tables)                                               \
-  if (size == 0) return;                                                                         \
-  const uint64_t quiet_feeds = classes.empty_lines_quiet ? ~uint64_t{0} : 0;                     \
-  RawBlock current = limit_block(load_block(data, tables), valid_bits(0, size));                 \
-  uint64_t run_before = 0;                                                                       \
-  for (size_t block = 0;; block += 64) {                                                         \
-    const bool last = size - block <= 64;                                                        \
-    const RawBlock following =                                                                   \
-        last ? kPastTheEnd                                                                       \
-             : limit_block(load_block(data + block + 64, tables), valid_bits(block + 64, size)); \
-    const uint64_t run_after = finish_block(current, following, valid_bits(block, size),         \
-                                            quiet_feeds, run_before, bits, block / 64);          \
-    if (last) break;                                                                             \
-    run_before = run_after;                                                                      \
-    current = following;                                                                         \
+#define PAIRSCAN_CLASSIFY_LOOP(load_block, tables)                                              \
+  if (size == 0) return;                                                                        \
+  const uint64_t quiet_feeds = classes.empty_lines_quiet ? ~uint64_t{0} : 0;                    \
+  RawBlock current = limit_block(load_block(data, tables), valid_bits(0, size));                \
+  uint64_t run_before = 0;                                                                      \
+  for (size_t block = 0;; block += 64) {                                                        \
+    const bool last = size - block <= 64;                                                       \
+    /* Only the last block of the data needs its bits past the end set. */                      \
+    const RawBlock following =                                                                  \
+        last ? kPastTheEnd                                                                      \
+        : size - block >= 128                                                                   \
+            ? load_block(data + block + 64, tables)                                             \
+            : limit_block(load_block(data + block + 64, tables), valid_bits(block + 64, size)); \
+    const uint64_t run_after = finish_block(current, following, valid_bits(block, size),        \
+                                            quiet_feeds, run_before, bits, block / 64);         \
+    if (last) break;                                                                            \
+    run_before = run_after;                                                                     \
+    current = following;                                                                        \
   }
 
 namespace {
