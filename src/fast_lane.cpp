@@ -157,8 +157,9 @@ Position quote_position(const QuoteTally& tally, const Reader::Window& window, s
                                      DelimiterStack& stack, size_t up_to, int64_t line,
                                      int64_t offset_origin) {
   const uint32_t* const first = window.quotes + tally.next;
-  const uint32_t* const after =
-      std::lower_bound(first, window.quotes + window.quote_count, static_cast<uint32_t>(up_to));
+  const uint32_t* const last = window.quotes + window.quote_count;
+  if (first == last || *first >= up_to) return;
+  const uint32_t* const after = std::lower_bound(first, last, static_cast<uint32_t>(up_to));
   const auto counted = static_cast<size_t>(after - first);
   if (counted == 0) return;
   tally.next += counted;
@@ -290,26 +291,39 @@ namespace {
   // Where the pairs were found, so were the double quotes to count.
   const bool quotes_counted = pairs_found && checker.byte_classes.pairing['"'] == kCountedQuote;
   if (quotes_counted) {
-    tally.next = static_cast<size_t>(
-        std::lower_bound(window.quotes, window.quotes + window.quote_count, start) - window.quotes);
+    // Runs in the same buffer follow each other, often with no quote
+    // between; the guess is right where it is the first quote from start.
+    size_t& next = tally.next;
+    next = checker.lane.quote_hint;
+    const auto first_from_start = [&window, start](size_t k) {
+      return k <= window.quote_count && (k == 0 || window.quotes[k - 1] < start) &&
+             (k == window.quote_count || window.quotes[k] >= start);
+    };
+    if (!first_from_start(next)) {
+      next = static_cast<size_t>(
+          std::lower_bound(window.quotes, window.quotes + window.quote_count, start) -
+          window.quotes);
+    }
   }
   const int top_level = pairs_found ? static_cast<int>(kPairLevels) : 0;
   // How full each stack may be at each level.
-  struct Limits {
-    std::array<uint16_t, 4> own;
-    uint16_t nesting;
-  };
-  std::array<Limits, kPairLevels + 1> limits_of;
-  for (int to = 0; to <= top_level; ++to) {
-    const uint16_t most = to == 0 ? 0 : std::min(kPairLevelHeights[to - 1], kFull);
-    for (size_t k = 0; k < 4; ++k) {
-      limits_of[to].own[k] =
-          static_cast<uint16_t>(kFull - std::min(window.pair_depth.kind[k], most));
+  LaneTable& table = checker.lane;
+  const PairDepth& depth = window.pair_depth;
+  if (!table.limits_known || table.limits_depth.kind != depth.kind ||
+      table.limits_depth.all != depth.all) {
+    for (size_t to = 0; to <= kPairLevels; ++to) {
+      const uint16_t most = to == 0 ? 0 : std::min(kPairLevelHeights[to - 1], kFull);
+      for (size_t k = 0; k < 4; ++k) {
+        table.limits[to].own[k] = static_cast<uint16_t>(kFull - std::min(depth.kind[k], most));
+      }
+      table.limits[to].nesting = static_cast<uint16_t>(kFull - std::min(depth.all, most));
     }
-    limits_of[to].nesting = static_cast<uint16_t>(kFull - std::min(window.pair_depth.all, most));
+    table.limits_depth = depth;
+    table.limits_known = true;
   }
+  const auto& limits_of = table.limits;
   const auto fits = [&](int to) {
-    const Limits& limits = limits_of[static_cast<size_t>(to)];
+    const LevelLimits& limits = limits_of[static_cast<size_t>(to)];
     bool within = !nested || nesting.count <= limits.nesting;
     for (size_t k = 0; k < 4; ++k) within &= own_stacks[k]->count <= limits.own[k];
     return within;
@@ -625,9 +639,10 @@ done:
   // The scan loop would take the character right after a doubled backslash
   // for an escaped one: it reads the pairs itself instead.
   if (pair_end > start && stop == pair_end) stop = pair_start;
-  if (quotes_counted) {
+  if (quotes_counted && tally.next < window.quote_count && window.quotes[tally.next] < stop) {
     settle_quotes(tally, window, stacks.double_quote_stack, stop, lane.line, lane.offset_origin);
   }
+  checker.lane.quote_hint = tally.next;
   if (stop > start) reader.deliver_in_place(stop, lane.at(stop - 1));
 }
 

@@ -7,7 +7,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+
+#include "byte_class.hpp"
 
 namespace pairscan {
 
@@ -33,9 +36,23 @@ enum class LaneAction : uint8_t {
   kAtSign,     // in BibTeX
 };
 
+// How full each stack may be at a level of pair passing.
+struct LevelLimits {
+  std::array<uint16_t, 4> own;
+  uint16_t nesting;
+};
+
 struct LaneTable {
   std::array<LaneAction, 256> action{};
   bool popcnt = false;  // the processor counts bits in one instruction
+  // The limits of each level for the pair depth of the buffer they were
+  // worked out for; runs over one buffer use them again.
+  std::array<LevelLimits, kPairLevels + 1> limits{};
+  PairDepth limits_depth{};
+  bool limits_known = false;
+  // Where the last run left off in the buffer's counted double quotes: a
+  // guess for the next run, which checks it before use.
+  size_t quote_hint = 0;
 };
 
 // Fills the table for the current settings (the dispatch table must be
