@@ -52,7 +52,7 @@ struct ClassBits {
   //   blank-line detector gives back what it reads there;
   // - where empty lines are quiet, a line feed right before such a line
   //   feed in the same word: the detector consumes the empty line, which
-  //   does nothing more;
+  //   does nothing more.
   uint64_t* settled;
   // Every line feed, so that lines can be counted without looking at them.
   uint64_t* line_feeds;

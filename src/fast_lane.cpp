@@ -118,8 +118,8 @@ int64_t count_between(const uint64_t* bits, size_t from, size_t to) {
   return count;
 }
 
-// The position of the double quote at index k, before up_to, the first
-// byte of the given line.
+// The position of the double quote at index k, before up_to, where line is
+// the line of up_to.
 Position quote_position(const QuoteTally& tally, const Reader::Window& window, size_t k,
                         size_t up_to, int64_t line, int64_t offset_origin) {
   line -= count_between(window.line_feeds, k + 1, up_to);
@@ -158,10 +158,9 @@ Position quote_position(const QuoteTally& tally, const Reader::Window& window, s
                                      int64_t offset_origin) {
   const uint32_t* const first = window.quotes + tally.next;
   const uint32_t* const last = window.quotes + window.quote_count;
-  if (first == last || *first >= up_to) return;
+  if (first == last || *first >= up_to) return;  // none before up_to
   const uint32_t* const after = std::lower_bound(first, last, static_cast<uint32_t>(up_to));
   const auto counted = static_cast<size_t>(after - first);
-  if (counted == 0) return;
   tally.next += counted;
   const bool open_before = stack.count % 2 == 1;
   if (open_before == (counted % 2 == 1)) {
@@ -288,13 +287,14 @@ namespace {
   level_bits[0] = window.settled;
   std::copy(window.paired.begin(), window.paired.end(), level_bits.begin() + 1);
   const bool pairs_found = window.pair_depth.all != kPairsNotFound;
+  LaneTable& table = checker.lane;
   // Where the pairs were found, so were the double quotes to count.
   const bool quotes_counted = pairs_found && checker.byte_classes.pairing['"'] == kCountedQuote;
   if (quotes_counted) {
     // Runs in the same buffer follow each other, often with no quote
     // between; the guess is right where it is the first quote from start.
     size_t& next = tally.next;
-    next = checker.lane.quote_hint;
+    next = table.quote_hint;
     const auto first_from_start = [&window, start](size_t k) {
       return k <= window.quote_count && (k == 0 || window.quotes[k - 1] < start) &&
              (k == window.quote_count || window.quotes[k] >= start);
@@ -307,7 +307,6 @@ namespace {
   }
   const int top_level = pairs_found ? static_cast<int>(kPairLevels) : 0;
   // How full each stack may be at each level.
-  LaneTable& table = checker.lane;
   const PairDepth& depth = window.pair_depth;
   if (!table.limits_known || table.limits_depth.kind != depth.kind ||
       table.limits_depth.all != depth.all) {
@@ -642,7 +641,7 @@ done:
   if (quotes_counted && tally.next < window.quote_count && window.quotes[tally.next] < stop) {
     settle_quotes(tally, window, stacks.double_quote_stack, stop, lane.line, lane.offset_origin);
   }
-  checker.lane.quote_hint = tally.next;
+  table.quote_hint = tally.next;
   if (stop > start) reader.deliver_in_place(stop, lane.at(stop - 1));
 }
 
