@@ -328,7 +328,6 @@ void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& class
   const auto escape_character = [&classes](uint8_t c) {
     return (c == '\\' && classes.backslash_escapes) || (c == '@' && classes.at_sign_escapes);
   };
-  uint32_t quote_count = 0;
   for (size_t word = 0; word < words; ++word) {
     level_words.fill(settled[word]);
     pairs.inside[word] = 0;
@@ -379,10 +378,7 @@ void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& class
       if (role == kNeutral) continue;
       if (role == kCountedQuote) {
         // The byte before the buffer is not known.
-        if (at > 0 && !escape_character(data[at - 1]) && quote_count < kCountedQuotes) {
-          pairs.quotes[quote_count++] = static_cast<uint32_t>(at);
-          quotes |= uint64_t{1} << (at % 64);
-        }
+        if (at > 0 && !escape_character(data[at - 1])) quotes |= uint64_t{1} << (at % 64);
         continue;
       }
       if (role == kQuoteOperator && at > 0 && (is_white(data[at - 1]) || data[at - 1] == '(')) {
@@ -394,6 +390,7 @@ void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& class
       leave_open();
       if (role == kEscape) after_escape = at + 1;
     }
+    pairs.quotes[word] = quotes;
     if (quotes != 0) {
       settled[word] &= ~quotes;
       for (uint64_t& level_word : level_words) level_word &= ~quotes;
@@ -402,7 +399,6 @@ void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& class
       pairs.paired[level][word] = level_words[level];
     }
   }
-  *pairs.quote_count = quote_count;
   leave_open();
   *pairs.depth = depth;
 }

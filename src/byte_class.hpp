@@ -124,13 +124,10 @@ struct PairBits {
   uint64_t* inside;
   PairDepth* depth;
   // The double quotes of the role kCountedQuote that follow a byte of the
-  // buffer that is no escape character, in order, up to kCountedQuotes of
-  // them: settled and the levels leave these out.
-  uint32_t* quotes;
-  uint32_t* quote_count;
+  // buffer that is no escape character: settled and the levels leave these
+  // out.
+  uint64_t* quotes;
 };
-
-constexpr size_t kCountedQuotes = 4096;
 
 // Finds the pairs among the bytes that settled (of data[0, size)) marks,
 // by the roles in classes.pairing, and takes the counted double quotes out

@@ -248,10 +248,9 @@ TEST(ByteClass, BracketPairs) {
     std::array<std::vector<uint64_t>, kPairLevels> paired;
     for (auto& level : paired) level.resize(3);
     std::vector<uint64_t> inside(3);
-    std::vector<uint32_t> quotes(kCountedQuotes);
-    uint32_t quote_count = 0;
+    std::vector<uint64_t> quotes(3);
     PairDepth depth{};
-    PairBits bits{{}, inside.data(), &depth, quotes.data(), &quote_count};
+    PairBits bits{{}, inside.data(), &depth, quotes.data()};
     for (size_t level = 0; level < kPairLevels; ++level) bits.paired[level] = paired[level].data();
     pair_brackets(buffer.data(), c.text.size(), classes, got.settled.data(), bits);
     std::string paired_marks, inside_marks;
@@ -294,20 +293,19 @@ TEST(ByteClass, CountedQuotes) {
     const size_t words = text.size() / 64 + 1;
     std::array<std::vector<uint64_t>, kPairLevels> paired;
     for (auto& level : paired) level.resize(words);
-    std::vector<uint64_t> inside(words);
-    positions.assign(kCountedQuotes, 0);
-    uint32_t count = 0;
+    std::vector<uint64_t> inside(words), quotes(words, ~uint64_t{0});
     PairDepth depth{};
-    PairBits bits{{}, inside.data(), &depth, positions.data(), &count};
+    PairBits bits{{}, inside.data(), &depth, quotes.data()};
     for (size_t level = 0; level < kPairLevels; ++level) bits.paired[level] = paired[level].data();
     pair_brackets(buffer.data(), text.size(), classes, got.settled.data(), bits);
-    positions.resize(count);
+    positions.clear();
     std::string marks;
     for (size_t i = 0; i < text.size(); ++i) {
       const auto bit = [i](const std::vector<uint64_t>& array) {
         return (array[i / 64] >> (i % 64) & 1) != 0;
       };
-      const bool quote = std::count(positions.begin(), positions.end(), i) != 0;
+      const bool quote = bit(quotes);
+      if (quote) positions.push_back(static_cast<uint32_t>(i));
       EXPECT_FALSE(quote && (bit(got.settled) || bit(paired[0]))) << text;
       marks += quote ? 'q' : bit(got.settled) ? '^' : '.';
     }
@@ -321,9 +319,8 @@ TEST(ByteClass, CountedQuotes) {
   text[10] = text[20] = text[30] = text[65] = '"';
   EXPECT_EQ(counted(text, positions).find('^'), std::string::npos);
   EXPECT_EQ(positions, (std::vector<uint32_t>{10, 20, 30, 65}));
-  // Past the most that are counted, the others are looked at.
-  EXPECT_EQ(counted("x" + std::string(kCountedQuotes + 1, '"'), positions),
-            "." + std::string(kCountedQuotes, 'q') + "^");
+  // However many there are.
+  EXPECT_EQ(counted("x" + std::string(9000, '"'), positions), "." + std::string(9000, 'q'));
 }
 
 }  // namespace

@@ -98,10 +98,10 @@ int belongs_to_word(const uint8_t* data, size_t i, size_t end, int before) {
 }
 
 // Where the lane stands with the double quotes that settled leaves out:
-// those before window.quotes[next] are on their stack. From anchor on, the
-// columns count from anchor_origin up to the next line feed or tab.
+// those before counted_to are on their stack. From anchor on, the columns
+// count from anchor_origin up to the next line feed or tab.
 struct QuoteTally {
-  size_t next;
+  size_t counted_to;
   size_t anchor;
   int64_t anchor_origin;
 };
@@ -116,6 +116,18 @@ int64_t count_between(const uint64_t* bits, size_t from, size_t to) {
     count += __builtin_popcountll(found);
   }
   return count;
+}
+
+// The index of the last bit of bits[] from index from up to to, which
+// holds one.
+size_t last_between(const uint64_t* bits, size_t from, size_t to) {
+  for (size_t w = (to - 1) / 64 + 1; w-- > from / 64;) {
+    uint64_t found = bits[w];
+    if (w == from / 64) found &= ~uint64_t{0} << (from % 64);
+    if (to - w * 64 < 64) found &= (uint64_t{1} << (to - w * 64)) - 1;
+    if (found != 0) return w * 64 + static_cast<size_t>(63 - __builtin_clzll(found));
+  }
+  return from;
 }
 
 // The position of the double quote at index k, before up_to, where line is
@@ -156,20 +168,26 @@ Position quote_position(const QuoteTally& tally, const Reader::Window& window, s
 [[gnu::noinline]] void settle_quotes(QuoteTally& tally, const Reader::Window& window,
                                      DelimiterStack& stack, size_t up_to, int64_t line,
                                      int64_t offset_origin) {
-  const uint32_t* const first = window.quotes + tally.next;
-  const uint32_t* const last = window.quotes + window.quote_count;
-  if (first == last || *first >= up_to) return;  // none before up_to
-  const uint32_t* const after = std::lower_bound(first, last, static_cast<uint32_t>(up_to));
-  const auto counted = static_cast<size_t>(after - first);
-  tally.next += counted;
+  const size_t from = tally.counted_to;
+  tally.counted_to = up_to;
+  // Only whether there are any and the parity of their count matter.
+  uint64_t any = 0, parity = 0;
+  for (size_t w = from / 64; w * 64 < up_to; ++w) {
+    uint64_t found = window.quotes[w];
+    if (w == from / 64) found &= ~uint64_t{0} << (from % 64);
+    if (up_to - w * 64 < 64) found &= (uint64_t{1} << (up_to - w * 64)) - 1;
+    any |= found;
+    parity ^= found;
+  }
+  if (any == 0) return;
   const bool open_before = stack.count % 2 == 1;
-  if (open_before == (counted % 2 == 1)) {
+  if (open_before == (__builtin_parityll(parity) == 1)) {
     if (open_before) --stack.count;
     return;
   }
   if (!open_before) ++stack.count;
-  stack.entries[stack.count - 1] =
-      quote_position(tally, window, after[-1], up_to, line, offset_origin);
+  stack.entries[stack.count - 1] = quote_position(
+      tally, window, last_between(window.quotes, from, up_to), up_to, line, offset_origin);
 }
 
 }  // namespace
@@ -267,7 +285,7 @@ namespace {
   const auto first = static_cast<int64_t>(start);
   LanePosition lane{first - 1 - reader.position.offset, first - 1 - reader.position.column,
                     reader.position.line};
-  QuoteTally tally{0, start, lane.column_origin};
+  QuoteTally tally{start, start, lane.column_origin};
   // The bytes to look at, one bit word at a time; bits past the end are
   // clear, so every bit found lies before it. The line feeds that start a
   // non-blank line are not among them: those of the word not yet counted
@@ -290,21 +308,6 @@ namespace {
   LaneTable& table = checker.lane;
   // Where the pairs were found, so were the double quotes to count.
   const bool quotes_counted = pairs_found && checker.byte_classes.pairing['"'] == kCountedQuote;
-  if (quotes_counted) {
-    // Runs in the same buffer follow each other, often with no quote
-    // between; the guess is right where it is the first quote from start.
-    size_t& next = tally.next;
-    next = table.quote_hint;
-    const auto first_from_start = [&window, start](size_t k) {
-      return k <= window.quote_count && (k == 0 || window.quotes[k - 1] < start) &&
-             (k == window.quote_count || window.quotes[k] >= start);
-    };
-    if (!first_from_start(next)) {
-      next = static_cast<size_t>(
-          std::lower_bound(window.quotes, window.quotes + window.quote_count, start) -
-          window.quotes);
-    }
-  }
   const int top_level = pairs_found ? static_cast<int>(kPairLevels) : 0;
   // How full each stack may be at each level.
   const PairDepth& depth = window.pair_depth;
@@ -638,10 +641,9 @@ done:
   // The scan loop would take the character right after a doubled backslash
   // for an escaped one: it reads the pairs itself instead.
   if (pair_end > start && stop == pair_end) stop = pair_start;
-  if (quotes_counted && tally.next < window.quote_count && window.quotes[tally.next] < stop) {
+  if (quotes_counted && stop > tally.counted_to) {
     settle_quotes(tally, window, stacks.double_quote_stack, stop, lane.line, lane.offset_origin);
   }
-  table.quote_hint = tally.next;
   if (stop > start) reader.deliver_in_place(stop, lane.at(stop - 1));
 }
 

@@ -50,9 +50,6 @@ struct LaneTable {
   std::array<LevelLimits, kPairLevels + 1> limits{};
   PairDepth limits_depth{};
   bool limits_known = false;
-  // Where the last run left off in the buffer's counted double quotes: a
-  // guess for the next run, which checks it before use.
-  size_t quote_hint = 0;
 };
 
 // Fills the table for the current settings (the dispatch table must be

@@ -102,6 +102,8 @@ TEST(FastLane, SameOutputAsPlainReading) {
       std::string(60, 'x') +
           "\t\"a\tb\n\t \"\tc\"d\" $x$ \"\f\"\\\"e\" \\\\\"f\n\"\t\t\"\"$\n\n\"\t(\n",
       "x\t\"a\n\tb\nc\n" + std::string(70, 'y') + "\n$\f\n",
+      // More double quotes than a buffer has words, left open.
+      "a" + std::string(9001, '"') + " $x\f\n" + std::string(3001, '"') + "\n\n",
       // Runs of tabs that begin a line, across a word, before an empty line
       // and before what the lane stops at.
       std::string(61, 'x') +

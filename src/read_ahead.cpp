@@ -32,7 +32,6 @@ void prepare_block(const ReadAhead::Request& request, size_t size) {
     pair_brackets(request.bytes, size, *request.classes, request.bits.settled, request.pairs);
   } else {
     *request.pairs.depth = PairDepth{{}, kPairsNotFound};
-    *request.pairs.quote_count = 0;
   }
 }
 

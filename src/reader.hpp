@@ -112,8 +112,7 @@ class Reader {
     const uint64_t* settled;
     const uint64_t* line_feeds;
     const uint64_t* line_origins;
-    const uint32_t* quotes;
-    uint32_t quote_count;
+    const uint64_t* quotes;
     // The bracket pairs that the lane may pass over (see pair_brackets).
     std::array<const uint64_t*, kPairLevels> paired;
     const uint64_t* inside;
@@ -152,15 +151,14 @@ class Reader {
     std::array<uint64_t, kBufferSize / 64 + 1> settled;
     std::array<uint64_t, kBufferSize / 64 + 1> line_feeds;
     std::array<uint64_t, kBufferSize / 64 + 1> line_origins;
-    std::array<uint32_t, kCountedQuotes> quotes;
-    uint32_t quote_count;
+    std::array<uint64_t, kBufferSize / 64 + 1> quotes;
     std::array<std::array<uint64_t, kBufferSize / 64 + 1>, kPairLevels> paired;
     std::array<uint64_t, kBufferSize / 64 + 1> inside;
     PairDepth pair_depth;
 
     ClassBits class_bits() { return {settled.data(), line_feeds.data(), line_origins.data()}; }
     PairBits pair_bits() {
-      PairBits bits{{}, inside.data(), &pair_depth, quotes.data(), &quote_count};
+      PairBits bits{{}, inside.data(), &pair_depth, quotes.data()};
       for (size_t level = 0; level < kPairLevels; ++level)
         bits.paired[level] = paired[level].data();
       return bits;
@@ -264,7 +262,6 @@ inline bool Reader::window(Window& window) const {
             block_->line_feeds.data(),
             block_->line_origins.data(),
             block_->quotes.data(),
-            block_->quote_count,
             {},
             block_->inside.data(),
             block_->pair_depth};
