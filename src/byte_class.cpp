@@ -328,6 +328,7 @@ void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& class
   const auto escape_character = [&classes](uint8_t c) {
     return (c == '\\' && classes.backslash_escapes) || (c == '@' && classes.at_sign_escapes);
   };
+  uint32_t quotes_so_far = 0;
   for (size_t word = 0; word < words; ++word) {
     level_words.fill(settled[word]);
     pairs.inside[word] = 0;
@@ -391,7 +392,9 @@ void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& class
       if (role == kEscape) after_escape = at + 1;
     }
     pairs.quotes[word] = quotes;
+    pairs.quotes_before[word] = quotes_so_far;
     if (quotes != 0) {
+      quotes_so_far += static_cast<uint32_t>(__builtin_popcountll(quotes));
       settled[word] &= ~quotes;
       for (uint64_t& level_word : level_words) level_word &= ~quotes;
     }
@@ -399,6 +402,8 @@ void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& class
       pairs.paired[level][word] = level_words[level];
     }
   }
+  pairs.quotes[words] = 0;
+  pairs.quotes_before[words] = quotes_so_far;
   leave_open();
   *pairs.depth = depth;
 }

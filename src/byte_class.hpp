@@ -125,8 +125,10 @@ struct PairBits {
   PairDepth* depth;
   // The double quotes of the role kCountedQuote that follow a byte of the
   // buffer that is no escape character: settled and the levels leave these
-  // out.
+  // out. quotes_before[w] counts those before word w, for every word and
+  // the one after the last.
   uint64_t* quotes;
+  uint32_t* quotes_before;
 };
 
 // Finds the pairs among the bytes that settled (of data[0, size)) marks,

@@ -249,8 +249,9 @@ TEST(ByteClass, BracketPairs) {
     for (auto& level : paired) level.resize(3);
     std::vector<uint64_t> inside(3);
     std::vector<uint64_t> quotes(3);
+    std::vector<uint32_t> quotes_before(3);
     PairDepth depth{};
-    PairBits bits{{}, inside.data(), &depth, quotes.data()};
+    PairBits bits{{}, inside.data(), &depth, quotes.data(), quotes_before.data()};
     for (size_t level = 0; level < kPairLevels; ++level) bits.paired[level] = paired[level].data();
     pair_brackets(buffer.data(), c.text.size(), classes, got.settled.data(), bits);
     std::string paired_marks, inside_marks;
@@ -293,9 +294,10 @@ TEST(ByteClass, CountedQuotes) {
     const size_t words = text.size() / 64 + 1;
     std::array<std::vector<uint64_t>, kPairLevels> paired;
     for (auto& level : paired) level.resize(words);
-    std::vector<uint64_t> inside(words), quotes(words, ~uint64_t{0});
+    std::vector<uint64_t> inside(words + 1), quotes(words + 1, ~uint64_t{0});
+    std::vector<uint32_t> quotes_before(words + 1, ~uint32_t{0});
     PairDepth depth{};
-    PairBits bits{{}, inside.data(), &depth, quotes.data()};
+    PairBits bits{{}, inside.data(), &depth, quotes.data(), quotes_before.data()};
     for (size_t level = 0; level < kPairLevels; ++level) bits.paired[level] = paired[level].data();
     pair_brackets(buffer.data(), text.size(), classes, got.settled.data(), bits);
     positions.clear();
@@ -304,11 +306,15 @@ TEST(ByteClass, CountedQuotes) {
       const auto bit = [i](const std::vector<uint64_t>& array) {
         return (array[i / 64] >> (i % 64) & 1) != 0;
       };
+      if (i % 64 == 0) {
+        EXPECT_EQ(quotes_before[i / 64], positions.size()) << text;
+      }
       const bool quote = bit(quotes);
       if (quote) positions.push_back(static_cast<uint32_t>(i));
       EXPECT_FALSE(quote && (bit(got.settled) || bit(paired[0]))) << text;
       marks += quote ? 'q' : bit(got.settled) ? '^' : '.';
     }
+    EXPECT_EQ(quotes_before[(text.size() + 63) / 64], positions.size()) << text;
     return marks;
   };
   std::vector<uint32_t> positions;

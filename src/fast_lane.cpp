@@ -98,10 +98,12 @@ int belongs_to_word(const uint8_t* data, size_t i, size_t end, int before) {
 }
 
 // Where the lane stands with the double quotes that settled leaves out:
-// those before counted_to are on their stack. From anchor on, the columns
-// count from anchor_origin up to the next line feed or tab.
+// those before counted_to, counted_before of the buffer's, are on their
+// stack. From anchor on, the columns count from anchor_origin up to the
+// next line feed or tab.
 struct QuoteTally {
   size_t counted_to;
+  uint32_t counted_before;
   size_t anchor;
   int64_t anchor_origin;
 };
@@ -162,26 +164,19 @@ Position quote_position(const QuoteTally& tally, const Reader::Window& window, s
   return Position{index - offset_origin, index - origin, line, '"'};
 }
 
-// Puts the double quotes left out before up_to on their stack; line is the
-// line of up_to. Each pushes at an even count and pops at an odd one, so
-// when the count ends odd the last of them is on top.
+// Puts the double quotes left out before up_to, of which the buffer holds
+// counted_before before it, on their stack; line is the line of up_to.
+// Each pushes at an even count and pops at an odd one, so when the count
+// ends odd the last of them is on top.
 [[gnu::noinline]] void settle_quotes(QuoteTally& tally, const Reader::Window& window,
-                                     DelimiterStack& stack, size_t up_to, int64_t line,
-                                     int64_t offset_origin) {
+                                     DelimiterStack& stack, size_t up_to, uint32_t counted_before,
+                                     int64_t line, int64_t offset_origin) {
   const size_t from = tally.counted_to;
+  const uint32_t counted = counted_before - tally.counted_before;
   tally.counted_to = up_to;
-  // Only whether there are any and the parity of their count matter.
-  uint64_t any = 0, parity = 0;
-  for (size_t w = from / 64; w * 64 < up_to; ++w) {
-    uint64_t found = window.quotes[w];
-    if (w == from / 64) found &= ~uint64_t{0} << (from % 64);
-    if (up_to - w * 64 < 64) found &= (uint64_t{1} << (up_to - w * 64)) - 1;
-    any |= found;
-    parity ^= found;
-  }
-  if (any == 0) return;
+  tally.counted_before = counted_before;
   const bool open_before = stack.count % 2 == 1;
-  if (open_before == (__builtin_parityll(parity) == 1)) {
+  if (open_before == (counted % 2 == 1)) {
     if (open_before) --stack.count;
     return;
   }
@@ -285,7 +280,13 @@ namespace {
   const auto first = static_cast<int64_t>(start);
   LanePosition lane{first - 1 - reader.position.offset, first - 1 - reader.position.column,
                     reader.position.line};
-  QuoteTally tally{start, start, lane.column_origin};
+  // The counted double quotes before index k.
+  const auto quotes_before = [&window](size_t k) {
+    const uint64_t below = (uint64_t{1} << (k % 64)) - 1;
+    return window.quotes_before[k / 64] +
+           static_cast<uint32_t>(__builtin_popcountll(window.quotes[k / 64] & below));
+  };
+  QuoteTally tally{start, 0, start, lane.column_origin};
   // The bytes to look at, one bit word at a time; bits past the end are
   // clear, so every bit found lies before it. The line feeds that start a
   // non-blank line are not among them: those of the word not yet counted
@@ -308,6 +309,7 @@ namespace {
   LaneTable& table = checker.lane;
   // Where the pairs were found, so were the double quotes to count.
   const bool quotes_counted = pairs_found && checker.byte_classes.pairing['"'] == kCountedQuote;
+  if (quotes_counted) tally.counted_before = quotes_before(start);
   const int top_level = pairs_found ? static_cast<int>(kPairLevels) : 0;
   // How full each stack may be at each level.
   const PairDepth& depth = window.pair_depth;
@@ -379,7 +381,10 @@ namespace {
     lane.line += __builtin_popcountll(counted);
     const auto last_bit = static_cast<unsigned>(63 - __builtin_clzll(counted_origins | 1));
     const auto origin = static_cast<int64_t>(word * 64 + last_bit);
-    lane.column_origin = counted_origins != 0 ? origin : lane.column_origin;
+    // Whether a line begins between two bytes looked at is as good as
+    // random: a mask takes the origin, where a branch would be mispredicted.
+    const int64_t take = -static_cast<int64_t>(counted_origins != 0);
+    lane.column_origin = (origin & take) | (lane.column_origin & ~take);
   };
   size_t stop = end;
   for (;;) {
@@ -531,7 +536,12 @@ namespace {
         // double quotes left out before it; the pop of an odd count cannot
         // fail.
         if (quotes_counted) {
-          settle_quotes(tally, window, stacks.double_quote_stack, i, lane.line, lane.offset_origin);
+          const uint32_t counted_before = quotes_before(i);
+          if (counted_before != tally.counted_before) {
+            settle_quotes(tally, window, stacks.double_quote_stack, i, counted_before, lane.line,
+                          lane.offset_origin);
+          }
+          tally.counted_to = i;
           tally.anchor = i;
           tally.anchor_origin = lane.column_origin;
         }
@@ -641,8 +651,12 @@ done:
   // The scan loop would take the character right after a doubled backslash
   // for an escaped one: it reads the pairs itself instead.
   if (pair_end > start && stop == pair_end) stop = pair_start;
-  if (quotes_counted && stop > tally.counted_to) {
-    settle_quotes(tally, window, stacks.double_quote_stack, stop, lane.line, lane.offset_origin);
+  if (quotes_counted) {
+    const uint32_t counted_before = quotes_before(stop);
+    if (counted_before != tally.counted_before) {
+      settle_quotes(tally, window, stacks.double_quote_stack, stop, counted_before, lane.line,
+                    lane.offset_origin);
+    }
   }
   if (stop > start) reader.deliver_in_place(stop, lane.at(stop - 1));
 }

@@ -113,6 +113,7 @@ class Reader {
     const uint64_t* line_feeds;
     const uint64_t* line_origins;
     const uint64_t* quotes;
+    const uint32_t* quotes_before;
     // The bracket pairs that the lane may pass over (see pair_brackets).
     std::array<const uint64_t*, kPairLevels> paired;
     const uint64_t* inside;
@@ -152,13 +153,14 @@ class Reader {
     std::array<uint64_t, kBufferSize / 64 + 1> line_feeds;
     std::array<uint64_t, kBufferSize / 64 + 1> line_origins;
     std::array<uint64_t, kBufferSize / 64 + 1> quotes;
+    std::array<uint32_t, kBufferSize / 64 + 1> quotes_before;
     std::array<std::array<uint64_t, kBufferSize / 64 + 1>, kPairLevels> paired;
     std::array<uint64_t, kBufferSize / 64 + 1> inside;
     PairDepth pair_depth;
 
     ClassBits class_bits() { return {settled.data(), line_feeds.data(), line_origins.data()}; }
     PairBits pair_bits() {
-      PairBits bits{{}, inside.data(), &pair_depth, quotes.data()};
+      PairBits bits{{}, inside.data(), &pair_depth, quotes.data(), quotes_before.data()};
       for (size_t level = 0; level < kPairLevels; ++level)
         bits.paired[level] = paired[level].data();
       return bits;
@@ -262,6 +264,7 @@ inline bool Reader::window(Window& window) const {
             block_->line_feeds.data(),
             block_->line_origins.data(),
             block_->quotes.data(),
+            block_->quotes_before.data(),
             {},
             block_->inside.data(),
             block_->pair_depth};
