@@ -379,12 +379,12 @@ namespace {
   uint64_t origins = window.line_origins[word] & from_start;
   const auto count_feeds = [&lane, &word](uint64_t counted, uint64_t counted_origins) {
     lane.line += __builtin_popcountll(counted);
-    const auto last_bit = static_cast<unsigned>(63 - __builtin_clzll(counted_origins | 1));
+    const uint64_t last_bit = 63 ^ static_cast<uint64_t>(__builtin_clzll(counted_origins | 1));
     const auto origin = static_cast<int64_t>(word * 64 + last_bit);
     // Whether a line begins between two bytes looked at is as good as
     // random: a mask takes the origin, where a branch would be mispredicted.
     const int64_t take = -static_cast<int64_t>(counted_origins != 0);
-    lane.column_origin = (origin & take) | (lane.column_origin & ~take);
+    lane.column_origin ^= (lane.column_origin ^ origin) & take;
   };
   size_t stop = end;
   for (;;) {
@@ -398,10 +398,15 @@ namespace {
     const auto bit = static_cast<unsigned>(__builtin_ctzll(bits));
     const size_t i = word * 64 + bit;
     bits &= bits - 1;
-    const uint64_t before = (uint64_t{1} << bit) - 1;
-    count_feeds(feeds & before, origins & before);
-    feeds &= ~uint64_t{0} << bit << 1;
-    origins &= ~uint64_t{0} << bit << 1;
+    // The line and column are brought up to i only where they are used: a
+    // closer that pops without a report needs neither, and the line feeds
+    // before it are counted later.
+    const auto catch_up = [&] {
+      const uint64_t before = (uint64_t{1} << bit) - 1;
+      count_feeds(feeds & before, origins & before);
+      feeds &= ~uint64_t{0} << bit << 1;
+      origins &= ~uint64_t{0} << bit << 1;
+    };
     const uint8_t c = data[i];
     const LaneAction what = action[c];
     // Brackets, the most frequent, take a two-way branch rather than the
@@ -414,6 +419,7 @@ namespace {
       // Pushes and pops that cannot fail are made here, with the position
       // only where a push records it; the ordinary way writes the reports.
       if (kind < 4) {
+        catch_up();
         if (own.count < limit[static_cast<size_t>(kind)] &&
             (!nested || nesting.count < nesting_limit)) [[likely]] {
           lane.push(own, i, pair.opener);
@@ -432,10 +438,12 @@ namespace {
         if (nested) --nesting.count;
         if (level != top_level) raise_level(i);
       } else {
+        catch_up();
         close_at(checker, pair, lane.at(i), nested);
       }
       continue;
     }
+    catch_up();
     switch (what) {
       case LaneAction::kStop:
         stop = i;
