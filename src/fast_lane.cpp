@@ -381,10 +381,7 @@ namespace {
     lane.line += __builtin_popcountll(counted);
     const uint64_t last_bit = 63 ^ static_cast<uint64_t>(__builtin_clzll(counted_origins | 1));
     const auto origin = static_cast<int64_t>(word * 64 + last_bit);
-    // Whether a line begins between two bytes looked at is as good as
-    // random: a mask takes the origin, where a branch would be mispredicted.
-    const int64_t take = -static_cast<int64_t>(counted_origins != 0);
-    lane.column_origin ^= (lane.column_origin ^ origin) & take;
+    lane.column_origin = counted_origins != 0 ? origin : lane.column_origin;
   };
   size_t stop = end;
   for (;;) {
