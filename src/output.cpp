@@ -72,8 +72,9 @@ size_t format_decimal(int64_t value, char* out) {
   constexpr uint64_t kTenToEight = 100000000;
   if (magnitude < 10000) return static_cast<size_t>(p - out) + put_up_to_four(magnitude, p);
   if (magnitude < kTenToEight) return static_cast<size_t>(p - out) + put_up_to_eight(magnitude, p);
-  // Below 10^16 the digits before the last eight are up to eight more;
-  // above, up to three before sixteen (an int64_t has at most 19).
+  // Below 10^16 the digits before the last eight are up to eight more,
+  // mostly up to four (offsets below a terabyte); above, up to three
+  // before sixteen (an int64_t has at most 19).
   uint64_t low_eight = magnitude % kTenToEight;
   magnitude /= kTenToEight;
   uint64_t middle_eight = 0;
@@ -82,7 +83,7 @@ size_t format_decimal(int64_t value, char* out) {
     middle_eight = magnitude % kTenToEight;
     magnitude /= kTenToEight;
   }
-  p += put_up_to_eight(magnitude, p);
+  p += magnitude < 10000 ? put_up_to_four(magnitude, p) : put_up_to_eight(magnitude, p);
   if (sixteen) {
     store_word(eight_digits(middle_eight), p);
     p += 8;

@@ -55,11 +55,17 @@ void format_location(Checker& checker, OutputStream& out, const Position& source
 
 void format_current_location(Checker& checker, OutputStream& out) {
   // Several diagnostics often share a character: its text is made once.
+  // The label and its colon stay while the input does.
   CurrentLocation& cache = checker.current_location;
   const Position& position = checker.reader.position;
-  if (cache.input != checker.input_serial || cache.offset != position.offset) {
+  if (cache.input != checker.input_serial) {
     cache.length = build_location(checker, position, true, cache.text.data());
+    cache.label_length = checker.file_label.size() + 1;
     cache.input = checker.input_serial;
+    cache.offset = position.offset;
+  } else if (cache.offset != position.offset) {
+    char* const numbers = cache.text.data() + cache.label_length;
+    cache.length = cache.label_length + build_location(checker, position, false, numbers);
     cache.offset = position.offset;
   }
   out.write(std::string_view(cache.text.data(), cache.length));
@@ -68,9 +74,8 @@ void format_current_location(Checker& checker, OutputStream& out) {
 void report_overflow(Checker& checker) {
   OutputStream& out = *checker.report_stream;
   format_current_location(checker, out);
-  out.write(":delimiter stack overflows limit of ");
-  out.put_decimal(DelimiterStack::kCapacity);
-  out.put('\n');
+  static_assert(DelimiterStack::kCapacity == 1023);
+  out.write(":delimiter stack overflows limit of 1023\n");
   ++checker.error_count;
 }
 

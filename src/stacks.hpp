@@ -95,6 +95,7 @@ using LocationText = std::array<char, 1024 + 4 * 24>;
 struct CurrentLocation {
   uint64_t input = 0;
   int64_t offset = -1;
+  size_t label_length = 0;  // with its colon
   size_t length = 0;
   LocationText text;
 };
