@@ -322,15 +322,16 @@ void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& class
   // One past the last escape character looked at: the byte there is
   // escaped, or the second of a doubled escape.
   size_t after_escape = ~size_t{0};
-  // The word of each level being worked on, written out when it is done;
-  // an opener in an earlier word is taken out of the array itself.
-  std::array<uint64_t, kPairLevels> level_words;
+  // The bits of the word being worked on that leave the levels from each
+  // one up, written out when the word is done; an opener in an earlier
+  // word is taken out of the arrays themselves.
+  std::array<uint64_t, kPairLevels> leaving_from;
   const auto escape_character = [&classes](uint8_t c) {
     return (c == '\\' && classes.backslash_escapes) || (c == '@' && classes.at_sign_escapes);
   };
   uint32_t quotes_so_far = 0;
   for (size_t word = 0; word < words; ++word) {
-    level_words.fill(settled[word]);
+    leaving_from.fill(0);
     pairs.inside[word] = 0;
     uint64_t quotes = 0;
     for (uint64_t bits = settled[word]; bits != 0; bits &= bits - 1) {
@@ -356,11 +357,8 @@ void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& class
         size_t first_level = 0;
         while (height > kPairLevelHeights[first_level]) ++first_level;
         const bool opener_here = opener.at / 64 == word;
-        const uint64_t bits_here = uint64_t{1} << (at % 64) | uint64_t{opener_here}
-                                                                  << (opener.at % 64);
-        for (size_t level = 0; level < kPairLevels; ++level) {
-          level_words[level] &= level >= first_level ? ~bits_here : ~uint64_t{0};
-        }
+        leaving_from[first_level] |= uint64_t{1} << (at % 64) | uint64_t{opener_here}
+                                                                    << (opener.at % 64);
         if (!opener_here) {
           for (size_t level = first_level; level < kPairLevels; ++level) {
             pairs.paired[level][opener.at / 64] &= ~(uint64_t{1} << (opener.at % 64));
@@ -384,7 +382,7 @@ void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& class
       }
       if (role == kQuoteOperator && at > 0 && (is_white(data[at - 1]) || data[at - 1] == '(')) {
         // It does nothing, whatever the stacks hold: no level looks at it.
-        for (uint64_t& level_word : level_words) level_word &= ~(uint64_t{1} << (at % 64));
+        leaving_from[0] |= uint64_t{1} << (at % 64);
         continue;
       }
       // Anything else leaves the openers open; their brackets stay.
@@ -396,10 +394,11 @@ void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& class
     if (quotes != 0) {
       quotes_so_far += static_cast<uint32_t>(__builtin_popcountll(quotes));
       settled[word] &= ~quotes;
-      for (uint64_t& level_word : level_words) level_word &= ~quotes;
     }
+    uint64_t left = settled[word];
     for (size_t level = 0; level < kPairLevels; ++level) {
-      pairs.paired[level][word] = level_words[level];
+      left &= ~leaving_from[level];
+      pairs.paired[level][word] = left;
     }
   }
   pairs.quotes[words] = 0;
