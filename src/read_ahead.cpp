@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <system_error>
 
@@ -12,11 +13,36 @@ namespace pairscan {
 
 namespace {
 
+// Waking a thread through the kernel costs both sides tens of
+// microseconds, the more on a virtual machine, and the blocks of a large
+// input follow each other a few hundred microseconds apart. So a wait
+// first spins for about that long, and mostly ends with neither side in
+// the kernel (a notify finds no sleeper); only a wait on a slow input or
+// an idle reader goes on to sleep.
+constexpr std::chrono::microseconds kSpinBeforeSleep{300};
+
+inline void pause_briefly() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
 // Waits until done accepts what value holds, and returns that.
 template <typename T, typename Done>
 T wait_until(const std::atomic<T>& value, Done done) {
-  for (T seen = value.load(std::memory_order_acquire);;
-       seen = value.load(std::memory_order_acquire)) {
+  T seen = value.load(std::memory_order_acquire);
+  if (done(seen)) return seen;
+  const auto sleep_at = std::chrono::steady_clock::now() + kSpinBeforeSleep;
+  do {
+    for (int spin = 0; spin < 64; ++spin) {
+      pause_briefly();
+      seen = value.load(std::memory_order_acquire);
+      if (done(seen)) return seen;
+    }
+  } while (std::chrono::steady_clock::now() < sleep_at);
+  for (;; seen = value.load(std::memory_order_acquire)) {
     if (done(seen)) return seen;
     value.wait(seen, std::memory_order_acquire);
   }
@@ -88,8 +114,8 @@ void ReadAhead::begin(const Request& request) {
 
 ReadAhead::Result ReadAhead::finish() {
   Worker& worker = workers_[finished_++ % worker_count_];
-  // The workers are usually done long before the checker needs the block,
-  // so the wait rarely sleeps.
+  // The workers are usually done before the checker needs the block, so
+  // the wait rarely sleeps.
   wait_until(worker.state, [](int s) { return s == kDone; });
   worker.state.store(kIdle, std::memory_order_relaxed);
   return worker.result;
