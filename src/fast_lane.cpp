@@ -328,7 +328,10 @@ namespace {
   const auto& limits_of = table.limits;
   const auto fits = [&](int to) {
     const LevelLimits& limits = limits_of[static_cast<size_t>(to)];
-    bool within = !nested || nesting.count <= limits.nesting;
+    // The nesting stack holds the most, and is mostly what keeps a level
+    // out of reach.
+    if (nested && nesting.count > limits.nesting) return false;
+    bool within = true;
     for (size_t k = 0; k < 4; ++k) within &= own_stacks[k]->count <= limits.own[k];
     return within;
   };
