@@ -15,9 +15,11 @@
 # For each file and binary it prints the instructions per input byte of the
 # reading ahead (classification and pair finding, which worker threads do
 # for large inputs) and of everything else (the checking thread's work),
-# and their sum. The counts do not change from run to run; they say nothing
-# of branch mispredictions or cache misses, so confirm a gain in time with
-# bench/run.sh.
+# and their sum. Apart, and left out of the sum: the instructions of
+# threads that spin while they wait for a block, which depend on how the
+# threads happen to take turns. The other counts do not change from run to
+# run; they say nothing of branch mispredictions or cache misses, so
+# confirm a gain in time with bench/run.sh.
 set -euo pipefail
 export LC_ALL=C
 
@@ -58,7 +60,7 @@ TMP=$(mktemp -d "${TMPDIR:-/tmp}/pairscan-instructions.XXXXXX")
 trap 'rm -rf "$TMP"' EXIT
 
 printf 'instructions per input byte, first %s MiB of each file (cachegrind)\n' "$MIB"
-printf '%-10s %-9s %10s %10s %10s  %s\n' file preset reading checking total binary
+printf '%-10s %-9s %10s %10s %10s %10s  %s\n' file preset reading checking total waiting binary
 for entry in tex:-TeX bib:-BibTeX lisp:-Lisp nroff:-Nroff texinfo:-TeXinfo prose:; do
     name=${entry%%:*} preset=${entry#*:}
     source_file=$CORPUS/big/$name.txt
@@ -74,11 +76,14 @@ for entry in tex:-TeX bib:-BibTeX lisp:-Lisp nroff:-Nroff texinfo:-TeXinfo prose
             -v preset="${preset:-none}" -v bin="$b" '
             /^ *[0-9,]+ \(/ && !/PROGRAM TOTALS/ {
                 n = $1; gsub(",", "", n)
-                if ($0 ~ /classify|pair_brackets/) reading += n; else checking += n
+                if ($0 ~ /classify|pair_brackets/) reading += n
+                else if ($0 ~ /ReadAhead::finish|ReadAhead::work|_M_run|wait_until|clock_gettime/) waiting += n
+                else checking += n
             }
             END {
-                printf "%-10s %-9s %10.2f %10.2f %10.2f  %s\n", name, preset,
-                       reading / bytes, checking / bytes, (reading + checking) / bytes, bin
+                printf "%-10s %-9s %10.2f %10.2f %10.2f %10.2f  %s\n", name, preset,
+                       reading / bytes, checking / bytes, (reading + checking) / bytes,
+                       waiting / bytes, bin
             }'
     done
 done
