@@ -18,7 +18,8 @@ namespace {
 // input follow each other a few hundred microseconds apart. So a wait
 // first spins for about that long, and mostly ends with neither side in
 // the kernel (a notify finds no sleeper); only a wait on a slow input or
-// an idle reader goes on to sleep.
+// an idle reader goes on to sleep. Where the threads share a processor,
+// a spinning thread only holds back the one it waits for, and none spins.
 constexpr std::chrono::microseconds kSpinBeforeSleep{300};
 
 inline void pause_briefly() {
@@ -31,17 +32,21 @@ inline void pause_briefly() {
 
 // Waits until done accepts what value holds, and returns that.
 template <typename T, typename Done>
-T wait_until(const std::atomic<T>& value, Done done) {
+T wait_until(const std::atomic<T>& value, Done done, std::chrono::microseconds spin) {
   T seen = value.load(std::memory_order_acquire);
   if (done(seen)) return seen;
-  const auto sleep_at = std::chrono::steady_clock::now() + kSpinBeforeSleep;
-  do {
-    for (int spin = 0; spin < 64; ++spin) {
+  const auto sleep_at = std::chrono::steady_clock::now() + spin;
+  while (spin.count() != 0) {
+    for (int check = 0; check < 64; ++check) {
       pause_briefly();
       seen = value.load(std::memory_order_acquire);
       if (done(seen)) return seen;
     }
-  } while (std::chrono::steady_clock::now() < sleep_at);
+    if (std::chrono::steady_clock::now() >= sleep_at) break;
+    // Whatever else waits for this processor, the thread waited for or
+    // another program, gets it first: spinning must not hold either back.
+    std::this_thread::yield();
+  }
   for (;; seen = value.load(std::memory_order_acquire)) {
     if (done(seen)) return seen;
     value.wait(seen, std::memory_order_acquire);
@@ -87,6 +92,7 @@ bool ReadAhead::start() {
   if (worker_count_ != 0) return true;
   const unsigned processors = usable_processors();
   const size_t wanted = std::clamp<size_t>(processors > 1 ? processors - 1 : 1, 1, kMaxWorkers);
+  spin_ = processors > wanted ? kSpinBeforeSleep : std::chrono::microseconds{0};
   try {
     for (; worker_count_ < wanted; ++worker_count_) {
       Worker& worker = workers_[worker_count_];
@@ -116,20 +122,23 @@ ReadAhead::Result ReadAhead::finish() {
   Worker& worker = workers_[finished_++ % worker_count_];
   // The workers are usually done before the checker needs the block, so
   // the wait rarely sleeps.
-  wait_until(worker.state, [](int s) { return s == kDone; });
+  wait_until(
+      worker.state, [](int s) { return s == kDone; }, spin_);
   worker.state.store(kIdle, std::memory_order_relaxed);
   return worker.result;
 }
 
 void ReadAhead::work(Worker& worker) {
   for (;;) {
-    const int s = wait_until(worker.state, [](int s) { return s == kRequested || s == kQuit; });
+    const int s = wait_until(
+        worker.state, [](int s) { return s == kRequested || s == kQuit; }, spin_);
     if (s == kQuit) return;
     const Request request = worker.request;
     const uint64_t number = worker.number;
     // The reads of one input follow each other in the order of the
     // requests; after the end or an error there is nothing more to read.
-    wait_until(reads_made_, [number](uint64_t made) { return made == number; });
+    wait_until(
+        reads_made_, [number](uint64_t made) { return made == number; }, spin_);
     ssize_t got = 0;
     int error_number = 0;
     if (!ended_.load(std::memory_order_acquire)) {

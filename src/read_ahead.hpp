@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <thread>
@@ -81,6 +82,8 @@ class ReadAhead {
   // met the end or an error: the requests after it read nothing.
   std::atomic<uint64_t> reads_made_{0};
   std::atomic<bool> ended_{false};
+  // How long a wait spins before it sleeps.
+  std::chrono::microseconds spin_{0};
 };
 
 // Makes the size bytes that a read put into request.bytes ready for the
