@@ -37,10 +37,10 @@ def main():
     if not os.path.isfile(args.file):
         parser.error(f"no such file: {args.file}")
     builds = []
-    for spec in args.builds:
-        name, sep, binary = spec.partition("=")
+    for build in args.builds:
+        name, sep, binary = build.partition("=")
         if not sep or not name or not os.access(binary, os.X_OK):
-            parser.error(f"'{spec}' is not NAME=BINARY with an executable BINARY")
+            parser.error(f"'{build}' is not NAME=BINARY with an executable BINARY")
         builds.append((name, binary))
 
     times = {name: [] for name, _ in builds}
