@@ -12,7 +12,7 @@ Pin the run with taskset to compare with a given number of processors.
 
 Example:
   taskset -c 0-8 bench/compare.py --preset=-TeX --rounds 20 \\
-      ~/.cache/pairscan-corpus/big/tex.txt head=build-bench/pairscan old=/tmp/old/pairscan
+      ~/.cache/pairscan-corpus/big/tex.txt head=build-bench/pairscan old=../old/build-bench/pairscan
 """
 import argparse
 import os
