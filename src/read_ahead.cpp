@@ -15,11 +15,12 @@ namespace {
 
 // Waking a thread through the kernel costs both sides tens of
 // microseconds, the more on a virtual machine, and the blocks of a large
-// input follow each other a few hundred microseconds apart. So a wait
-// first spins for about that long, and mostly ends with neither side in
+// input are handed over about a hundred microseconds apart. So a wait
+// first spins for a few times that, and mostly ends with neither side in
 // the kernel (a notify finds no sleeper); only a wait on a slow input or
-// an idle reader goes on to sleep. Where the threads share a processor,
-// a spinning thread only holds back the one it waits for, and none spins.
+// an idle reader goes on to sleep. Where the threads would outnumber the
+// processors, a spinning thread could only hold back the one it waits
+// for, and none spins.
 constexpr std::chrono::microseconds kSpinBeforeSleep{300};
 
 inline void pause_briefly() {
@@ -30,22 +31,25 @@ inline void pause_briefly() {
 #endif
 }
 
-// Waits until done accepts what value holds, and returns that.
+// Waits until done accepts what value holds, and returns that; spins for
+// up to spin first.
 template <typename T, typename Done>
-T wait_until(const std::atomic<T>& value, Done done, std::chrono::microseconds spin) {
+T wait_until(const std::atomic<T>& value, std::chrono::microseconds spin, Done done) {
   T seen = value.load(std::memory_order_acquire);
   if (done(seen)) return seen;
-  const auto sleep_at = std::chrono::steady_clock::now() + spin;
-  while (spin.count() != 0) {
-    for (int check = 0; check < 64; ++check) {
-      pause_briefly();
-      seen = value.load(std::memory_order_acquire);
-      if (done(seen)) return seen;
+  if (spin.count() != 0) {
+    const auto sleep_at = std::chrono::steady_clock::now() + spin;
+    for (;;) {
+      for (int check = 0; check < 64; ++check) {
+        pause_briefly();
+        seen = value.load(std::memory_order_acquire);
+        if (done(seen)) return seen;
+      }
+      if (std::chrono::steady_clock::now() >= sleep_at) break;
+      // Whatever else waits for this processor, the thread waited for or
+      // another program, gets it first: spinning must not hold either back.
+      std::this_thread::yield();
     }
-    if (std::chrono::steady_clock::now() >= sleep_at) break;
-    // Whatever else waits for this processor, the thread waited for or
-    // another program, gets it first: spinning must not hold either back.
-    std::this_thread::yield();
   }
   for (;; seen = value.load(std::memory_order_acquire)) {
     if (done(seen)) return seen;
@@ -122,23 +126,21 @@ ReadAhead::Result ReadAhead::finish() {
   Worker& worker = workers_[finished_++ % worker_count_];
   // The workers are usually done before the checker needs the block, so
   // the wait rarely sleeps.
-  wait_until(
-      worker.state, [](int s) { return s == kDone; }, spin_);
+  wait_until(worker.state, spin_, [](int s) { return s == kDone; });
   worker.state.store(kIdle, std::memory_order_relaxed);
   return worker.result;
 }
 
 void ReadAhead::work(Worker& worker) {
   for (;;) {
-    const int s = wait_until(
-        worker.state, [](int s) { return s == kRequested || s == kQuit; }, spin_);
+    const int s =
+        wait_until(worker.state, spin_, [](int s) { return s == kRequested || s == kQuit; });
     if (s == kQuit) return;
     const Request request = worker.request;
     const uint64_t number = worker.number;
     // The reads of one input follow each other in the order of the
     // requests; after the end or an error there is nothing more to read.
-    wait_until(
-        reads_made_, [number](uint64_t made) { return made == number; }, spin_);
+    wait_until(reads_made_, spin_, [number](uint64_t made) { return made == number; });
     ssize_t got = 0;
     int error_number = 0;
     if (!ended_.load(std::memory_order_acquire)) {
