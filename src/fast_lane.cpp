@@ -268,6 +268,7 @@ namespace {
   DelimiterStack* const own_stacks[] = {&stacks.paren_stack, &stacks.bracket_stack,
                                         &stacks.brace_stack, &stacks.angle_stack};
   constexpr uint16_t kFull = DelimiterStack::kCapacity;
+  constexpr size_t kFetchAhead = 4096;
   const bool bibtex = checker.settings.mode == Mode::kBibTeX;
   const bool nroff = checker.settings.mode == Mode::kNroff;
   const bool tex = checker.settings.mode == Mode::kTeX;
@@ -391,6 +392,9 @@ namespace {
     while (bits == 0) {
       count_feeds(feeds, origins);
       if (++word * 64 >= end) goto done;
+      // The bytes were read in on another processor: fetching them ahead
+      // saves waiting for each line of them when a bit first points there.
+      __builtin_prefetch(data + std::min(word * 64 + kFetchAhead, end));
       bits = special[word];
       feeds = line_feeds[word];
       origins = window.line_origins[word];
