@@ -25,7 +25,8 @@
 #      that fits the file, `wc -l` on the same file timed in the same hyperfine
 #      run, their ratio, peak resident memory, size of the report;
 #   2. report rate on the diagnostic-heavy big/close_paren.txt;
-#   3. many small files: files/tex/* in one run against `cat` of the same files;
+#   3. many small files: files/KIND/* in one run, with the kind's preset, against
+#      `cat` of the same files (the goal is set for files/tex);
 #   4. peak resident memory for a 1 KiB and a 5 GiB input read from a pipe.
 # Reports are written to /dev/null (the formatting work is part of the time).
 # shellcheck disable=SC2059  # the table layouts are kept in format variables
@@ -353,36 +354,54 @@ if [ -n "$CP_LINES" ]; then
 fi
 
 # ---------------------------------------------------------------- 3. small files
-echo "== many small files (files/tex/*, -TeX, all in one run, against cat)"
-shopt -s nullglob
-small=(files/tex/*)
-shopt -u nullglob
-[ ${#small[@]} -gt 0 ] || die "no files in $CORPUS/files/tex"
-sbytes=$(cat -- "${small[@]}" | wc -c)
-if "$BIN" -TeX "${small[@]}" > /dev/null 2> "$TMP/stderr"; then STATUS=0; else STATUS=$?; fi
-check_status "files/tex/*"
-glob="files/tex/*"
-cmd_p="$(q "$BIN") -TeX $glob > /dev/null"
-cmd_c="cat $glob > /dev/null"
-sfmt='%-10s %8s %11s %8s %6s'
+echo "== many small files (files/KIND/* with the preset of the kind, all in one run, against cat)"
+sfmt='%-8s %-9s %6s %8s %11s %8s %6s'
 if [ "$PLAIN" = 1 ]; then
-    hyperfine_run "$TMP/small.json" pairscan "$cmd_p" cat "$cmd_c" \
-        pairscan_plain "$(q "$PLAIN_BIN") -TeX $glob > /dev/null"
-    medians "$TMP/small.json" pairscan cat pairscan_plain > "$TMP/med"
-    { read -r tp; read -r tc; read -r tpl; } < "$TMP/med"
-    printf "$sfmt %9s %s\n" files MiB "pairscan ms" "cat ms" ratio "plain ms" goal
+    printf "$sfmt %9s %s\n" kind preset files MiB "pairscan ms" "cat ms" ratio "plain ms" goal
 else
-    hyperfine_run "$TMP/small.json" pairscan "$cmd_p" cat "$cmd_c"
-    medians "$TMP/small.json" pairscan cat > "$TMP/med"
-    { read -r tp; read -r tc; } < "$TMP/med"
-    printf "$sfmt %s\n" files MiB "pairscan ms" "cat ms" ratio goal
+    printf "$sfmt %s\n" kind preset files MiB "pairscan ms" "cat ms" ratio goal
 fi
-ratio=$(fmt_ratio "$tp" "$tc")
-mark=ok; le "$ratio" 2.0 || mark=SLOW
-row=$(printf "$sfmt" "${#small[@]}" "$(fmt_mib "$sbytes")" "$(fmt_ms "$tp")" "$(fmt_ms "$tc")" "$ratio")
-[ "$PLAIN" = 1 ] && row+=$(printf ' %9s' "$(fmt_ms "$tpl")")
-row+=" <=2.0 $mark"
-echo "$row"
+for kind in tex bib lisp nroff texinfo prose; do
+    case $kind in
+        tex) preset=-TeX ;; bib) preset=-BibTeX ;; lisp) preset=-Lisp ;;
+        nroff) preset=-Nroff ;; texinfo) preset=-TeXinfo ;; *) preset='' ;;
+    esac
+    shopt -s nullglob
+    small=(files/"$kind"/*)
+    shopt -u nullglob
+    if [ ${#small[@]} -eq 0 ]; then
+        [ "$kind" = tex ] && die "no files in $CORPUS/files/tex"
+        continue
+    fi
+    sbytes=$(cat -- "${small[@]}" | wc -c)
+    if "$BIN" $preset "${small[@]}" > /dev/null 2> "$TMP/stderr"; then STATUS=0; else STATUS=$?; fi
+    check_status "files/$kind/*"
+    glob="files/$kind/*"
+    cmd_p="$(q "$BIN") $preset $glob > /dev/null"
+    cmd_c="cat $glob > /dev/null"
+    if [ "$PLAIN" = 1 ]; then
+        hyperfine_run "$TMP/small.json" pairscan "$cmd_p" cat "$cmd_c" \
+            pairscan_plain "$(q "$PLAIN_BIN") $preset $glob > /dev/null"
+        medians "$TMP/small.json" pairscan cat pairscan_plain > "$TMP/med"
+        { read -r tp; read -r tc; read -r tpl; } < "$TMP/med"
+    else
+        hyperfine_run "$TMP/small.json" pairscan "$cmd_p" cat "$cmd_c"
+        medians "$TMP/small.json" pairscan cat > "$TMP/med"
+        { read -r tp; read -r tc; } < "$TMP/med"
+    fi
+    ratio=$(fmt_ratio "$tp" "$tc")
+    row=$(printf "$sfmt" "$kind" "${preset:-none}" "${#small[@]}" "$(fmt_mib "$sbytes")" \
+        "$(fmt_ms "$tp")" "$(fmt_ms "$tc")" "$ratio")
+    [ "$PLAIN" = 1 ] && row+=$(printf ' %9s' "$(fmt_ms "$tpl")")
+    # The goal is set for TeX sources; the other kinds are shown alike.
+    if [ "$kind" = tex ]; then
+        mark=ok; le "$ratio" 2.0 || mark=SLOW
+        row+=" <=2.0 $mark"
+    else
+        row+=" -"
+    fi
+    echo "$row"
+done
 echo
 
 # ---------------------------------------------------------------- 4. memory
