@@ -76,7 +76,7 @@ for entry in tex:-TeX bib:-BibTeX lisp:-Lisp nroff:-Nroff texinfo:-TeXinfo prose
             -v preset="${preset:-none}" -v bin="$b" '
             /^ *[0-9,]+ \(/ && !/PROGRAM TOTALS/ {
                 n = $1; gsub(",", "", n)
-                if ($0 ~ /classify|pair_brackets/) reading += n
+                if ($0 ~ /classify|pair_brackets|find_pairs/) reading += n
                 else if ($0 ~ /ReadAhead::finish|ReadAhead::work|_M_run|wait_until|clock_gettime/) waiting += n
                 else checking += n
             }

@@ -282,8 +282,12 @@ __attribute__((target("avx2"))) void classify_avx2(const uint8_t* data, size_t s
 
 #endif
 
-void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& classes,
-                   uint64_t* settled, const PairBits& pairs) {
+namespace {
+
+// Inline, so that each caller compiles it for its own instruction set.
+[[gnu::always_inline]] inline void find_pairs(const uint8_t* data, size_t size,
+                                              const ByteClassTable& classes, uint64_t* settled,
+                                              const PairBits& pairs) {
   const size_t words = (size + 63) / 64;
   const auto mark_inside = [&pairs](size_t from, size_t to) {  // bytes from + 1 to to
     for (size_t at = from + 1; at <= to;) {
@@ -405,6 +409,28 @@ void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& class
   pairs.quotes_before[words] = quotes_so_far;
   leave_open();
   *pairs.depth = depth;
+}
+
+#if defined(__x86_64__) && !defined(__POPCNT__)
+// The double quotes of every word are counted.
+[[gnu::target("popcnt")]] void find_pairs_with_popcnt(const uint8_t* data, size_t size,
+                                                      const ByteClassTable& classes,
+                                                      uint64_t* settled, const PairBits& pairs) {
+  find_pairs(data, size, classes, settled, pairs);
+}
+#endif
+
+}  // namespace
+
+void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& classes,
+                   uint64_t* settled, const PairBits& pairs) {
+#if defined(__x86_64__) && !defined(__POPCNT__)
+  if (__builtin_cpu_supports("popcnt")) {
+    find_pairs_with_popcnt(data, size, classes, settled, pairs);
+    return;
+  }
+#endif
+  find_pairs(data, size, classes, settled, pairs);
 }
 
 bool kernel_supported(Kernel kernel) {
