@@ -395,11 +395,6 @@ namespace {
       // The bytes were read in on another processor: fetching them ahead
       // saves waiting for each line of them when a bit first points there.
       __builtin_prefetch(data + std::min(word * 64 + kFetchAhead, end));
-      if (word % 8 == 0) {
-        const size_t ahead = std::min(word + 64, end / 64);
-        for (const uint64_t* level_words : level_bits) __builtin_prefetch(level_words + ahead);
-        __builtin_prefetch(window.inside + ahead);
-      }
       bits = special[word];
       feeds = line_feeds[word];
       origins = window.line_origins[word];
