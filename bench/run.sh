@@ -219,6 +219,22 @@ for n in names:
 EOF
 }
 
+# time_against JSON PAIRSCAN_CMD REFERENCE PLAIN_CMD: times pairscan and the
+# reference command (`wc -l` or `cat`), and with --plain the plain build,
+# in one hyperfine run; sets TP, TR and TPL to their median seconds.
+TP='' TR='' TPL=''
+time_against() {
+    if [ "$PLAIN" = 1 ]; then
+        hyperfine_run "$1" pairscan "$2" reference "$3" pairscan_plain "$4"
+        medians "$1" pairscan reference pairscan_plain > "$TMP/med"
+        { read -r TP; read -r TR; read -r TPL; } < "$TMP/med"
+    else
+        hyperfine_run "$1" pairscan "$2" reference "$3"
+        medians "$1" pairscan reference > "$TMP/med"
+        { read -r TP; read -r TR; } < "$TMP/med"
+    fi
+}
+
 # peak_rss CMD...: runs CMD under GNU time, stdout to /dev/null; sets RSS
 # to its peak resident memory in KiB and STATUS to its exit status.
 STATUS=0 RSS=''
@@ -305,18 +321,9 @@ for k in "${BIG[@]}"; do
     check_status "big/$k.txt (memory run)"
     rss=$RSS
 
-    cmd_p="$(q "$BIN")${preset:+ $preset} $(q "$f") > /dev/null"
-    cmd_w="wc -l $(q "$f") > /dev/null"
-    if [ "$PLAIN" = 1 ]; then
-        cmd_pl="$(q "$PLAIN_BIN")${preset:+ $preset} $(q "$f") > /dev/null"
-        hyperfine_run "$TMP/$k.json" pairscan "$cmd_p" wc "$cmd_w" pairscan_plain "$cmd_pl"
-        medians "$TMP/$k.json" pairscan wc pairscan_plain > "$TMP/med"
-        { read -r tp; read -r tw; read -r tpl; } < "$TMP/med"
-    else
-        hyperfine_run "$TMP/$k.json" pairscan "$cmd_p" wc "$cmd_w"
-        medians "$TMP/$k.json" pairscan wc > "$TMP/med"
-        { read -r tp; read -r tw; } < "$TMP/med"
-    fi
+    time_against "$TMP/$k.json" "$(q "$BIN")${preset:+ $preset} $(q "$f") > /dev/null" \
+        "wc -l $(q "$f") > /dev/null" "$(q "$PLAIN_BIN")${preset:+ $preset} $(q "$f") > /dev/null"
+    tp=$TP tw=$TR tpl=$TPL
 
     ratio=$(fmt_ratio "$tp" "$tw")
     if [ -n "$goal" ]; then
@@ -377,18 +384,9 @@ for kind in tex bib lisp nroff texinfo prose; do
     if "$BIN" $preset "${small[@]}" > /dev/null 2> "$TMP/stderr"; then STATUS=0; else STATUS=$?; fi
     check_status "files/$kind/*"
     glob="files/$kind/*"
-    cmd_p="$(q "$BIN") $preset $glob > /dev/null"
-    cmd_c="cat $glob > /dev/null"
-    if [ "$PLAIN" = 1 ]; then
-        hyperfine_run "$TMP/small.json" pairscan "$cmd_p" cat "$cmd_c" \
-            pairscan_plain "$(q "$PLAIN_BIN") $preset $glob > /dev/null"
-        medians "$TMP/small.json" pairscan cat pairscan_plain > "$TMP/med"
-        { read -r tp; read -r tc; read -r tpl; } < "$TMP/med"
-    else
-        hyperfine_run "$TMP/small.json" pairscan "$cmd_p" cat "$cmd_c"
-        medians "$TMP/small.json" pairscan cat > "$TMP/med"
-        { read -r tp; read -r tc; } < "$TMP/med"
-    fi
+    time_against "$TMP/small.json" "$(q "$BIN") $preset $glob > /dev/null" "cat $glob > /dev/null" \
+        "$(q "$PLAIN_BIN") $preset $glob > /dev/null"
+    tp=$TP tc=$TR tpl=$TPL
     ratio=$(fmt_ratio "$tp" "$tc")
     row=$(printf "$sfmt" "$kind" "${preset:-none}" "${#small[@]}" "$(fmt_mib "$sbytes")" \
         "$(fmt_ms "$tp")" "$(fmt_ms "$tc")" "$ratio")
