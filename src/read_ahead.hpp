@@ -20,7 +20,7 @@ namespace pairscan {
 
 class ReadAhead {
  public:
-  static constexpr size_t kMaxWorkers = 4;
+  static constexpr size_t kMaxWorkers = 6;
 
   struct Request {
     int fd = -1;

@@ -64,7 +64,11 @@ class Reader {
  public:
   static constexpr uint16_t kPushbackCapacity = 2048;
   static constexpr uint16_t kHistoryCapacity = 2048;  // both powers of two
-  static constexpr size_t kBufferSize = size_t{1} << 17;
+  // With its bit maps a block takes about 2.2 times its size. Six blocks
+  // of 96 KiB read ahead give each worker more time for its block than
+  // four of 128 KiB, in about the same memory.
+  static constexpr size_t kBufferSize = size_t{96} << 10;
+  static_assert(kBufferSize % 64 == 0, "the bit maps cover whole words");
   // Vector kernels load whole blocks, so the buffer is padded past its end.
   static constexpr size_t kBufferPadding = kClassifyPadding;
   // A read of this many bytes or more from a file or pipe starts reading
