@@ -15,7 +15,7 @@ namespace {
 
 // Waking a thread through the kernel costs both sides tens of
 // microseconds, the more on a virtual machine, and the blocks of a large
-// input are handed over about a hundred microseconds apart. So a wait
+// input are handed over 40 to 100 microseconds apart. So a wait
 // first spins for a few times that, and mostly ends with neither side in
 // the kernel (a notify finds no sleeper); only a wait on a slow input or
 // an idle reader goes on to sleep. Where the threads would outnumber the
