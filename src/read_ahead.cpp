@@ -22,6 +22,15 @@ namespace {
 // processors, a spinning thread could only hold back the one it waits
 // for, and none spins.
 constexpr std::chrono::microseconds kSpinBeforeSleep{300};
+// Where the checker is the slower side, a worker waits for its next
+// request longer than it spins: as long as the checker takes for a block
+// times the number of workers. A worker asleep in the kernel would have
+// the checker wake it, at the checker's cost, for a block it needs only
+// that much later; so the worker dozes a while first, looking again every
+// few tens of microseconds, and only then sleeps until woken.
+constexpr std::chrono::microseconds kDozeBeforeSleep{3000};
+constexpr std::chrono::microseconds kDozeStep{50};
+constexpr std::chrono::microseconds kNoDoze{0};
 
 inline void pause_briefly() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -32,9 +41,10 @@ inline void pause_briefly() {
 }
 
 // Waits until done accepts what value holds, and returns that; spins for
-// up to spin first.
+// up to spin first, then dozes for up to doze.
 template <typename T, typename Done>
-T wait_until(const std::atomic<T>& value, std::chrono::microseconds spin, Done done) {
+T wait_until(const std::atomic<T>& value, std::chrono::microseconds spin,
+             std::chrono::microseconds doze, Done done) {
   T seen = value.load(std::memory_order_acquire);
   if (done(seen)) return seen;
   if (spin.count() != 0) {
@@ -50,6 +60,14 @@ T wait_until(const std::atomic<T>& value, std::chrono::microseconds spin, Done d
       // another program, gets it first: spinning must not hold either back.
       std::this_thread::yield();
     }
+  }
+  if (doze.count() != 0) {
+    const auto sleep_at = std::chrono::steady_clock::now() + doze;
+    do {
+      std::this_thread::sleep_for(kDozeStep);
+      seen = value.load(std::memory_order_acquire);
+      if (done(seen)) return seen;
+    } while (std::chrono::steady_clock::now() < sleep_at);
   }
   for (;; seen = value.load(std::memory_order_acquire)) {
     if (done(seen)) return seen;
@@ -97,6 +115,7 @@ bool ReadAhead::start() {
   const unsigned processors = usable_processors();
   const size_t wanted = std::clamp<size_t>(processors > 1 ? processors - 1 : 1, 1, kMaxWorkers);
   spin_ = processors > wanted ? kSpinBeforeSleep : std::chrono::microseconds{0};
+  doze_ = processors > wanted ? kDozeBeforeSleep : kNoDoze;
   try {
     for (; worker_count_ < wanted; ++worker_count_) {
       Worker& worker = workers_[worker_count_];
@@ -126,7 +145,7 @@ ReadAhead::Result ReadAhead::finish() {
   Worker& worker = workers_[finished_++ % worker_count_];
   // The workers are usually done before the checker needs the block, so
   // the wait rarely sleeps.
-  wait_until(worker.state, spin_, [](int s) { return s == kDone; });
+  wait_until(worker.state, spin_, kNoDoze, [](int s) { return s == kDone; });
   worker.state.store(kIdle, std::memory_order_relaxed);
   return worker.result;
 }
@@ -134,13 +153,13 @@ ReadAhead::Result ReadAhead::finish() {
 void ReadAhead::work(Worker& worker) {
   for (;;) {
     const int s =
-        wait_until(worker.state, spin_, [](int s) { return s == kRequested || s == kQuit; });
+        wait_until(worker.state, spin_, doze_, [](int s) { return s == kRequested || s == kQuit; });
     if (s == kQuit) return;
     const Request request = worker.request;
     const uint64_t number = worker.number;
     // The reads of one input follow each other in the order of the
     // requests; after the end or an error there is nothing more to read.
-    wait_until(reads_made_, spin_, [number](uint64_t made) { return made == number; });
+    wait_until(reads_made_, spin_, kNoDoze, [number](uint64_t made) { return made == number; });
     ssize_t got = 0;
     int error_number = 0;
     if (!ended_.load(std::memory_order_acquire)) {
