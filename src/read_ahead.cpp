@@ -115,7 +115,6 @@ bool ReadAhead::start() {
   const unsigned processors = usable_processors();
   const size_t wanted = std::clamp<size_t>(processors > 1 ? processors - 1 : 1, 1, kMaxWorkers);
   spin_ = processors > wanted ? kSpinBeforeSleep : std::chrono::microseconds{0};
-  doze_ = processors > wanted ? kDozeBeforeSleep : kNoDoze;
   try {
     for (; worker_count_ < wanted; ++worker_count_) {
       Worker& worker = workers_[worker_count_];
@@ -151,9 +150,11 @@ ReadAhead::Result ReadAhead::finish() {
 }
 
 void ReadAhead::work(Worker& worker) {
+  // A wait that may not spin may not doze either.
+  const auto doze = spin_.count() != 0 ? kDozeBeforeSleep : kNoDoze;
   for (;;) {
     const int s =
-        wait_until(worker.state, spin_, doze_, [](int s) { return s == kRequested || s == kQuit; });
+        wait_until(worker.state, spin_, doze, [](int s) { return s == kRequested || s == kQuit; });
     if (s == kQuit) return;
     const Request request = worker.request;
     const uint64_t number = worker.number;

@@ -82,10 +82,8 @@ class ReadAhead {
   // met the end or an error: the requests after it read nothing.
   std::atomic<uint64_t> reads_made_{0};
   std::atomic<bool> ended_{false};
-  // How long a wait spins before it sleeps, and how long a worker's wait
-  // for a request then dozes.
+  // How long a wait spins before it sleeps.
   std::chrono::microseconds spin_{0};
-  std::chrono::microseconds doze_{0};
 };
 
 // Makes the size bytes that a read put into request.bytes ready for the
