@@ -30,7 +30,7 @@ constexpr std::chrono::microseconds kSpinBeforeSleep{300};
 // few tens of microseconds, and only then sleeps until woken.
 constexpr std::chrono::microseconds kDozeBeforeSleep{3000};
 constexpr std::chrono::microseconds kDozeStep{50};
-constexpr std::chrono::microseconds kNoDoze{0};
+constexpr std::chrono::microseconds kNoWait{0};
 
 inline void pause_briefly() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -114,7 +114,7 @@ bool ReadAhead::start() {
   if (worker_count_ != 0) return true;
   const unsigned processors = usable_processors();
   const size_t wanted = std::clamp<size_t>(processors > 1 ? processors - 1 : 1, 1, kMaxWorkers);
-  spin_ = processors > wanted ? kSpinBeforeSleep : std::chrono::microseconds{0};
+  spin_ = processors > wanted ? kSpinBeforeSleep : kNoWait;
   try {
     for (; worker_count_ < wanted; ++worker_count_) {
       Worker& worker = workers_[worker_count_];
@@ -144,14 +144,14 @@ ReadAhead::Result ReadAhead::finish() {
   Worker& worker = workers_[finished_++ % worker_count_];
   // The workers are usually done before the checker needs the block, so
   // the wait rarely sleeps.
-  wait_until(worker.state, spin_, kNoDoze, [](int s) { return s == kDone; });
+  wait_until(worker.state, spin_, kNoWait, [](int s) { return s == kDone; });
   worker.state.store(kIdle, std::memory_order_relaxed);
   return worker.result;
 }
 
 void ReadAhead::work(Worker& worker) {
   // A wait that may not spin may not doze either.
-  const auto doze = spin_.count() != 0 ? kDozeBeforeSleep : kNoDoze;
+  const auto doze = spin_.count() != 0 ? kDozeBeforeSleep : kNoWait;
   for (;;) {
     const int s =
         wait_until(worker.state, spin_, doze, [](int s) { return s == kRequested || s == kQuit; });
@@ -160,7 +160,7 @@ void ReadAhead::work(Worker& worker) {
     const uint64_t number = worker.number;
     // The reads of one input follow each other in the order of the
     // requests; after the end or an error there is nothing more to read.
-    wait_until(reads_made_, spin_, kNoDoze, [number](uint64_t made) { return made == number; });
+    wait_until(reads_made_, spin_, kNoWait, [number](uint64_t made) { return made == number; });
     ssize_t got = 0;
     int error_number = 0;
     if (!ended_.load(std::memory_order_acquire)) {
