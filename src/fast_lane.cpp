@@ -367,12 +367,20 @@ namespace {
     while (to > 0 && !fits(to)) --to;
     change_level(to, i);
   };
-  // After a pop below the top level; the byte after it must lie in no
-  // pair.
+  // After a pop below the top level, at the closer at index i. A higher
+  // level must pass over no pair that holds the byte after it: that byte
+  // lies in no pair at all, or the level still looks at the closer. A pair
+  // passed over there that held the byte would hold the closer too, and
+  // with it the closer's own pair, which is lower and passed over as well.
   const auto raise_level = [&](size_t i) {
-    if (!fits(level + 1) || inside_pair(i + 1)) return;
+    const bool in_no_pair = !inside_pair(i + 1);
+    const auto admits = [&](int to) {
+      const uint64_t looked_at = level_bits[static_cast<size_t>(to)][i / 64] >> (i % 64) & 1;
+      return fits(to) && (in_no_pair || looked_at != 0);
+    };
+    if (!admits(level + 1)) return;
     int to = level + 1;
-    while (to < top_level && fits(to + 1)) ++to;
+    while (to < top_level && admits(to + 1)) ++to;
     change_level(to, i);
   };
   uint64_t feeds = line_feeds[word] & from_start;
@@ -395,6 +403,13 @@ namespace {
       // The bytes were read in on another processor: fetching them ahead
       // saves waiting for each line of them when a bit first points there.
       __builtin_prefetch(data + std::min(word * 64 + kFetchAhead, end));
+      // Below the top level the stacks are nearly full and the level
+      // changes often, each time to a word of another level's bits.
+      if (level != top_level && word % 8 == 0) {
+        const size_t ahead = std::min(word + kFetchAhead / 64, end / 64);
+        for (const uint64_t* level_words : level_bits) __builtin_prefetch(level_words + ahead);
+        __builtin_prefetch(window.inside + ahead);
+      }
       bits = special[word];
       feeds = line_feeds[word];
       origins = window.line_origins[word];
