@@ -124,15 +124,18 @@ TEST(FastLane, SameOutputAsPlainReading) {
 }
 
 // Random inputs over alphabet, each checked with random settings and read
-// size both ways.
+// size both ways. With filled, each starts with about that many openers, so
+// that the stacks are nearly full and the lane changes its level of pair
+// passing at almost every push and pop.
 void expect_random_inputs_match(uint32_t seed, const std::string& alphabet, int rounds,
-                                size_t longest) {
+                                size_t longest, size_t filled = 0) {
   std::mt19937 random(seed);
   for (int round = 0; round < rounds; ++round) {
     std::string input(random() % longest, ' ');
     for (char& c : input) c = alphabet[random() % alphabet.size()];
+    if (filled != 0) input.insert(0, filled - 16 + random() % 24, "(`"[random() % 2]);
     const auto& [name, configure] = setting_table()[random() % setting_table().size()];
-    const size_t read_size = 1 + random() % 80;
+    const size_t read_size = random() % 4 == 0 ? Reader::kBufferSize : 1 + random() % 80;
     const Outcome plain = check(input, configure, {false, Kernel::kScalar}, read_size);
     ASSERT_EQ(check(input, configure, {true, best_kernel()}, read_size), plain)
         << name << " round " << round << " input [" << input << "]";
@@ -146,6 +149,12 @@ TEST(FastLane, RandomInputsMatchPlainReading) {
 // Escapes, doubled escapes and what follows them, densely.
 TEST(FastLane, RandomEscapesMatchPlainReading) {
   expect_random_inputs_match(1999, "\\\\\\$$\n\n \t({})@*'\"x", 600, 200);
+}
+
+// Pairs of every height, and forms that cannot be passed over, under
+// nearly full stacks.
+TEST(FastLane, NearlyFullStacksMatchPlainReading) {
+  expect_random_inputs_match(1023, "((((()))))[[]]{{}}  \n\tx'`\"", 300, 3000, 1020);
 }
 
 }  // namespace
