@@ -326,6 +326,18 @@ namespace {
   // One past the last escape character looked at: the byte there is
   // escaped, or the second of a doubled escape.
   size_t after_escape = ~size_t{0};
+  // Whether that escape may lie in a pair: a backslash that escapes what
+  // the fast lane takes in stride, in the same word (no line end, tab, at
+  // sign that escapes in turn, or Nroff's string reference). It and the
+  // byte it escapes then leave every stack alone.
+  bool escape_in_pair = false;
+  const auto may_lie_in_pair = [&classes, data, size](size_t at) {
+    if (data[at] != '\\' || at + 1 >= size || (at + 1) / 64 != at / 64) return false;
+    const uint8_t next = data[at + 1];
+    return next != '\n' && next != '\r' && next != '\t' &&
+           !(next == '@' && classes.at_sign_escapes) &&
+           !(next == '*' && classes.star_after_escape_matters);
+  };
   // The bits of the word being worked on that leave the levels from each
   // one up, written out when the word is done; an opener in an earlier
   // word is taken out of the arrays themselves.
@@ -340,7 +352,9 @@ namespace {
     uint64_t quotes = 0;
     for (uint64_t bits = settled[word]; bits != 0; bits &= bits - 1) {
       const size_t at = word * 64 + static_cast<size_t>(__builtin_ctzll(bits));
-      const uint8_t role = at == after_escape ? uint8_t{kBreaks} : classes.pairing[data[at]];
+      const bool escaped = at == after_escape;
+      if (escaped && escape_in_pair) continue;
+      const uint8_t role = escaped ? uint8_t{kBreaks} : classes.pairing[data[at]];
       if (role >= kOpener && role < kCloser && open < kMaxOpen) {
         open_stack[open++] = {static_cast<uint32_t>(at), static_cast<uint8_t>(role - kOpener), 0, 0,
                               0};
@@ -380,18 +394,27 @@ namespace {
       }
       if (role == kNeutral) continue;
       if (role == kCountedQuote) {
-        // The byte before the buffer is not known.
-        if (at > 0 && !escape_character(data[at - 1])) quotes |= uint64_t{1} << (at % 64);
-        continue;
+        // The byte before the buffer is not known, and no pair holds a
+        // quote there. After an escape character that is itself escaped,
+        // the quote is looked at rather than counted.
+        if (at == 0) continue;
+        if (!escape_character(data[at - 1])) {
+          quotes |= uint64_t{1} << (at % 64);
+          continue;
+        }
       }
       if (role == kQuoteOperator && at > 0 && (is_white(data[at - 1]) || data[at - 1] == '(')) {
         // It does nothing, whatever the stacks hold: no level looks at it.
         leaving_from[0] |= uint64_t{1} << (at % 64);
         continue;
       }
+      if (role == kEscape) {
+        after_escape = at + 1;
+        escape_in_pair = may_lie_in_pair(at);
+        if (escape_in_pair) continue;
+      }
       // Anything else leaves the openers open; their brackets stay.
       leave_open();
-      if (role == kEscape) after_escape = at + 1;
     }
     pairs.quotes[word] = quotes;
     pairs.quotes_before[word] = quotes_so_far;
