@@ -394,14 +394,9 @@ namespace {
       }
       if (role == kNeutral) continue;
       if (role == kCountedQuote) {
-        // The byte before the buffer is not known, and no pair holds a
-        // quote there. After an escape character that is itself escaped,
-        // the quote is looked at rather than counted.
-        if (at == 0) continue;
-        if (!escape_character(data[at - 1])) {
-          quotes |= uint64_t{1} << (at % 64);
-          continue;
-        }
+        // The byte before the buffer is not known.
+        if (at > 0 && !escape_character(data[at - 1])) quotes |= uint64_t{1} << (at % 64);
+        continue;
       }
       if (role == kQuoteOperator && at > 0 && (is_white(data[at - 1]) || data[at - 1] == '(')) {
         // It does nothing, whatever the stacks hold: no level looks at it.

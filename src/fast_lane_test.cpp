@@ -96,6 +96,9 @@ TEST(FastLane, SameOutputAsPlainReading) {
       "\n\f)",
       R"(\@x @\(y) \\@{z} \*(a) \\*(b) \"c" \\"d")"
       "\n",
+      // Escapes inside pairs: one whose escaped byte lies in the next word,
+      // and Nroff's string references, where the lane stops.
+      std::string(61, 'x') + "(a\\(b)(c\\*d)(\\*(e))\n",
       // Double quotes left open where the lane stops (a dollar, a form
       // feed, an empty line), after tabs and line feeds, across a word,
       // and next to escaped ones.
