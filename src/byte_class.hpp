@@ -103,8 +103,9 @@ constexpr uint16_t kPairsNotFound = 0xffff;
 // The bracket pairs of a buffer that the fast lane may pass over: an
 // opener and the first closer after it of its own kind that leaves every
 // opener between them closed, with nothing between but brackets of such
-// pairs, bytes of the role kNeutral, and the line feeds that settled
-// leaves out. Pushing and popping such a pair and what it holds leaves
+// pairs, bytes of the role kNeutral, the line feeds that settled leaves
+// out, and the escapes that the fast lane takes in stride with what they
+// escape. Pushing and popping such a pair and what it holds leaves
 // every stack as it was, unless a push finds a full stack.
 //
 // The pairs come in levels by their height, the most pairs nested in one,

@@ -227,6 +227,13 @@ TEST(ByteClass, BracketPairs) {
       {"('a)", "ff.f", ".iii", {{1, 0, 0, 0}, 1}},
       {"'a (", "....", "....", {}},
       {"(f'a)", ".....", ".....", {}},
+      // An escape that the lane takes in stride leaves the stacks alone, as
+      // does what it escapes; one before a tab, or with the byte it
+      // escapes in the next word, does not.
+      {"{\\{}", "f..f", ".iii", {{0, 0, 1, 0}, 1}},
+      {"(\\\\)", "f..f", ".iii", {{1, 0, 0, 0}, 1}},
+      {"{\\\t}", "....", "....", {}},
+      {std::string(62, 'x') + "{\\{}", std::string(66, '.'), std::string(66, '.'), {}},
   };
   ByteClassTable classes;
   classes.clear();
