@@ -374,10 +374,10 @@ namespace {
   // with it the closer's own pair, which is lower and passed over as well.
   const auto raise_level = [&](size_t i) {
     const bool in_no_pair = !inside_pair(i + 1);
-    const auto admits = [&](int to) {
-      const uint64_t looked_at = level_bits[static_cast<size_t>(to)][i / 64] >> (i % 64) & 1;
-      return fits(to) && (in_no_pair || looked_at != 0);
+    const auto looked_at = [&](int to) {
+      return (level_bits[static_cast<size_t>(to)][i / 64] >> (i % 64) & 1) != 0;
     };
+    const auto admits = [&](int to) { return fits(to) && (in_no_pair || looked_at(to)); };
     if (!admits(level + 1)) return;
     int to = level + 1;
     while (to < top_level && admits(to + 1)) ++to;
