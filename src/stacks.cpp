@@ -1,5 +1,7 @@
 #include "stacks.hpp"
 
+#include <cstring>
+
 #include "checker.hpp"
 
 namespace pairscan {
@@ -10,19 +12,24 @@ bool inactive(const Checker& checker, const DelimiterStack& stack) {
   return &stack == &checker.stacks.nesting_stack && !checker.settings.nested;
 }
 
-void write_quoted(OutputStream& out, int c) {
-  out.put('`');
-  out.put(static_cast<char>(c));
-  out.put('\'');
+// Report lines are built in place in the output buffer, each in one piece:
+// fixed texts are copied at a length known when compiling.
+template <size_t N>
+char* append(char* p, const char (&text)[N]) {
+  std::memcpy(p, text, N - 1);
+  return p + N - 1;
 }
 
-}  // namespace
-
-namespace {
+char* append_quoted(char* p, int c) {
+  p[0] = '`';
+  p[1] = static_cast<char>(c);
+  p[2] = '\'';
+  return p + 3;
+}
 
 // Builds the location text at out (room for a LocationText) and returns
-// its length.
-size_t build_location(const Checker& checker, const Position& source, bool with_file, char* out) {
+// where it ends.
+char* build_location(const Checker& checker, const Position& source, bool with_file, char* out) {
   char* p = out;
   if (with_file) {
     const std::string_view label = checker.file_label;
@@ -37,68 +44,97 @@ size_t build_location(const Checker& checker, const Position& source, bool with_
   p += format_decimal(source.offset, p);
   const int64_t distance = checker.reader.position.offset - source.offset;
   if (distance != 0) {
-    *p++ = ':';
-    *p++ = '.';
-    *p++ = '-';
+    p = append(p, ":.-");
     p += format_decimal(distance, p);
   }
-  return static_cast<size_t>(p - out);
+  return p;
+}
+
+// Room for the current location in a report line.
+constexpr size_t kCurrentRoom = sizeof(LocationText) + 64;
+
+// Copies the text of the current location to out (room for kCurrentRoom)
+// and returns where it ends.
+char* put_current_location(Checker& checker, char* out) {
+  // Several diagnostics often share a character: its text is made once.
+  // The label and its colon stay while the input does.
+  CurrentLocation& cache = checker.current_location;
+  const Position& position = checker.reader.position;
+  if (cache.input != checker.input_serial) {
+    cache.length = static_cast<size_t>(build_location(checker, position, true, cache.text.data()) -
+                                       cache.text.data());
+    cache.label_length = checker.file_label.size() + 1;
+    cache.input = checker.input_serial;
+    cache.offset = position.offset;
+  } else if (cache.offset != position.offset) {
+    char* const numbers = cache.text.data() + cache.label_length;
+    cache.length = static_cast<size_t>(build_location(checker, position, false, numbers) -
+                                       cache.text.data());
+    cache.offset = position.offset;
+  }
+  // Most location texts are short: a copy of a fixed 64 bytes, of which
+  // the room and the cache have plenty, takes no call.
+  constexpr size_t kShort = 64;
+  static_assert(sizeof(LocationText) >= kShort);
+  if (cache.length <= kShort) {
+    std::memcpy(out, cache.text.data(), kShort);
+  } else {
+    std::memcpy(out, cache.text.data(), cache.length);
+  }
+  return out + cache.length;
+}
+
+// Writes a report line that build, given where the line starts, writes
+// into at most room bytes and returns the end of; counts the error.
+template <typename Build>
+void write_report(Checker& checker, size_t room, Build&& build) {
+  checker.report_stream->write_in_place(room, [&checker, &build](char* text) {
+    return static_cast<size_t>(build(put_current_location(checker, text)) - text);
+  });
+  ++checker.error_count;
 }
 
 }  // namespace
 
 void format_location(Checker& checker, OutputStream& out, const Position& source, bool with_file) {
   out.write_in_place(sizeof(LocationText), [&checker, &source, with_file](char* text) {
-    return build_location(checker, source, with_file, text);
+    return static_cast<size_t>(build_location(checker, source, with_file, text) - text);
   });
 }
 
 void format_current_location(Checker& checker, OutputStream& out) {
-  // Several diagnostics often share a character: its text is made once.
-  // The label and its colon stay while the input does.
-  CurrentLocation& cache = checker.current_location;
-  const Position& position = checker.reader.position;
-  if (cache.input != checker.input_serial) {
-    cache.length = build_location(checker, position, true, cache.text.data());
-    cache.label_length = checker.file_label.size() + 1;
-    cache.input = checker.input_serial;
-    cache.offset = position.offset;
-  } else if (cache.offset != position.offset) {
-    char* const numbers = cache.text.data() + cache.label_length;
-    cache.length = cache.label_length + build_location(checker, position, false, numbers);
-    cache.offset = position.offset;
-  }
-  out.write(std::string_view(cache.text.data(), cache.length));
+  out.write_in_place(kCurrentRoom, [&checker](char* text) {
+    return static_cast<size_t>(put_current_location(checker, text) - text);
+  });
 }
 
 void report_overflow(Checker& checker) {
-  OutputStream& out = *checker.report_stream;
-  format_current_location(checker, out);
   static_assert(DelimiterStack::kCapacity == 1023);
-  out.write(":delimiter stack overflows limit of 1023\n");
-  ++checker.error_count;
+  write_report(checker, kCurrentRoom + 64, [](char* p) {
+    return append(p, ":delimiter stack overflows limit of 1023\n");
+  });
 }
 
 void report_underflow(Checker& checker, int expected) {
-  OutputStream& out = *checker.report_stream;
-  format_current_location(checker, out);
-  out.write(":delimiter stack underflow: expected ");
-  write_quoted(out, expected);
-  out.write(" on stack\n");
-  ++checker.error_count;
+  write_report(checker, kCurrentRoom + 64, [expected](char* p) {
+    p = append(p, ":delimiter stack underflow: expected ");
+    p = append_quoted(p, expected);
+    return append(p, " on stack\n");
+  });
 }
 
 void report_mismatch(Checker& checker, const Position& top, int expected) {
-  OutputStream& out = *checker.report_stream;
-  format_current_location(checker, out);
-  out.write(":delimiter mismatch: saw ");
-  write_quoted(out, top.delimiter);
-  out.write(" at ");
-  format_location(checker, out, top, false);
-  out.write(": expected ");
-  write_quoted(out, expected);
-  out.put('\n');
-  ++checker.error_count;
+  write_report(checker, kCurrentRoom + sizeof(LocationText) + 64,
+               [&checker, &top, expected](char* p) {
+                 p = append(p, ":delimiter mismatch: saw ");
+                 p = append_quoted(p, top.delimiter);
+                 p = append(p, " at ");
+                 p = build_location(checker, top, false, p);
+                 p = append(p, ": expected ");
+                 p = append_quoted(p, expected);
+                 *p++ = '\n';
+                 return p;
+               });
 }
 
 namespace {
@@ -148,10 +184,13 @@ void unwind_nesting(Checker& checker, uint16_t depth) {
   OutputStream& out = *checker.report_stream;
   while (nesting.count != 0 && nesting.count > depth) {
     const Position& entry = nesting.entries[--nesting.count];
-    format_location(checker, out, entry, true);
-    out.write(":unmatched delimiter ");
-    write_quoted(out, entry.delimiter);
-    out.put('\n');
+    out.write_in_place(sizeof(LocationText) + 64, [&checker, &entry](char* text) {
+      char* p = build_location(checker, entry, true, text);
+      p = append(p, ":unmatched delimiter ");
+      p = append_quoted(p, entry.delimiter);
+      *p++ = '\n';
+      return static_cast<size_t>(p - text);
+    });
     ++checker.error_count;
   }
   reset_toggles(checker);
@@ -160,10 +199,13 @@ void unwind_nesting(Checker& checker, uint16_t depth) {
 void report_unmatched(Checker& checker, const DelimiterStack& stack, std::string_view label) {
   OutputStream& out = *checker.report_stream;
   for (uint16_t i = 0; i < stack.count; ++i) {
-    format_location(checker, out, stack.entries[i], true);
-    out.write(":unmatched delimiter ");
-    out.write(label);
-    out.put('\n');
+    out.write_in_place(sizeof(LocationText) + 64 + label.size(), [&](char* text) {
+      char* p = build_location(checker, stack.entries[i], true, text);
+      p = append(p, ":unmatched delimiter ");
+      for (const char c : label) *p++ = c;
+      *p++ = '\n';
+      return static_cast<size_t>(p - text);
+    });
   }
 }
 
