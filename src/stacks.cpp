@@ -68,8 +68,8 @@ char* put_current_location(Checker& checker, char* out) {
     cache.offset = position.offset;
   } else if (cache.offset != position.offset) {
     char* const numbers = cache.text.data() + cache.label_length;
-    cache.length = static_cast<size_t>(build_location(checker, position, false, numbers) -
-                                       cache.text.data());
+    cache.length =
+        static_cast<size_t>(build_location(checker, position, false, numbers) - cache.text.data());
     cache.offset = position.offset;
   }
   // Most location texts are short: a copy of a fixed 64 bytes, of which
@@ -110,9 +110,8 @@ void format_current_location(Checker& checker, OutputStream& out) {
 
 void report_overflow(Checker& checker) {
   static_assert(DelimiterStack::kCapacity == 1023);
-  write_report(checker, kCurrentRoom + 64, [](char* p) {
-    return append(p, ":delimiter stack overflows limit of 1023\n");
-  });
+  write_report(checker, kCurrentRoom + 64,
+               [](char* p) { return append(p, ":delimiter stack overflows limit of 1023\n"); });
 }
 
 void report_underflow(Checker& checker, int expected) {

@@ -47,6 +47,20 @@ TEST(Stacks, TwoCheckersAreIndependent) {
   EXPECT_EQ(second.checker->error_count, 2);
 }
 
+// The location text of the current character is copied whole when it is
+// short and byte by byte when not; either way the line reads the same.
+TEST(Stacks, ReportsAroundTheShortLocationLength) {
+  for (size_t length = 50; length <= 70; ++length) {
+    Harness h;
+    const std::string label(length, 'f');
+    EXPECT_EQ(h.check(label, "(]\n)"),
+              label + ":1:2:2:delimiter stack underflow: expected `[' on stack\n" + label +
+                  ":1:2:2:delimiter mismatch: saw `(' at 1:1:1:.-1: expected `['\n" + label +
+                  ":2:1:4:delimiter stack underflow: expected `(' on stack\n")
+        << "label of " << length;
+  }
+}
+
 TEST(Stacks, OverflowAtTheCapacity) {
   Harness h;
   const std::string report = h.check("t", std::string(1024, '['));
