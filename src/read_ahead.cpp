@@ -1,6 +1,5 @@
 #include "read_ahead.hpp"
 
-#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +7,8 @@
 #include <chrono>
 #include <cstring>
 #include <system_error>
+
+#include "waiting.hpp"
 
 namespace pairscan {
 
@@ -29,51 +30,7 @@ constexpr std::chrono::microseconds kSpinBeforeSleep{300};
 // that much later; so the worker dozes a while first, looking again every
 // few tens of microseconds, and only then sleeps until woken.
 constexpr std::chrono::microseconds kDozeBeforeSleep{3000};
-constexpr std::chrono::microseconds kDozeStep{50};
 constexpr std::chrono::microseconds kNoWait{0};
-
-inline void pause_briefly() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#elif defined(__aarch64__)
-  asm volatile("yield");
-#endif
-}
-
-// Waits until done accepts what value holds, and returns that; spins for
-// up to spin first, then dozes for up to doze.
-template <typename T, typename Done>
-T wait_until(const std::atomic<T>& value, std::chrono::microseconds spin,
-             std::chrono::microseconds doze, Done done) {
-  T seen = value.load(std::memory_order_acquire);
-  if (done(seen)) return seen;
-  if (spin.count() != 0) {
-    const auto sleep_at = std::chrono::steady_clock::now() + spin;
-    for (;;) {
-      for (int check = 0; check < 64; ++check) {
-        pause_briefly();
-        seen = value.load(std::memory_order_acquire);
-        if (done(seen)) return seen;
-      }
-      if (std::chrono::steady_clock::now() >= sleep_at) break;
-      // Whatever else waits for this processor, the thread waited for or
-      // another program, gets it first: spinning must not hold either back.
-      std::this_thread::yield();
-    }
-  }
-  if (doze.count() != 0) {
-    const auto sleep_at = std::chrono::steady_clock::now() + doze;
-    do {
-      std::this_thread::sleep_for(kDozeStep);
-      seen = value.load(std::memory_order_acquire);
-      if (done(seen)) return seen;
-    } while (std::chrono::steady_clock::now() < sleep_at);
-  }
-  for (;; seen = value.load(std::memory_order_acquire)) {
-    if (done(seen)) return seen;
-    value.wait(seen, std::memory_order_acquire);
-  }
-}
 
 }  // namespace
 
@@ -96,19 +53,6 @@ ReadAhead::~ReadAhead() {
     workers_[k].thread.join();
   }
 }
-
-namespace {
-
-// The processors this process may run on.
-unsigned usable_processors() {
-#if defined(__linux__)
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
-#endif
-  return std::thread::hardware_concurrency();
-}
-
-}  // namespace
 
 bool ReadAhead::start() {
   if (worker_count_ != 0) return true;
