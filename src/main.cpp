@@ -2,11 +2,18 @@
 
 #include "checker.hpp"
 #include "driver.hpp"
+#include "report_writer.hpp"
 
 int main(int argc, char** argv) {
   // Static: the checker's stacks and buffers are reserved once, outside the
-  // process stack.
+  // process stack. Where a processor is to spare, the counted diagnostics
+  // are formatted into the report writer's destination on a thread of its
+  // own.
+  static pairscan::OutputStream report_destination(STDOUT_FILENO, "stdout");
+  static pairscan::ReportWriter report_writer(report_destination,
+                                              pairscan::ReportWriter::Threads::kWhereSpare);
   static pairscan::OutputStream standard_output(STDOUT_FILENO, "stdout");
+  if (report_writer.may_use_thread()) standard_output.send_through(report_writer);
   static pairscan::OutputStream standard_error(STDERR_FILENO, "stderr");
   pairscan::ScanOptions options;
 #ifdef PAIRSCAN_PLAIN_READING

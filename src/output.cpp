@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "report_writer.hpp"
+
 namespace pairscan {
 
 namespace {
@@ -96,14 +98,27 @@ void OutputStream::put_decimal(int64_t value) {
   write_in_place(kMaxDecimalLength, [value](char* out) { return format_decimal(value, out); });
 }
 
-void OutputStream::flush() {
+void OutputStream::spill() {
   if (length_ == 0) return;
   emit(buffer_.data(), length_);
   length_ = 0;
 }
 
+void OutputStream::flush() {
+  spill();
+  if (writer_ != nullptr) writer_->drain();
+}
+
+bool OutputStream::failed() const {
+  return writer_ != nullptr ? writer_->destination().failed() : failed_;
+}
+
+std::string_view OutputStream::failed_name() const {
+  return writer_ != nullptr ? writer_->destination().failed_name() : failed_name_;
+}
+
 void OutputStream::write_slow(std::string_view text) {
-  flush();
+  spill();
   if (text.size() >= kBufferSize) {
     emit(text.data(), text.size());
     return;
@@ -113,6 +128,10 @@ void OutputStream::write_slow(std::string_view text) {
 }
 
 void OutputStream::emit(const char* data, size_t size) {
+  if (writer_ != nullptr) {
+    writer_->add_text(data, size);
+    return;
+  }
   if (capture_ != nullptr) {
     capture_->append(data, size);
     return;
@@ -134,6 +153,12 @@ void OutputStream::emit(const char* data, size_t size) {
 
 void OutputStream::reopen(int new_fd, std::string_view name) {
   flush();
+  if (writer_ != nullptr) {
+    // The writer's destination writes to the same descriptor.
+    writer_->destination().reopen(new_fd, name);
+    name_ = name;
+    return;
+  }
   if (capture_ == nullptr && new_fd != fd_) {
     ::dup2(new_fd, fd_);
   }

@@ -11,6 +11,8 @@
 
 namespace pairscan {
 
+class ReportWriter;
+
 // The longest text of a signed 64-bit number.
 constexpr size_t kMaxDecimalLength = 20;
 // Writes value in decimal to out (room for kMaxDecimalLength characters);
@@ -39,7 +41,7 @@ class OutputStream {
     length_ += text.size();
   }
   void put(char c) {
-    if (length_ == kBufferSize) flush();
+    if (length_ == kBufferSize) spill();
     buffer_[length_++] = c;
   }
   void put_decimal(int64_t value);
@@ -47,10 +49,21 @@ class OutputStream {
   // straight into the buffer; fill returns how many it wrote.
   template <typename Fill>
   void write_in_place(size_t most, Fill&& fill) {
-    if (most > kBufferSize - length_) flush();
+    if (most > kBufferSize - length_) spill();
     length_ += fill(buffer_.data() + length_);
   }
+  // Writes out what the stream holds, through its report writer too.
   void flush();
+
+  // From now on the stream writes through writer, which takes the counted
+  // diagnostics as records in between.
+  void send_through(ReportWriter& writer) { writer_ = &writer; }
+  // The writer to add a counted diagnostic to, once the text before it is
+  // passed on; nullptr when the stream has none.
+  ReportWriter* writer_for_records() {
+    if (writer_ != nullptr && length_ != 0) spill();
+    return writer_;
+  }
 
   // Points the stream at the open file descriptor new_fd in place (it takes
   // it over), under the name that failure notices show.
@@ -59,15 +72,18 @@ class OutputStream {
   int fd() const { return fd_; }
   // Whether a write has failed, and the name the stream had at the first
   // failure.
-  bool failed() const { return failed_; }
-  std::string_view failed_name() const { return failed_name_; }
+  bool failed() const;
+  std::string_view failed_name() const;
 
  private:
+  // Passes on what the buffer holds.
+  void spill();
   void write_slow(std::string_view text);
   void emit(const char* data, size_t size);
 
   int fd_ = -1;
   std::string* capture_ = nullptr;
+  ReportWriter* writer_ = nullptr;
   std::string_view name_;
   bool failed_ = false;
   std::string_view failed_name_;

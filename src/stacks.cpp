@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "checker.hpp"
+#include "report_writer.hpp"
 
 namespace pairscan {
 
@@ -27,12 +28,13 @@ char* append_quoted(char* p, int c) {
   return p + 3;
 }
 
-// Builds the location text at out (room for a LocationText) and returns
-// where it ends.
-char* build_location(const Checker& checker, const Position& source, bool with_file, char* out) {
+// Builds the location text of source at out (room for a LocationText),
+// with the label where with_file, and returns where it ends. The distance
+// is from source to the character at current_offset.
+char* build_location(std::string_view label, bool with_file, const Position& source,
+                     int64_t current_offset, char* out) {
   char* p = out;
   if (with_file) {
-    const std::string_view label = checker.file_label;
     std::char_traits<char>::copy(p, label.data(), label.size());
     p += label.size();
     *p++ = ':';
@@ -42,7 +44,7 @@ char* build_location(const Checker& checker, const Position& source, bool with_f
   p += format_decimal(source.column, p);
   *p++ = ':';
   p += format_decimal(source.offset, p);
-  const int64_t distance = checker.reader.position.offset - source.offset;
+  const int64_t distance = current_offset - source.offset;
   if (distance != 0) {
     p = append(p, ":.-");
     p += format_decimal(distance, p);
@@ -50,27 +52,27 @@ char* build_location(const Checker& checker, const Position& source, bool with_f
   return p;
 }
 
-// Room for the current location in a report line.
+// Room for the location of the character reported on.
 constexpr size_t kCurrentRoom = sizeof(LocationText) + 64;
 
-// Copies the text of the current location to out (room for kCurrentRoom)
-// and returns where it ends.
-char* put_current_location(Checker& checker, char* out) {
+// Copies the location text of at, the character reported on, of the input
+// numbered serial, to out (room for kCurrentRoom) and returns where it
+// ends.
+char* put_current_location(CurrentLocation& cache, uint64_t serial, std::string_view label,
+                           const Position& at, char* out) {
   // Several diagnostics often share a character: its text is made once.
   // The label and its colon stay while the input does.
-  CurrentLocation& cache = checker.current_location;
-  const Position& position = checker.reader.position;
-  if (cache.input != checker.input_serial) {
-    cache.length = static_cast<size_t>(build_location(checker, position, true, cache.text.data()) -
-                                       cache.text.data());
-    cache.label_length = checker.file_label.size() + 1;
-    cache.input = checker.input_serial;
-    cache.offset = position.offset;
-  } else if (cache.offset != position.offset) {
+  if (cache.input != serial) {
+    cache.length = static_cast<size_t>(
+        build_location(label, true, at, at.offset, cache.text.data()) - cache.text.data());
+    cache.label_length = label.size() + 1;
+    cache.input = serial;
+    cache.offset = at.offset;
+  } else if (cache.offset != at.offset) {
     char* const numbers = cache.text.data() + cache.label_length;
-    cache.length =
-        static_cast<size_t>(build_location(checker, position, false, numbers) - cache.text.data());
-    cache.offset = position.offset;
+    cache.length = static_cast<size_t>(build_location(label, false, at, at.offset, numbers) -
+                                       cache.text.data());
+    cache.offset = at.offset;
   }
   // Most location texts are short: a copy of a fixed 64 bytes, of which
   // the room and the cache have plenty, takes no call.
@@ -84,56 +86,75 @@ char* put_current_location(Checker& checker, char* out) {
   return out + cache.length;
 }
 
-// Writes a report line that build, given where the line starts, writes
-// into at most room bytes and returns the end of; counts the error.
-template <typename Build>
-void write_report(Checker& checker, size_t room, Build&& build) {
-  checker.report_stream->write_in_place(room, [&checker, &build](char* text) {
-    return static_cast<size_t>(build(put_current_location(checker, text)) - text);
-  });
+// A counted diagnostic at the reader's position; top is the entry that a
+// failed pop removed.
+void report_counted(Checker& checker, CountedKind kind, int expected, const Position& top) {
+  OutputStream& out = *checker.report_stream;
+  if (ReportWriter* writer = out.writer_for_records()) {
+    writer->add(kind, expected, checker.reader.position, top, checker.input_serial,
+                checker.file_label);
+  } else {
+    out.write_in_place(kCountedLineRoom, [&](char* text) {
+      return static_cast<size_t>(build_counted_line(kind, expected, checker.reader.position, top,
+                                                    checker.current_location, checker.input_serial,
+                                                    checker.file_label, text) -
+                                 text);
+    });
+  }
   ++checker.error_count;
 }
 
 }  // namespace
 
+char* build_counted_line(CountedKind kind, int expected, const Position& at, const Position& top,
+                         CurrentLocation& cache, uint64_t serial, std::string_view label,
+                         char* out) {
+  static_assert(kCountedLineRoom >= kCurrentRoom + sizeof(LocationText) + 64);
+  char* p = put_current_location(cache, serial, label, at, out);
+  switch (kind) {
+    case CountedKind::kOverflow:
+      static_assert(DelimiterStack::kCapacity == 1023);
+      return append(p, ":delimiter stack overflows limit of 1023\n");
+    case CountedKind::kUnderflow:
+      p = append(p, ":delimiter stack underflow: expected ");
+      p = append_quoted(p, expected);
+      return append(p, " on stack\n");
+    case CountedKind::kMismatch:
+      p = append(p, ":delimiter mismatch: saw ");
+      p = append_quoted(p, top.delimiter);
+      p = append(p, " at ");
+      p = build_location({}, false, top, at.offset, p);
+      p = append(p, ": expected ");
+      p = append_quoted(p, expected);
+      *p++ = '\n';
+      return p;
+  }
+  return p;
+}
+
 void format_location(Checker& checker, OutputStream& out, const Position& source, bool with_file) {
   out.write_in_place(sizeof(LocationText), [&checker, &source, with_file](char* text) {
-    return static_cast<size_t>(build_location(checker, source, with_file, text) - text);
+    return static_cast<size_t>(build_location(checker.file_label, with_file, source,
+                                              checker.reader.position.offset, text) -
+                               text);
   });
 }
 
 void format_current_location(Checker& checker, OutputStream& out) {
   out.write_in_place(kCurrentRoom, [&checker](char* text) {
-    return static_cast<size_t>(put_current_location(checker, text) - text);
+    return static_cast<size_t>(put_current_location(checker.current_location, checker.input_serial,
+                                                    checker.file_label, checker.reader.position,
+                                                    text) -
+                               text);
   });
 }
 
-void report_overflow(Checker& checker) {
-  static_assert(DelimiterStack::kCapacity == 1023);
-  write_report(checker, kCurrentRoom + 64,
-               [](char* p) { return append(p, ":delimiter stack overflows limit of 1023\n"); });
-}
-
+void report_overflow(Checker& checker) { report_counted(checker, CountedKind::kOverflow, 0, {}); }
 void report_underflow(Checker& checker, int expected) {
-  write_report(checker, kCurrentRoom + 64, [expected](char* p) {
-    p = append(p, ":delimiter stack underflow: expected ");
-    p = append_quoted(p, expected);
-    return append(p, " on stack\n");
-  });
+  report_counted(checker, CountedKind::kUnderflow, expected, {});
 }
-
 void report_mismatch(Checker& checker, const Position& top, int expected) {
-  write_report(checker, kCurrentRoom + sizeof(LocationText) + 64,
-               [&checker, &top, expected](char* p) {
-                 p = append(p, ":delimiter mismatch: saw ");
-                 p = append_quoted(p, top.delimiter);
-                 p = append(p, " at ");
-                 p = build_location(checker, top, false, p);
-                 p = append(p, ": expected ");
-                 p = append_quoted(p, expected);
-                 *p++ = '\n';
-                 return p;
-               });
+  report_counted(checker, CountedKind::kMismatch, expected, top);
 }
 
 namespace {
@@ -184,7 +205,8 @@ void unwind_nesting(Checker& checker, uint16_t depth) {
   while (nesting.count != 0 && nesting.count > depth) {
     const Position& entry = nesting.entries[--nesting.count];
     out.write_in_place(sizeof(LocationText) + 64, [&checker, &entry](char* text) {
-      char* p = build_location(checker, entry, true, text);
+      char* p =
+          build_location(checker.file_label, true, entry, checker.reader.position.offset, text);
       p = append(p, ":unmatched delimiter ");
       p = append_quoted(p, entry.delimiter);
       *p++ = '\n';
@@ -199,7 +221,8 @@ void report_unmatched(Checker& checker, const DelimiterStack& stack, std::string
   OutputStream& out = *checker.report_stream;
   for (uint16_t i = 0; i < stack.count; ++i) {
     out.write_in_place(sizeof(LocationText) + 64 + label.size(), [&](char* text) {
-      char* p = build_location(checker, stack.entries[i], true, text);
+      char* p = build_location(checker.file_label, true, stack.entries[i],
+                               checker.reader.position.offset, text);
       p = append(p, ":unmatched delimiter ");
       for (const char c : label) *p++ = c;
       *p++ = '\n';

@@ -100,6 +100,21 @@ struct CurrentLocation {
   LocationText text;
 };
 
+// The counted diagnostics of pushes and pops.
+enum class CountedKind : uint8_t { kOverflow, kUnderflow, kMismatch };
+
+// Room for the line of a counted diagnostic.
+constexpr size_t kCountedLineRoom = 2 * sizeof(LocationText) + 128;
+// Builds the line of a counted diagnostic at out (room for
+// kCountedLineRoom) and returns where it ends: at is the character
+// reported on, of the input numbered serial and labelled label; top the
+// entry that a failed pop removed (for a mismatch), expected the opener
+// wanted. cache keeps the location text of the last character reported
+// on.
+char* build_counted_line(CountedKind kind, int expected, const Position& at, const Position& top,
+                         CurrentLocation& cache, uint64_t serial, std::string_view label,
+                         char* out);
+
 // Writes the location text label:line:column:offset of source, followed by
 // :.-distance when source lies before the current character.
 void format_location(Checker& checker, OutputStream& out, const Position& source, bool with_file);

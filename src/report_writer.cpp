@@ -1,0 +1,193 @@
+#include "report_writer.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <system_error>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include "output.hpp"
+#include "read_ahead.hpp"
+#include "waiting.hpp"
+
+namespace pairscan {
+
+namespace {
+
+// A page holds some hundreds of diagnostics, tens of microseconds of
+// checking: a wait spins a few times that before it sleeps.
+constexpr std::chrono::microseconds kSpinBeforeSleep{300};
+constexpr std::chrono::microseconds kNoWait{0};
+
+constexpr size_t words_for(size_t bytes) { return (bytes + 7) / 8; }
+
+}  // namespace
+
+ReportWriter::ReportWriter(OutputStream& destination, Threads threads)
+    : destination_(destination),
+      // The checker and the workers that read ahead come first.
+      may_use_thread_(
+          threads == Threads::kAlways ||
+          (threads == Threads::kWhereSpare && usable_processors() > ReadAhead::kMaxWorkers + 1)) {}
+
+ReportWriter::~ReportWriter() {
+  drain();
+  if (threaded_) {
+    // All pages are free, and the thread waits for the one to fill next.
+    pages_[filling_].state.store(kQuit, std::memory_order_release);
+    pages_[filling_].state.notify_one();
+    thread_.join();
+  }
+}
+
+uint64_t* ReportWriter::start_entry(size_t count) {
+  if (filled_ + count > pages_[filling_].words.size()) hand_over(false);
+  uint64_t* const at = pages_[filling_].words.data() + filled_;
+  filled_ += count;
+  return at;
+}
+
+void ReportWriter::put_word(uint64_t* at, uint64_t word) const {
+#if defined(__x86_64__)
+  // The formatting thread's core read this page when it was last filled.
+  // An ordinary store would wait to own the line again; a streaming store
+  // goes past the caches and waits for nothing.
+  if (threaded_) {
+    _mm_stream_si64(reinterpret_cast<long long*>(at), static_cast<long long>(word));
+    return;
+  }
+#endif
+  *at = word;
+}
+
+void ReportWriter::add(CountedKind kind, int expected, const Position& at, const Position& top,
+                       uint64_t serial, std::string_view label) {
+  if (serial != added_serial_) {
+    const size_t size = std::min(label.size(), size_t{1024});
+    uint64_t* const entry = start_entry(2 + words_for(size));
+    entry[0] = kLabel | uint64_t{size} << 32;
+    entry[1] = serial;
+    std::memcpy(entry + 2, label.data() + label.size() - size, size);
+    added_serial_ = serial;
+  }
+  const bool mismatch = kind == CountedKind::kMismatch;
+  uint64_t* const entry = start_entry(mismatch ? 7 : 4);
+  put_word(entry, static_cast<uint64_t>(kind) | uint64_t{static_cast<uint8_t>(expected)} << 8 |
+                      uint64_t{static_cast<uint16_t>(top.delimiter)} << 16);
+  put_word(entry + 1, static_cast<uint64_t>(at.line));
+  put_word(entry + 2, static_cast<uint64_t>(at.column));
+  put_word(entry + 3, static_cast<uint64_t>(at.offset));
+  if (mismatch) {
+    put_word(entry + 4, static_cast<uint64_t>(top.line));
+    put_word(entry + 5, static_cast<uint64_t>(top.column));
+    put_word(entry + 6, static_cast<uint64_t>(top.offset));
+  }
+}
+
+void ReportWriter::add_text(const char* data, size_t size) {
+  while (size > 0) {
+    // Text longer than a page is split over pages.
+    const size_t piece = std::min(size, kPageSize - 8);
+    uint64_t* const entry = start_entry(1 + words_for(piece));
+    entry[0] = kText | uint64_t{piece} << 32;
+    std::memcpy(entry + 1, data, piece);
+    data += piece;
+    size -= piece;
+  }
+}
+
+void ReportWriter::drain() {
+  hand_over(true);
+  if (threaded_) {
+    // The pages are formatted in turn: the one handed over last is free
+    // when all are.
+    const size_t last = (filling_ + kPages - 1) % kPages;
+    wait_until(pages_[last].state, spin_, kNoWait, [](int s) { return s == kFree; });
+  }
+}
+
+void ReportWriter::hand_over(bool flush_after) {
+  Page& page = pages_[filling_];
+  page.used = filled_;
+  page.flush_after = flush_after;
+  filled_ = 0;
+  if (!threaded_ && !flush_after && may_use_thread_) {
+    // A page has filled: the report is large enough to be worth a thread.
+    try {
+      spin_ = kSpinBeforeSleep;
+      thread_ = std::thread([this] { work(); });
+      threaded_ = true;
+    } catch (const std::system_error&) {
+      // The checking thread formats the pages itself.
+    }
+  }
+  if (!threaded_) {
+    format(page);
+    return;
+  }
+#if defined(__x86_64__)
+  // The streaming stores are seen before the page is.
+  _mm_sfence();
+#endif
+  page.state.store(kFull, std::memory_order_release);
+  page.state.notify_one();
+  filling_ = (filling_ + 1) % kPages;
+  wait_until(pages_[filling_].state, spin_, kNoWait, [](int s) { return s == kFree; });
+}
+
+void ReportWriter::format(const Page& page) {
+  const uint64_t* entry = page.words.data();
+  const uint64_t* const end = entry + page.used;
+  while (entry < end) {
+    // The page was written on another processor.
+    __builtin_prefetch(entry + 64);
+    const uint64_t first = entry[0];
+    const auto what = static_cast<uint8_t>(first);
+    const size_t size = first >> 32;
+    if (what == kText) {
+      destination_.write({reinterpret_cast<const char*>(entry + 1), size});
+      entry += 1 + words_for(size);
+    } else if (what == kLabel) {
+      label_serial_ = entry[1];
+      label_length_ = size;
+      std::memcpy(label_text_.data(), entry + 2, size);
+      entry += 2 + words_for(size);
+    } else {
+      const auto kind = static_cast<CountedKind>(what);
+      const int expected = static_cast<uint8_t>(first >> 8);
+      const Position at{static_cast<int64_t>(entry[3]), static_cast<int64_t>(entry[2]),
+                        static_cast<int64_t>(entry[1]), 0};
+      Position top{0, 0, 1, static_cast<int16_t>(first >> 16)};
+      entry += 4;
+      if (kind == CountedKind::kMismatch) {
+        top.line = static_cast<int64_t>(entry[0]);
+        top.column = static_cast<int64_t>(entry[1]);
+        top.offset = static_cast<int64_t>(entry[2]);
+        entry += 3;
+      }
+      destination_.write_in_place(kCountedLineRoom, [&](char* text) {
+        return static_cast<size_t>(build_counted_line(kind, expected, at, top, cache_,
+                                                      label_serial_,
+                                                      {label_text_.data(), label_length_}, text) -
+                                   text);
+      });
+    }
+  }
+  if (page.flush_after) destination_.flush();
+}
+
+void ReportWriter::work() {
+  for (size_t next = 0;; next = (next + 1) % kPages) {
+    Page& page = pages_[next];
+    const int s =
+        wait_until(page.state, spin_, kNoWait, [](int s) { return s == kFull || s == kQuit; });
+    if (s == kQuit) return;
+    format(page);
+    page.state.store(kFree, std::memory_order_release);
+    page.state.notify_one();
+  }
+}
+
+}  // namespace pairscan

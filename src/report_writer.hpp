@@ -1,0 +1,98 @@
+// The report lines of the counted diagnostics, formatted off the checking
+// thread. In a large report, overflows, underflows and mismatches are
+// nearly every line, and writing out their numbers costs the checker a
+// good part of its time. So the report stream passes each of them here as
+// a record of its positions, and the text written between them as it is;
+// they fill pages in order, and a thread of the writer's own formats and
+// writes out each page once it is full. Until a page fills, or where no
+// processor is to spare, the pages are formatted on the checking thread:
+// the bytes are the same either way.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <thread>
+
+#include "stacks.hpp"
+
+namespace pairscan {
+
+class OutputStream;
+
+class ReportWriter {
+ public:
+  static constexpr size_t kPageSize = size_t{64} << 10;
+  static constexpr size_t kPages = 4;
+
+  enum class Threads { kNever, kWhereSpare, kAlways };
+
+  // Formats into destination, which only the writer writes to from then
+  // on. kWhereSpare starts a thread where the processors outnumber the
+  // checker and its most workers.
+  ReportWriter(OutputStream& destination, Threads threads);
+  ReportWriter(const ReportWriter&) = delete;
+  ReportWriter& operator=(const ReportWriter&) = delete;
+  ~ReportWriter();
+
+  // Whether a thread may do the formatting: without one, records would
+  // only cost the checker more than formatting them at once.
+  bool may_use_thread() const { return may_use_thread_; }
+
+  // A counted diagnostic about the input numbered serial, labelled label,
+  // at the character at; top is the entry a failed pop removed.
+  void add(CountedKind kind, int expected, const Position& at, const Position& top, uint64_t serial,
+           std::string_view label);
+  void add_text(const char* data, size_t size);
+  // Formats and writes out all that was added, and flushes the
+  // destination.
+  void drain();
+
+  OutputStream& destination() { return destination_; }
+
+ private:
+  enum State : int { kFree, kFull, kQuit };
+  // Each entry of a page is a number of 8-byte words. The first says what
+  // it is: a counted diagnostic (its kind, the opener expected and the
+  // delimiter of top), a text or a label (and its length).
+  enum Entry : uint8_t { kText = 8, kLabel = 9 };
+
+  // The state has a cache line of its own: the side that waits for it
+  // reads it over and over while the other fills the page.
+  struct Page {
+    alignas(64) std::atomic<int> state{kFree};
+    alignas(64) size_t used = 0;  // set when the page is handed over
+    bool flush_after = false;
+    alignas(64) std::array<uint64_t, kPageSize / 8> words;
+  };
+
+  // Room for count words in the page being filled.
+  uint64_t* start_entry(size_t count);
+  void put_word(uint64_t* at, uint64_t word) const;
+  void hand_over(bool flush_after);
+  void format(const Page& page);
+  void work();
+
+  OutputStream& destination_;
+  const bool may_use_thread_;
+  std::array<Page, kPages> pages_;
+
+  // The checking thread's side.
+  alignas(64) size_t filling_ = 0;  // the page being filled
+  size_t filled_ = 0;               // its words in use
+  uint64_t added_serial_ = 0;       // of the last label added
+  std::thread thread_;
+  bool threaded_ = false;
+  std::chrono::microseconds spin_{0};
+
+  // The formatting side.
+  alignas(64) uint64_t label_serial_ = 0;
+  size_t label_length_ = 0;
+  std::array<char, 1024> label_text_{};
+  CurrentLocation cache_;
+};
+
+}  // namespace pairscan
