@@ -30,7 +30,6 @@ constexpr std::chrono::microseconds kSpinBeforeSleep{300};
 // that much later; so the worker dozes a while first, looking again every
 // few tens of microseconds, and only then sleeps until woken.
 constexpr std::chrono::microseconds kDozeBeforeSleep{3000};
-constexpr std::chrono::microseconds kNoWait{0};
 
 }  // namespace
 

@@ -19,7 +19,6 @@ namespace {
 // A page holds some hundreds of diagnostics, tens of microseconds of
 // checking: a wait spins a few times that before it sleeps.
 constexpr std::chrono::microseconds kSpinBeforeSleep{300};
-constexpr std::chrono::microseconds kNoWait{0};
 
 constexpr size_t words_for(size_t bytes) { return (bytes + 7) / 8; }
 
@@ -65,7 +64,7 @@ void ReportWriter::put_word(uint64_t* at, uint64_t word) const {
 void ReportWriter::add(CountedKind kind, int expected, const Position& at, const Position& top,
                        uint64_t serial, std::string_view label) {
   if (serial != added_serial_) {
-    const size_t size = std::min(label.size(), size_t{1024});
+    const size_t size = std::min(label.size(), label_text_.size());
     uint64_t* const entry = start_entry(2 + words_for(size));
     entry[0] = kLabel | uint64_t{size} << 32;
     entry[1] = serial;
@@ -104,7 +103,7 @@ void ReportWriter::drain() {
     // The pages are formatted in turn: the one handed over last is free
     // when all are.
     const size_t last = (filling_ + kPages - 1) % kPages;
-    wait_until(pages_[last].state, spin_, kNoWait, [](int s) { return s == kFree; });
+    wait_until(pages_[last].state, kSpinBeforeSleep, kNoWait, [](int s) { return s == kFree; });
   }
 }
 
@@ -116,7 +115,6 @@ void ReportWriter::hand_over(bool flush_after) {
   if (!threaded_ && !flush_after && may_use_thread_) {
     // A page has filled: the report is large enough to be worth a thread.
     try {
-      spin_ = kSpinBeforeSleep;
       thread_ = std::thread([this] { work(); });
       threaded_ = true;
     } catch (const std::system_error&) {
@@ -134,7 +132,7 @@ void ReportWriter::hand_over(bool flush_after) {
   page.state.store(kFull, std::memory_order_release);
   page.state.notify_one();
   filling_ = (filling_ + 1) % kPages;
-  wait_until(pages_[filling_].state, spin_, kNoWait, [](int s) { return s == kFree; });
+  wait_until(pages_[filling_].state, kSpinBeforeSleep, kNoWait, [](int s) { return s == kFree; });
 }
 
 void ReportWriter::format(const Page& page) {
@@ -181,8 +179,8 @@ void ReportWriter::format(const Page& page) {
 void ReportWriter::work() {
   for (size_t next = 0;; next = (next + 1) % kPages) {
     Page& page = pages_[next];
-    const int s =
-        wait_until(page.state, spin_, kNoWait, [](int s) { return s == kFull || s == kQuit; });
+    const int s = wait_until(page.state, kSpinBeforeSleep, kNoWait,
+                             [](int s) { return s == kFull || s == kQuit; });
     if (s == kQuit) return;
     format(page);
     page.state.store(kFree, std::memory_order_release);

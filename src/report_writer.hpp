@@ -11,7 +11,6 @@
 
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -86,7 +85,6 @@ class ReportWriter {
   uint64_t added_serial_ = 0;       // of the last label added
   std::thread thread_;
   bool threaded_ = false;
-  std::chrono::microseconds spin_{0};
 
   // The formatting side.
   alignas(64) uint64_t label_serial_ = 0;

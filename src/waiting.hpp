@@ -10,6 +10,8 @@ namespace pairscan {
 
 // How often a dozing wait looks again.
 constexpr std::chrono::microseconds kDozeStep{50};
+// A wait that neither spins nor dozes.
+constexpr std::chrono::microseconds kNoWait{0};
 
 inline void pause_briefly() {
 #if defined(__x86_64__) || defined(__i386__)
