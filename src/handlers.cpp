@@ -147,15 +147,8 @@ namespace {
 void report_open_math(Checker& checker, std::string_view inline_text,
                       std::string_view display_text) {
   if (!in_tex_mode(checker)) return;
-  OutputStream& out = *checker.report_stream;
-  if (checker.stacks.inline_math_stack.count % 2 == 1) {
-    format_current_location(checker, out);
-    out.write(inline_text);
-  }
-  if (checker.stacks.display_math_stack.count % 2 == 1) {
-    format_current_location(checker, out);
-    out.write(display_text);
-  }
+  if (checker.stacks.inline_math_stack.count % 2 == 1) report_located(checker, inline_text);
+  if (checker.stacks.display_math_stack.count % 2 == 1) report_located(checker, display_text);
 }
 
 }  // namespace

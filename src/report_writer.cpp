@@ -61,16 +61,19 @@ void ReportWriter::put_word(uint64_t* at, uint64_t word) const {
   *at = word;
 }
 
+void ReportWriter::add_label(uint64_t serial, std::string_view label) {
+  if (serial == added_serial_) return;
+  const size_t size = std::min(label.size(), label_text_.size());
+  uint64_t* const entry = start_entry(2 + words_for(size));
+  entry[0] = kLabel | uint64_t{size} << 32;
+  entry[1] = serial;
+  std::memcpy(entry + 2, label.data() + label.size() - size, size);
+  added_serial_ = serial;
+}
+
 void ReportWriter::add(CountedKind kind, int expected, const Position& at, const Position& top,
                        uint64_t serial, std::string_view label) {
-  if (serial != added_serial_) {
-    const size_t size = std::min(label.size(), label_text_.size());
-    uint64_t* const entry = start_entry(2 + words_for(size));
-    entry[0] = kLabel | uint64_t{size} << 32;
-    entry[1] = serial;
-    std::memcpy(entry + 2, label.data() + label.size() - size, size);
-    added_serial_ = serial;
-  }
+  add_label(serial, label);
   const bool mismatch = kind == CountedKind::kMismatch;
   uint64_t* const entry = start_entry(mismatch ? 7 : 4);
   put_word(entry, static_cast<uint64_t>(kind) | uint64_t{static_cast<uint8_t>(expected)} << 8 |
@@ -83,6 +86,17 @@ void ReportWriter::add(CountedKind kind, int expected, const Position& at, const
     put_word(entry + 5, static_cast<uint64_t>(top.column));
     put_word(entry + 6, static_cast<uint64_t>(top.offset));
   }
+}
+
+void ReportWriter::add_located(std::string_view text, const Position& at, uint64_t serial,
+                               std::string_view label) {
+  add_label(serial, label);
+  uint64_t* const entry = start_entry(5);
+  put_word(entry, kLocated | uint64_t{std::min(text.size(), kLocatedTextLimit)} << 32);
+  put_word(entry + 1, reinterpret_cast<uintptr_t>(text.data()));
+  put_word(entry + 2, static_cast<uint64_t>(at.line));
+  put_word(entry + 3, static_cast<uint64_t>(at.column));
+  put_word(entry + 4, static_cast<uint64_t>(at.offset));
 }
 
 void ReportWriter::add_text(const char* data, size_t size) {
@@ -152,6 +166,16 @@ void ReportWriter::format(const Page& page) {
       label_length_ = size;
       std::memcpy(label_text_.data(), entry + 2, size);
       entry += 2 + words_for(size);
+    } else if (what == kLocated) {
+      const std::string_view text{reinterpret_cast<const char*>(entry[1]), size};
+      const Position at{static_cast<int64_t>(entry[4]), static_cast<int64_t>(entry[3]),
+                        static_cast<int64_t>(entry[2]), 0};
+      entry += 5;
+      destination_.write_in_place(kCountedLineRoom, [&](char* line) {
+        return static_cast<size_t>(build_located_line(text, at, cache_, label_serial_,
+                                                      {label_text_.data(), label_length_}, line) -
+                                   line);
+      });
     } else {
       const auto kind = static_cast<CountedKind>(what);
       const int expected = static_cast<uint8_t>(first >> 8);

@@ -1,12 +1,13 @@
 // The report lines of the counted diagnostics, formatted off the checking
 // thread. In a large report, overflows, underflows and mismatches are
-// nearly every line, and writing out their numbers costs the checker a
-// good part of its time. So the report stream passes each of them here as
-// a record of its positions, and the text written between them as it is;
-// they fill pages in order, and a thread of the writer's own formats and
-// writes out each page once it is full. Until a page fills, or where no
-// processor is to spare, the pages are formatted on the checking thread:
-// the bytes are the same either way.
+// nearly every line (in TeX, the empty lines in math mode too), and
+// writing out their numbers costs the checker a good part of its time. So
+// the report stream passes each of them here as a record of its
+// positions, and the text written between them as it is; they fill pages
+// in order, and a thread of the writer's own formats and writes out each
+// page once it is full. Until a page fills, or where no processor is to
+// spare, the pages are formatted on the checking thread: the bytes are the
+// same either way.
 #pragma once
 
 #include <array>
@@ -45,6 +46,10 @@ class ReportWriter {
   // at the character at; top is the entry a failed pop removed.
   void add(CountedKind kind, int expected, const Position& at, const Position& top, uint64_t serial,
            std::string_view label);
+  // A line of the location text of at and then text, which must outlast
+  // the writer (a literal).
+  void add_located(std::string_view text, const Position& at, uint64_t serial,
+                   std::string_view label);
   void add_text(const char* data, size_t size);
   // Formats and writes out all that was added, and flushes the
   // destination.
@@ -56,8 +61,9 @@ class ReportWriter {
   enum State : int { kFree, kFull, kQuit };
   // Each entry of a page is a number of 8-byte words. The first says what
   // it is: a counted diagnostic (its kind, the opener expected and the
-  // delimiter of top), a text or a label (and its length).
-  enum Entry : uint8_t { kText = 8, kLabel = 9 };
+  // delimiter of top), a text or a label (and its length), or a located
+  // line (the length of its text, whose address follows).
+  enum Entry : uint8_t { kText = 8, kLabel = 9, kLocated = 10 };
 
   // The state has a cache line of its own: the side that waits for it
   // reads it over and over while the other fills the page.
@@ -70,6 +76,7 @@ class ReportWriter {
 
   // Room for count words in the page being filled.
   uint64_t* start_entry(size_t count);
+  void add_label(uint64_t serial, std::string_view label);
   void put_word(uint64_t* at, uint64_t word) const;
   void hand_over(bool flush_after);
   void format(const Page& page);

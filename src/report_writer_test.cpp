@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -9,6 +10,7 @@
 
 #include "checker.hpp"
 #include "driver.hpp"
+#include "options.hpp"
 #include "output.hpp"
 
 namespace pairscan {
@@ -16,7 +18,7 @@ namespace {
 
 // Checks each input in turn, under its label, and returns the report.
 std::string report_of(const std::vector<std::pair<std::string, std::string>>& inputs,
-                      ReportWriter::Threads* threads) {
+                      ReportWriter::Threads* threads, void (*preset)(Settings&)) {
   std::string report, ignored, messages;
   OutputStream destination(&report);
   std::unique_ptr<ReportWriter> writer;
@@ -27,6 +29,7 @@ std::string report_of(const std::vector<std::pair<std::string, std::string>>& in
   }
   OutputStream err(&messages);
   auto checker = std::make_unique<Checker>(out, err);
+  if (preset != nullptr) preset(checker->settings);
   for (const auto& [label, input] : inputs) {
     check_buffer(*checker, label, reinterpret_cast<const uint8_t*>(input.data()), input.size());
   }
@@ -35,24 +38,47 @@ std::string report_of(const std::vector<std::pair<std::string, std::string>>& in
   return report;
 }
 
+// Where two long reports first part: the line there in each, in place of
+// a comparison of megabytes.
+std::string first_difference(const std::string& got, const std::string& wanted) {
+  const auto [at, ignored] = std::mismatch(got.begin(), got.end(), wanted.begin(), wanted.end());
+  const size_t from = got.rfind('\n', static_cast<size_t>(at - got.begin())) + 1;
+  const auto line_at = [from](const std::string& report) {
+    return report.substr(std::min(from, report.size()), report.find('\n', from) - from);
+  };
+  return "byte " + std::to_string(at - got.begin()) + ": got \"" + line_at(got) + "\", wanted \"" +
+         line_at(wanted) + "\"";
+}
+
 // Many pages of counted diagnostics, between the unmatched openers and
 // unit reports written as text, over inputs with labels long and short:
 // the writer's thread, or the checker formatting its records itself, must
-// give the bytes that formatting at once gives.
+// give the bytes that formatting at once gives. In TeX, the lines about
+// empty lines and page breaks in math mode go as records too.
 TEST(ReportWriter, SameBytesAsFormattingAtOnce) {
-  std::mt19937 random(7);
-  const std::string alphabet = "(((())))]]}}}>>[{<'`\"\n\n x";
-  std::vector<std::pair<std::string, std::string>> inputs;
-  for (int k = 0; k < 6; ++k) {
-    std::string input(size_t{200000} >> k, ' ');
-    for (char& c : input) c = alphabet[random() % alphabet.size()];
-    inputs.emplace_back(std::string(static_cast<size_t>(1 + 300 * (k % 4)), 'f'), input);
-  }
-  const std::string direct = report_of(inputs, nullptr);
-  ASSERT_GT(direct.size(), 16 * ReportWriter::kPageSize);
-  for (ReportWriter::Threads threads :
-       {ReportWriter::Threads::kNever, ReportWriter::Threads::kAlways}) {
-    EXPECT_EQ(report_of(inputs, &threads), direct);
+  const struct {
+    const char* name;
+    std::string alphabet;
+    void (*preset)(Settings&);
+  } cases[] = {
+      {"defaults", "(((())))]]}}}>>[{<'`\"\n\n x", nullptr},
+      {"TeX", "$$$(({{}}]\n\n\n\f  x", apply_tex_preset},
+  };
+  for (const auto& [name, alphabet, preset] : cases) {
+    std::mt19937 random(7);
+    std::vector<std::pair<std::string, std::string>> inputs;
+    for (int k = 0; k < 6; ++k) {
+      std::string input(size_t{200000} >> k, ' ');
+      for (char& c : input) c = alphabet[random() % alphabet.size()];
+      inputs.emplace_back(std::string(static_cast<size_t>(1 + 300 * (k % 4)), 'f'), input);
+    }
+    const std::string direct = report_of(inputs, nullptr, preset);
+    ASSERT_GT(direct.size(), 16 * ReportWriter::kPageSize) << name;
+    for (ReportWriter::Threads threads :
+         {ReportWriter::Threads::kNever, ReportWriter::Threads::kAlways}) {
+      const std::string got = report_of(inputs, &threads, preset);
+      EXPECT_TRUE(got == direct) << name << ": " << first_difference(got, direct);
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #include "stacks.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "checker.hpp"
@@ -146,6 +147,28 @@ void format_current_location(Checker& checker, OutputStream& out) {
                                                     checker.file_label, checker.reader.position,
                                                     text) -
                                text);
+  });
+}
+
+char* build_located_line(std::string_view text, const Position& at, CurrentLocation& cache,
+                         uint64_t serial, std::string_view label, char* out) {
+  static_assert(kCountedLineRoom >= kCurrentRoom + kLocatedTextLimit);
+  char* const p = put_current_location(cache, serial, label, at, out);
+  std::memcpy(p, text.data(), std::min(text.size(), kLocatedTextLimit));
+  return p + std::min(text.size(), kLocatedTextLimit);
+}
+
+void report_located(Checker& checker, std::string_view text) {
+  OutputStream& out = *checker.report_stream;
+  if (ReportWriter* writer = out.writer_for_records()) {
+    writer->add_located(text, checker.reader.position, checker.input_serial, checker.file_label);
+    return;
+  }
+  out.write_in_place(kCountedLineRoom, [&](char* line) {
+    return static_cast<size_t>(build_located_line(text, checker.reader.position,
+                                                  checker.current_location, checker.input_serial,
+                                                  checker.file_label, line) -
+                               line);
   });
 }
 

@@ -115,6 +115,17 @@ char* build_counted_line(CountedKind kind, int expected, const Position& at, con
                          CurrentLocation& cache, uint64_t serial, std::string_view label,
                          char* out);
 
+// The longest text that a located line ends with.
+constexpr size_t kLocatedTextLimit = 64;
+// Builds a line of the location text of at and then text (at most
+// kLocatedTextLimit bytes) at out (room for kCountedLineRoom), and returns
+// where it ends.
+char* build_located_line(std::string_view text, const Position& at, CurrentLocation& cache,
+                         uint64_t serial, std::string_view label, char* out);
+// Writes such a line for the current position; text must last as long as
+// the report stream does (a literal).
+void report_located(Checker& checker, std::string_view text);
+
 // Writes the location text label:line:column:offset of source, followed by
 // :.-distance when source lies before the current character.
 void format_location(Checker& checker, OutputStream& out, const Position& source, bool with_file);
