@@ -7,36 +7,50 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "rules.hpp"
+
 namespace pairscan {
 
-struct ByteClassTable {
-  // special[b] != 0: byte b needs the scan loop.
-  std::array<uint8_t, 256> special{};
-  // The same set as two nibble tables for the vector kernels: byte b is
-  // special when low_nibble[b & 15] & high_nibble[b >> 4] is not 0. Bit h of
-  // low_nibble[l] says that byte (h << 4 | l) is special; only bytes below
-  // 128 can be, so eight bits cover every high nibble that matters.
+// A set of byte values, with the nibble table that the vector kernels look
+// it up in: byte b is in the set when low_nibble[b & 15] has bit b >> 4.
+// Eight bits cover the bytes below 128; a set that holds a byte from 128 up
+// is left to the scalar loop.
+struct ByteSet {
+  std::array<uint8_t, 256> has{};
   alignas(16) std::array<uint8_t, 16> low_nibble{};
-  alignas(16) std::array<uint8_t, 16> high_nibble{};
-  // Escape characters (a backslash, or an at sign in Scribe and Texinfo)
-  // whose next character reaches no handler: the pair of an escape and a
-  // plain byte does nothing at all.
-  bool backslash_escapes = false;
-  bool at_sign_escapes = false;
-  // In Nroff, backslash, "*" and "(" make a string reference, so an escaped
-  // "*" is not a plain pair.
-  bool star_after_escape_matters = false;
+  bool any = false;
+  bool beyond_ascii = false;
+
+  void add(uint8_t byte);
+  void add(std::initializer_list<uint8_t> bytes);
+};
+
+struct ByteClassTable {
+  // The bytes that need the scan loop.
+  ByteSet special;
+  // Escape characters whose next character reaches no handler: the pair of
+  // an escape and a plain byte does nothing at all.
+  ByteSet escapes;
+  // Bytes that are not special, yet make the pair of an escape and them
+  // more than plain (Nroff's "*" of a string reference).
+  ByteSet breaks_escape;
+  // Whether the fast lane takes an escape and this byte in stride.
+  std::array<bool, 256> plain_after_escape{};
   // An empty line ends no unit and writes nothing, whatever the stacks
   // hold.
   bool empty_lines_quiet = false;
-  // What each byte is to pair_brackets (see PairingRole); all kBreaks
-  // turns the pairing off.
+  // What each byte is to pair_brackets (a PairingRole); all kBreaks turns
+  // the pairing off.
   std::array<uint8_t, 256> pairing{};
 
-  void clear();
-  void mark(uint8_t byte);
-  void mark(std::initializer_list<uint8_t> bytes);
+  // Whether a set holds a byte that the vector kernels do not look up.
+  bool beyond_ascii() const {
+    return special.beyond_ascii || escapes.beyond_ascii || breaks_escape.beyond_ascii;
+  }
 };
+
+// The table for the rules of an input.
+void derive_byte_classes(const InputRules& rules, ByteClassTable& classes);
 
 // Where the classification of a buffer goes: bit i % 64 of word i / 64 of
 // each array is about byte i.
@@ -70,23 +84,6 @@ constexpr size_t kClassifyPadding = 64;
 // input buffer is padded).
 using ClassifyFn = void (*)(const uint8_t* data, size_t size, const ByteClassTable& classes,
                             const ClassBits& bits);
-
-// The roles of the bytes looked at, for pair_brackets: a bracket that the
-// fast lane pushes or pops in place (kOpener + kind, kCloser + kind, kind
-// from 0 to 3), a byte that leaves every stack alone (a tab), an escape
-// character, an apostrophe that leaves every stack alone after white
-// space or an opening parenthesis (Lisp's quote operator), a double quote
-// that only turns its own stack over (counted rather than looked at where
-// no escape character may precede it), or anything else.
-enum PairingRole : uint8_t {
-  kBreaks = 0,
-  kOpener = 1,
-  kCloser = 5,
-  kNeutral = 9,
-  kEscape = 10,
-  kQuoteOperator = 11,
-  kCountedQuote = 12,
-};
 
 // How deep the pairs of a buffer nest at most: passing over them is right
 // while the stack of each bracket kind has room for kind[k] more entries,

@@ -12,13 +12,11 @@
 #include "fast_lane.hpp"
 #include "output.hpp"
 #include "reader.hpp"
+#include "rules.hpp"
 #include "settings.hpp"
 #include "stacks.hpp"
 
 namespace pairscan {
-
-class Checker;
-using Handler = void (*)(Checker&);
 
 // How files named on the command line are opened; tests and fuzzers put
 // something harmless in place of the real file system.
@@ -71,7 +69,7 @@ class Checker final : public ReaderEvents {
   uint64_t input_serial = 0;
   CurrentLocation current_location;
 
-  std::array<Handler, 256> dispatch_table{};
+  InputRules rules;
   ByteClassTable byte_classes;
   LaneTable lane;
   const ScanOptions options;

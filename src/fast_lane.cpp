@@ -5,7 +5,6 @@
 
 #include "char_class.hpp"
 #include "checker.hpp"
-#include "driver.hpp"
 #include "handlers.hpp"
 
 namespace pairscan {
@@ -188,64 +187,7 @@ Position quote_position(const QuoteTally& tally, const Reader::Window& window, s
 }  // namespace
 
 void build_lane_table(Checker& checker) {
-  auto& action = checker.lane.action;
-  action.fill(LaneAction::kStop);
-  const auto installed = [&checker](char c, Handler handler) {
-    return checker.dispatch_table[static_cast<unsigned char>(c)] == handler;
-  };
-  const struct {
-    char c;
-    Handler handler;
-    LaneAction action;
-  } rows[] = {
-      {'(', on_open_paren, LaneAction::kOpenParen},
-      {'[', on_open_bracket, LaneAction::kOpenBracket},
-      {'{', on_open_brace, LaneAction::kOpenBrace},
-      {'<', on_open_angle, LaneAction::kOpenAngle},
-      {')', on_close_paren, LaneAction::kCloseParen},
-      {']', on_close_bracket, LaneAction::kCloseBracket},
-      {'}', on_close_brace, LaneAction::kCloseBrace},
-      {'>', on_close_angle, LaneAction::kCloseAngle},
-  };
-  for (const auto& row : rows) {
-    if (installed(row.c, row.handler)) action[static_cast<unsigned char>(row.c)] = row.action;
-  }
-  if (installed('\'', on_apostrophe)) action['\''] = LaneAction::kApostrophe;
-  if (installed('`', on_backquote)) action['`'] = LaneAction::kBackquote;
-  if (installed('"', on_double_quote)) action['"'] = LaneAction::kDoubleQuote;
-  action['\n'] = LaneAction::kLineFeed;
-  action['\t'] = LaneAction::kTab;
-  if (!checker.settings.ignore_backslash) action['\\'] = LaneAction::kBackslash;
-  if (installed('@', on_at) && checker.settings.mode == Mode::kBibTeX &&
-      !checker.byte_classes.at_sign_escapes) {
-    action['@'] = LaneAction::kAtSign;
-  }
-  // The brackets that the lane takes make the pairs it may pass over; what
-  // it does not take comes between them.
-  auto& pairing = checker.byte_classes.pairing;
-  pairing.fill(kBreaks);
-  for (int c = 0; c < 256; ++c) {
-    const auto what = static_cast<int>(action[static_cast<size_t>(c)]);
-    const int kind = what - static_cast<int>(LaneAction::kOpenParen);
-    if (kind >= 0 && kind < 4) {
-      pairing[static_cast<size_t>(c)] = static_cast<uint8_t>(kOpener + kind);
-    }
-    if (kind >= 4 && kind < 8) {
-      pairing[static_cast<size_t>(c)] = static_cast<uint8_t>(kCloser + kind - 4);
-    }
-  }
-  pairing['\t'] = kNeutral;
-  // Outside BibTeX a double quote works on its own stack alone, which the
-  // lane brings up to date where it needs to.
-  if (action['"'] == LaneAction::kDoubleQuote && checker.settings.mode != Mode::kBibTeX) {
-    pairing['"'] = kCountedQuote;
-  }
-  // Lisp's quote operator does nothing.
-  if (action['\''] == LaneAction::kApostrophe && checker.settings.mode == Mode::kLisp) {
-    pairing['\''] = kQuoteOperator;
-  }
-  if (action['\\'] == LaneAction::kBackslash) pairing['\\'] = kEscape;
-  if (checker.byte_classes.at_sign_escapes) pairing['@'] = kEscape;
+  derive_byte_classes(checker.rules, checker.byte_classes);
 #if defined(__x86_64__)
   checker.lane.popcnt = __builtin_cpu_supports("popcnt");
 #endif
@@ -261,7 +203,7 @@ namespace {
   const uint8_t* const data = window.data;
   const size_t start = window.next;
   const size_t end = window.end;
-  const auto& action = checker.lane.action;
+  const auto& action = checker.rules.action;
   const bool nested = checker.settings.nested;
   DelimiterStacks& stacks = checker.stacks;
   DelimiterStack& nesting = stacks.nesting_stack;
@@ -270,11 +212,10 @@ namespace {
   constexpr uint16_t kFull = DelimiterStack::kCapacity;
   constexpr size_t kFetchAhead = 4096;
   const bool bibtex = checker.settings.mode == Mode::kBibTeX;
-  const bool nroff = checker.settings.mode == Mode::kNroff;
   const bool tex = checker.settings.mode == Mode::kTeX;
   const bool lisp = checker.settings.mode == Mode::kLisp;
   const bool pair_quotes = checker.settings.pair_quotes;
-  const bool at_sign_escapes = checker.byte_classes.at_sign_escapes;
+  const auto& plain_after_escape = checker.byte_classes.plain_after_escape;
   // Where the last run of doubled backslashes taken here began and ended.
   size_t pair_start = 0, pair_end = 0;
 
@@ -652,8 +593,7 @@ namespace {
           goto done;
         }
         const uint8_t next = data[after];
-        if (next == '\n' || next == '\r' || next == '\t' || (next == '@' && at_sign_escapes) ||
-            (next == '*' && nroff)) {
+        if (!plain_after_escape[next]) {
           stop = i;
           goto done;
         }

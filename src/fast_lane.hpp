@@ -16,26 +16,6 @@ namespace pairscan {
 
 class Checker;
 
-// What the lane does with each byte that the classification marks.
-enum class LaneAction : uint8_t {
-  kStop,  // leave it to the scan loop
-  kOpenParen,
-  kOpenBracket,
-  kOpenBrace,
-  kOpenAngle,
-  kCloseParen,
-  kCloseBracket,
-  kCloseBrace,
-  kCloseAngle,
-  kApostrophe,
-  kBackquote,
-  kDoubleQuote,
-  kLineFeed,
-  kTab,
-  kBackslash,  // while a backslash escapes
-  kAtSign,     // in BibTeX
-};
-
 // How full each stack may be at a level of pair passing.
 struct LevelLimits {
   std::array<uint16_t, 4> own;
@@ -43,7 +23,6 @@ struct LevelLimits {
 };
 
 struct LaneTable {
-  std::array<LaneAction, 256> action{};
   bool popcnt = false;  // the processor counts bits in one instruction
   // The limits of each level for the pair depth of the buffer they were
   // worked out for; runs over one buffer use them again.
@@ -52,8 +31,7 @@ struct LaneTable {
   bool limits_known = false;
 };
 
-// Fills the table for the current settings (the dispatch table must be
-// built first: a bracket is taken only where its handler is installed).
+// Fills the fast path's tables from the input's rules.
 void build_lane_table(Checker& checker);
 
 // Runs the lane from the reader's next byte; does nothing when characters

@@ -159,6 +159,10 @@ void on_form_feed(Checker& checker) {
   end_of_unit_report(checker, "page");
 }
 
+bool empty_lines_do_nothing(const Settings& settings) {
+  return !settings.paragraph_reset && settings.mode != Mode::kTeX;
+}
+
 void paragraph_check(Checker& checker) {
   report_open_math(checker, ":empty line in inline math mode\n",
                    ":empty line in display math mode\n");

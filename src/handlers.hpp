@@ -7,6 +7,7 @@ namespace pairscan {
 class Checker;
 
 struct Position;
+struct Settings;
 
 void on_apostrophe(Checker& checker);
 void on_backquote(Checker& checker);
@@ -16,6 +17,8 @@ void on_at(Checker& checker);
 void on_form_feed(Checker& checker);
 void on_newline(Checker& checker);
 void paragraph_check(Checker& checker);
+// Whether paragraph_check does nothing at all under the settings.
+bool empty_lines_do_nothing(const Settings& settings);
 
 // The quote handlers' steps after their look ahead, for the quote at the
 // position at with the character before it; the fast lane shares them.

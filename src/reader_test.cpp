@@ -193,7 +193,6 @@ TEST(Reader, LookaheadInBufferBehavesLikePushback) {
     Fixture f("x'y");
     Reader& r = *f.reader;
     ByteClassTable classes;
-    classes.clear();
     r.set_classifier(in_buffer ? &classes : nullptr, classify_scalar);
     r.get_char();
     r.get_char();
