@@ -8,8 +8,8 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "byte_class.hpp"
-#include "fast_lane.hpp"
+#include "fast/classify.hpp"
+#include "fast/lane.hpp"
 #include "output.hpp"
 #include "reader.hpp"
 #include "rules.hpp"

@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "checker.hpp"
-#include "fast_lane.hpp"
+#include "fast/lane.hpp"
 #include "handlers.hpp"
 #include "options.hpp"
 #include "texts.hpp"

@@ -2,7 +2,7 @@
 
 #include "checker.hpp"
 #include "driver.hpp"
-#include "report_writer.hpp"
+#include "fast/report_writer.hpp"
 
 int main(int argc, char** argv) {
   // Static: the checker's stacks and buffers are reserved once, outside the

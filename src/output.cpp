@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "report_writer.hpp"
+#include "fast/report_writer.hpp"
 
 namespace pairscan {
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "byte_class.hpp"
-#include "read_ahead.hpp"
+#include "fast/classify.hpp"
+#include "fast/read_ahead.hpp"
 
 namespace pairscan {
 

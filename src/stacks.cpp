@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "checker.hpp"
-#include "report_writer.hpp"
+#include "fast/report_writer.hpp"
 
 namespace pairscan {
 

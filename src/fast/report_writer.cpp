@@ -1,4 +1,4 @@
-#include "report_writer.hpp"
+#include "fast/report_writer.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -9,8 +9,8 @@
 #endif
 
 #include "output.hpp"
-#include "read_ahead.hpp"
-#include "waiting.hpp"
+#include "fast/read_ahead.hpp"
+#include "fast/threads.hpp"
 
 namespace pairscan {
 

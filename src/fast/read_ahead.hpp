@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <thread>
 
-#include "byte_class.hpp"
+#include "fast/classify.hpp"
 
 namespace pairscan {
 

@@ -1,4 +1,4 @@
-#include "read_ahead.hpp"
+#include "fast/read_ahead.hpp"
 
 #include <unistd.h>
 
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "waiting.hpp"
+#include "fast/threads.hpp"
 
 namespace pairscan {
 

@@ -1,4 +1,4 @@
-#include "report_writer.hpp"
+#include "fast/report_writer.hpp"
 
 #include <gtest/gtest.h>
 

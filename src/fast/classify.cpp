@@ -1,4 +1,4 @@
-#include "byte_class.hpp"
+#include "fast/classify.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "fast_lane.hpp"
+#include "fast/lane.hpp"
 
 #include <gtest/gtest.h>
 

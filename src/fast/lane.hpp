@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "byte_class.hpp"
+#include "fast/classify.hpp"
 
 namespace pairscan {
 
