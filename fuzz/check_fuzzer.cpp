@@ -34,6 +34,7 @@
 
 #include "checker.hpp"
 #include "driver.hpp"
+#include "fast/lane.hpp"
 #include "options.hpp"
 
 namespace {
@@ -41,7 +42,6 @@ namespace {
 using pairscan::Checker;
 using pairscan::Kernel;
 using pairscan::OutputStream;
-using pairscan::ScanOptions;
 
 constexpr size_t kPrefixSize = 5;
 
@@ -53,8 +53,9 @@ int refuse_open(const char*) {
 constexpr pairscan::FileOpener kNoFiles = {refuse_open, refuse_open};
 
 // Storage for one object that is built afresh for every fuzz input without
-// going through the allocator each time (a Checker is about half a
-// megabyte).
+// going through the allocator each time (a Checker holds its own block of
+// input and is about half a megabyte, a FastWing with its blocks about one
+// and a half).
 template <class T>
 class Slot {
  public:
@@ -143,24 +144,34 @@ struct Outcome {
   pairscan::Position end[2];
 };
 
+// How a checker reads: one character at a time, or with the wing and the
+// kernel given.
+struct Reading {
+  bool fast = true;
+  Kernel kernel = pairscan::best_kernel();
+};
+
 struct Variant {
   const char* name;
-  ScanOptions options;
+  Reading reading;
 };
 
 Slot<OutputStream> out_slot;
 Slot<OutputStream> err_slot;
+Slot<pairscan::FastWing> wing_slot;
 Slot<Checker> checker_slot;
 
 // Checks each of the inputs in turn with one checker.
-Outcome run_variant(const Config& config, ScanOptions options, std::string_view label,
+Outcome run_variant(const Config& config, Reading reading, std::string_view label,
                     const std::string_view* inputs, int input_count) {
   Outcome outcome;
   std::string report;
   std::string messages;
   OutputStream& out = out_slot.make(&report);
   OutputStream& err = err_slot.make(&messages);
-  Checker& checker = checker_slot.make(out, err, options, kNoFiles);
+  pairscan::Hooks hooks;
+  if (reading.fast) hooks = wing_slot.make(reading.kernel).hooks();
+  Checker& checker = checker_slot.make(out, err, hooks, kNoFiles);
   apply_config(config, checker.settings);
   checker.reader.set_read_size(read_size(config));
   for (int i = 0; i < input_count; ++i) {
@@ -176,6 +187,7 @@ Outcome run_variant(const Config& config, ScanOptions options, std::string_view 
     outcome.end[i] = checker.reader.position;
   }
   checker_slot.reset();
+  wing_slot.reset();
   err_slot.reset();
   out_slot.reset();
   return outcome;
@@ -266,22 +278,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::string_view label = (config.label_byte & 1) ? std::string_view() : "in.tex";
 
-  const Outcome plain = run_variant(config, ScanOptions{false, Kernel::kScalar}, label, inputs, 2);
+  const Outcome plain = run_variant(config, Reading{false, Kernel::kScalar}, label, inputs, 2);
 
   static const Variant fast_variants[] = {
-      {"fast scalar", ScanOptions{true, Kernel::kScalar}},
-      {"fast ssse3", ScanOptions{true, Kernel::kSsse3}},
-      {"fast avx2", ScanOptions{true, Kernel::kAvx2}},
+      {"fast scalar", Reading{true, Kernel::kScalar}},
+      {"fast ssse3", Reading{true, Kernel::kSsse3}},
+      {"fast avx2", Reading{true, Kernel::kAvx2}},
   };
   for (const Variant& variant : fast_variants) {
-    if (!pairscan::kernel_supported(variant.options.kernel)) continue;
-    const Outcome fast = run_variant(config, variant.options, label, inputs, 2);
+    if (!pairscan::kernel_supported(variant.reading.kernel)) continue;
+    const Outcome fast = run_variant(config, variant.reading, label, inputs, 2);
     compare(plain, "plain", fast, variant.name, 2);
   }
   // The default options choose the best kernel; already covered above,
   // but the default path is checked as used.
   {
-    const Outcome fast = run_variant(config, ScanOptions{}, label, inputs, 2);
+    const Outcome fast = run_variant(config, Reading{}, label, inputs, 2);
     compare(plain, "plain", fast, "fast default", 2);
   }
 
@@ -289,7 +301,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // pushback warning that is still armed off by the first.
   if (plain.report[0].find(":pushback buffer overflowed ") == std::string::npos) {
     const Outcome fresh =
-        run_variant(config, ScanOptions{false, Kernel::kScalar}, label, &inputs[1], 1);
+        run_variant(config, Reading{false, Kernel::kScalar}, label, &inputs[1], 1);
     if (fresh.report[0] != plain.report[1])
       fail_text("second-input reports", "fresh checker", fresh.report[0], "second input",
                 plain.report[1]);

@@ -8,8 +8,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "fast/classify.hpp"
-#include "fast/lane.hpp"
+#include "fast_path.hpp"
 #include "output.hpp"
 #include "reader.hpp"
 #include "rules.hpp"
@@ -26,16 +25,11 @@ struct FileOpener {
 };
 FileOpener system_file_opener();
 
-struct ScanOptions {
-  // false: every character goes through the reader one at a time, with no
-  // bulk skipping; the output is the same, only slower.
-  bool fast = true;
-  Kernel kernel = best_kernel();
-};
-
 class Checker final : public ReaderEvents {
  public:
-  Checker(OutputStream& standard_output, OutputStream& standard_error, ScanOptions options = {},
+  // Without hooks every character goes through the reader one at a time;
+  // with them the output is the same, only sooner.
+  Checker(OutputStream& standard_output, OutputStream& standard_error, Hooks hooks = {},
           FileOpener opener = system_file_opener());
   Checker(const Checker&) = delete;
   Checker& operator=(const Checker&) = delete;
@@ -51,7 +45,7 @@ class Checker final : public ReaderEvents {
   void on_pushback_overflow() override;
 
   Settings settings;
-  Reader reader{*this};
+  Reader reader;
   DelimiterStacks stacks;
   Toggles toggles;
 
@@ -70,10 +64,7 @@ class Checker final : public ReaderEvents {
   CurrentLocation current_location;
 
   InputRules rules;
-  ByteClassTable byte_classes;
-  LaneTable lane;
-  const ScanOptions options;
-  const ClassifyFn classify;
+  FastPath* const fast_path;
   const FileOpener opener;
 };
 

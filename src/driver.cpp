@@ -7,7 +7,6 @@
 #include <cerrno>
 
 #include "checker.hpp"
-#include "fast/lane.hpp"
 #include "handlers.hpp"
 #include "options.hpp"
 #include "texts.hpp"
@@ -109,7 +108,8 @@ void treat_character(Checker& checker, const InputRules& rules, int c) {
 void scan_input(Checker& checker) {
   ++checker.input_serial;
   derive_input_rules(checker.settings, checker.rules);
-  build_lane_table(checker);
+  FastPath* const fast = checker.fast_path;
+  if (fast != nullptr) fast->begin_input(checker);
   checker.reader.reset_history();
   reset_toggles(checker);
   clear_stacks(checker);
@@ -117,12 +117,10 @@ void scan_input(Checker& checker) {
 
   Reader& reader = checker.reader;
   const InputRules& rules = checker.rules;
-  const bool fast = checker.options.fast;
-  reader.set_classifier(fast ? &checker.byte_classes : nullptr, checker.classify);
   for (;;) {
     // After an escape character the next one must be looked at alone.
-    if (fast && reader.cur_char != rules.backslash && reader.cur_char != rules.at_sign) {
-      run_fast_lane(checker);
+    if (fast != nullptr && reader.cur_char != rules.backslash && reader.cur_char != rules.at_sign) {
+      fast->run(checker);
     }
     const int c = reader.get_char();
     if (c == kEndOfInput) break;

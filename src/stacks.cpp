@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "checker.hpp"
-#include "fast/report_writer.hpp"
 
 namespace pairscan {
 
@@ -91,9 +90,9 @@ char* put_current_location(CurrentLocation& cache, uint64_t serial, std::string_
 // failed pop removed.
 void report_counted(Checker& checker, CountedKind kind, int expected, const Position& top) {
   OutputStream& out = *checker.report_stream;
-  if (ReportWriter* writer = out.writer_for_records()) {
-    writer->add(kind, expected, checker.reader.position, top, checker.input_serial,
-                checker.file_label);
+  if (RecordSink* sink = out.record_sink()) {
+    sink->add(kind, expected, checker.reader.position, top, checker.input_serial,
+              checker.file_label);
   } else {
     out.write_in_place(kCountedLineRoom, [&](char* text) {
       return static_cast<size_t>(build_counted_line(kind, expected, checker.reader.position, top,
@@ -160,8 +159,8 @@ char* build_located_line(std::string_view text, const Position& at, CurrentLocat
 
 void report_located(Checker& checker, std::string_view text) {
   OutputStream& out = *checker.report_stream;
-  if (ReportWriter* writer = out.writer_for_records()) {
-    writer->add_located(text, checker.reader.position, checker.input_serial, checker.file_label);
+  if (RecordSink* sink = out.record_sink()) {
+    sink->add_located(text, checker.reader.position, checker.input_serial, checker.file_label);
     return;
   }
   out.write_in_place(kCountedLineRoom, [&](char* line) {

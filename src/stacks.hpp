@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "reader.hpp"
+#include "records.hpp"
 
 namespace pairscan {
 
@@ -100,9 +101,6 @@ struct CurrentLocation {
   LocationText text;
 };
 
-// The counted diagnostics of pushes and pops.
-enum class CountedKind : uint8_t { kOverflow, kUnderflow, kMismatch };
-
 // Room for the line of a counted diagnostic.
 constexpr size_t kCountedLineRoom = 2 * sizeof(LocationText) + 128;
 // Builds the line of a counted diagnostic at out (room for
@@ -115,15 +113,12 @@ char* build_counted_line(CountedKind kind, int expected, const Position& at, con
                          CurrentLocation& cache, uint64_t serial, std::string_view label,
                          char* out);
 
-// The longest text that a located line ends with.
-constexpr size_t kLocatedTextLimit = 64;
 // Builds a line of the location text of at and then text (at most
 // kLocatedTextLimit bytes) at out (room for kCountedLineRoom), and returns
 // where it ends.
 char* build_located_line(std::string_view text, const Position& at, CurrentLocation& cache,
                          uint64_t serial, std::string_view label, char* out);
-// Writes such a line for the current position; text must last as long as
-// the report stream does (a literal).
+// Writes such a line for the current position.
 void report_located(Checker& checker, std::string_view text);
 
 // Writes the location text label:line:column:offset of source, followed by

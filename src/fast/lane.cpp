@@ -96,6 +96,42 @@ int belongs_to_word(const uint8_t* data, size_t i, size_t end, int before) {
   return is_white(after) ? 1 : 0;
 }
 
+// The bytes not yet delivered with their classification, data[next, end)
+// of the block the reader holds.
+struct Window {
+  const uint8_t* data;
+  size_t next;
+  size_t end;
+  const uint64_t* needs_look;
+  const uint64_t* line_feeds;
+  const uint64_t* line_origins;
+  const uint64_t* quotes;
+  const uint32_t* quotes_before;
+  std::array<const uint64_t*, kPairLevels> paired;
+  const uint64_t* inside;
+  PairDepth pair_depth;
+};
+
+bool lane_window(const Reader& reader, const ClassifiedBlock& block, Window& window) {
+  Reader::Buffered buffered;
+  if (!reader.buffered(buffered)) return false;
+  window = {buffered.data,
+            buffered.next,
+            buffered.end,
+            block.needs_look.data(),
+            block.line_feeds.data(),
+            block.line_origins.data(),
+            block.quotes.data(),
+            block.quotes_before.data(),
+            {},
+            block.inside.data(),
+            block.pair_depth};
+  for (size_t level = 0; level < kPairLevels; ++level) {
+    window.paired[level] = block.paired[level].data();
+  }
+  return true;
+}
+
 // Where the lane stands with the double quotes that settled leaves out:
 // those before counted_to, counted_before of the buffer's, are on their
 // stack. From anchor on, the columns count from anchor_origin up to the
@@ -133,8 +169,8 @@ size_t last_between(const uint64_t* bits, size_t from, size_t to) {
 
 // The position of the double quote at index k, before up_to, where line is
 // the line of up_to.
-Position quote_position(const QuoteTally& tally, const Reader::Window& window, size_t k,
-                        size_t up_to, int64_t line, int64_t offset_origin) {
+Position quote_position(const QuoteTally& tally, const Window& window, size_t k, size_t up_to,
+                        int64_t line, int64_t offset_origin) {
   line -= count_between(window.line_feeds, k + 1, up_to);
   // The columns count from the last line feed before k, or from anchor, and
   // every tab between moves them on.
@@ -167,9 +203,9 @@ Position quote_position(const QuoteTally& tally, const Reader::Window& window, s
 // counted_before before it, on their stack; line is the line of up_to.
 // Each pushes at an even count and pops at an odd one, so when the count
 // ends odd the last of them is on top.
-[[gnu::noinline]] void settle_quotes(QuoteTally& tally, const Reader::Window& window,
-                                     DelimiterStack& stack, size_t up_to, uint32_t counted_before,
-                                     int64_t line, int64_t offset_origin) {
+[[gnu::noinline]] void settle_quotes(QuoteTally& tally, const Window& window, DelimiterStack& stack,
+                                     size_t up_to, uint32_t counted_before, int64_t line,
+                                     int64_t offset_origin) {
   const size_t from = tally.counted_to;
   const uint32_t counted = counted_before - tally.counted_before;
   tally.counted_to = up_to;
@@ -186,20 +222,13 @@ Position quote_position(const QuoteTally& tally, const Reader::Window& window, s
 
 }  // namespace
 
-void build_lane_table(Checker& checker) {
-  derive_byte_classes(checker.rules, checker.byte_classes);
-#if defined(__x86_64__)
-  checker.lane.popcnt = __builtin_cpu_supports("popcnt");
-#endif
-}
-
 namespace {
 
 // Inline, so that each caller compiles it for its own instruction set.
-[[gnu::always_inline]] inline void run_lane(Checker& checker) {
+[[gnu::always_inline]] inline void run_lane(Checker& checker, FastLane& fast) {
   Reader& reader = checker.reader;
-  Reader::Window window;
-  if (!reader.window(window)) return;
+  Window window;
+  if (!lane_window(reader, fast.block(), window)) return;
   const uint8_t* const data = window.data;
   const size_t start = window.next;
   const size_t end = window.end;
@@ -215,7 +244,7 @@ namespace {
   const bool tex = checker.settings.mode == Mode::kTeX;
   const bool lisp = checker.settings.mode == Mode::kLisp;
   const bool pair_quotes = checker.settings.pair_quotes;
-  const auto& plain_after_escape = checker.byte_classes.plain_after_escape;
+  const auto& plain_after_escape = fast.classes().plain_after_escape;
   // Where the last run of doubled backslashes taken here began and ended.
   size_t pair_start = 0, pair_end = 0;
 
@@ -245,12 +274,12 @@ namespace {
   // between pairs, and follows the room the stacks have: a push that reaches a limit lowers it, a
   // pop may raise it again.
   std::array<const uint64_t*, kPairLevels + 1> level_bits;
-  level_bits[0] = window.settled;
+  level_bits[0] = window.needs_look;
   std::copy(window.paired.begin(), window.paired.end(), level_bits.begin() + 1);
   const bool pairs_found = window.pair_depth.all != kPairsNotFound;
-  LaneTable& table = checker.lane;
+  LaneTable& table = fast.table();
   // Where the pairs were found, so were the double quotes to count.
-  const bool quotes_counted = pairs_found && checker.byte_classes.pairing['"'] == kCountedQuote;
+  const bool quotes_counted = pairs_found && fast.classes().pairing['"'] == kCountedQuote;
   if (quotes_counted) tally.counted_before = quotes_before(start);
   const int top_level = pairs_found ? static_cast<int>(kPairLevels) : 0;
   // How full each stack may be at each level.
@@ -630,19 +659,29 @@ done:
 
 #if defined(__x86_64__) && !defined(__POPCNT__)
 // Counting lines takes a population count at every byte looked at.
-[[gnu::target("popcnt")]] void run_lane_with_popcnt(Checker& checker) { run_lane(checker); }
+[[gnu::target("popcnt")]] void run_lane_with_popcnt(Checker& checker, FastLane& fast) {
+  run_lane(checker, fast);
+}
 #endif
 
 }  // namespace
 
-void run_fast_lane(Checker& checker) {
+void FastLane::begin_input(Checker& checker) {
+  derive_byte_classes(checker.rules, classes_);
+  source_.set_classes(&classes_);
+#if defined(__x86_64__)
+  table_.popcnt = __builtin_cpu_supports("popcnt");
+#endif
+}
+
+void FastLane::run(Checker& checker) {
 #if defined(__x86_64__) && !defined(__POPCNT__)
-  if (checker.lane.popcnt) {
-    run_lane_with_popcnt(checker);
+  if (table_.popcnt) {
+    run_lane_with_popcnt(checker, *this);
     return;
   }
 #endif
-  run_lane(checker);
+  run_lane(checker, *this);
 }
 
 }  // namespace pairscan

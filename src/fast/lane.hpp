@@ -11,6 +11,8 @@
 #include <cstdint>
 
 #include "fast/classify.hpp"
+#include "fast/read_ahead.hpp"
+#include "fast_path.hpp"
 
 namespace pairscan {
 
@@ -31,11 +33,41 @@ struct LaneTable {
   bool limits_known = false;
 };
 
-// Fills the fast path's tables from the input's rules.
-void build_lane_table(Checker& checker);
+// The fast path over the classified blocks of a ReadAheadSource.
+class FastLane final : public FastPath {
+ public:
+  explicit FastLane(ReadAheadSource& source) : source_(source) {}
 
-// Runs the lane from the reader's next byte; does nothing when characters
-// are pushed back or the buffer is empty.
-void run_fast_lane(Checker& checker);
+  // Derives the classes of the input from its rules, for the source too.
+  void begin_input(Checker& checker) override;
+  // Runs the lane from the reader's next byte; does nothing when
+  // characters are pushed back or the buffer is empty.
+  void run(Checker& checker) override;
+
+  const ByteClassTable& classes() const { return classes_; }
+  const ClassifiedBlock& block() const { return source_.current(); }
+  LaneTable& table() { return table_; }
+
+ private:
+  ReadAheadSource& source_;
+  ByteClassTable classes_;
+  LaneTable table_;
+};
+
+// The speed wing put together: the source that reads ahead and classifies
+// with kernel, and the fast lane over its blocks.
+class FastWing {
+ public:
+  explicit FastWing(Kernel kernel = best_kernel())
+      : source_(kernel_function(kernel)), lane_(source_) {}
+  FastWing(const FastWing&) = delete;
+  FastWing& operator=(const FastWing&) = delete;
+
+  Hooks hooks() { return {&source_, &lane_}; }
+
+ private:
+  ReadAheadSource source_;
+  FastLane lane_;
+};
 
 }  // namespace pairscan

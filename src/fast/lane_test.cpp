@@ -21,11 +21,19 @@ struct Outcome {
   bool operator==(const Outcome&) const = default;
 };
 
+// How a checker reads: one character at a time, or with the wing and the
+// kernel given.
+struct Reading {
+  bool fast = true;
+  Kernel kernel = best_kernel();
+};
+
 Outcome check(const std::string& input, const std::function<void(Settings&)>& configure,
-              ScanOptions options, size_t read_size) {
+              Reading reading, size_t read_size) {
   std::string report, messages;
   OutputStream out(&report), err(&messages);
-  auto checker = std::make_unique<Checker>(out, err, options);
+  const auto wing = std::make_unique<FastWing>(reading.kernel);
+  auto checker = std::make_unique<Checker>(out, err, reading.fast ? wing->hooks() : Hooks{});
   configure(checker->settings);
   checker->reader.set_read_size(read_size);
   check_buffer(*checker, "t", reinterpret_cast<const uint8_t*>(input.data()), input.size());

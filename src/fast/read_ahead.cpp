@@ -34,7 +34,7 @@ constexpr std::chrono::microseconds kDozeBeforeSleep{3000};
 }  // namespace
 
 void prepare_block(const ReadAhead::Request& request, size_t size) {
-  std::memset(request.bytes + size, 0, kClassifyPadding);
+  std::memset(request.bytes + size, 0, BlockSource::kPadding);
   if (request.classes == nullptr) return;
   request.classify(request.bytes, size, *request.classes, request.bits);
   if (request.find_pairs) {
@@ -120,6 +120,69 @@ void ReadAhead::work(Worker& worker) {
     worker.state.store(kDone, std::memory_order_release);
     worker.state.notify_one();
   }
+}
+
+void ReadAheadSource::stop_reading_ahead() {
+  // What is read ahead belongs to an input that is done with.
+  while (read_ahead_.in_flight() != 0) read_ahead_.finish();
+}
+
+void ReadAheadSource::attach_fd(int fd) {
+  stop_reading_ahead();
+  fd_ = fd;
+  memory_ = nullptr;
+  memory_left_ = 0;
+}
+
+void ReadAheadSource::attach_memory(const uint8_t* data, size_t size) {
+  stop_reading_ahead();
+  fd_ = -1;
+  memory_ = data;
+  memory_left_ = size;
+}
+
+void ReadAheadSource::set_read_size(size_t size) {
+  read_size_ = std::clamp<size_t>(size, 1, kBlockSize);
+}
+
+ReadAhead::Request ReadAheadSource::request_for(ClassifiedBlock& block) const {
+  // Finding the bracket pairs costs the workers about what it saves the
+  // checker, so it pays only where two or more share the work.
+  return {fd_,       block.bytes.data(), read_size_,        classes_,
+          classify_, block.class_bits(), block.pair_bits(), read_ahead_.workers() >= 2};
+}
+
+BlockSource::Block ReadAheadSource::next_block() {
+  if (read_ahead_.in_flight() != 0) {
+    // The next block round the ring holds the oldest read in flight; the
+    // read after those still in flight goes to the block as far ahead of
+    // it as the reads are, which is free.
+    const ReadAhead::Result result = read_ahead_.finish();
+    block_index_ = (block_index_ + 1) % (ahead_ + 1);
+    block_ = &blocks_[block_index_];
+    if (result.got > 0) {
+      read_ahead_.begin(request_for(blocks_[(block_index_ + ahead_) % (ahead_ + 1)]));
+    }
+    return {block_->bytes.data(), result.got, result.error_number};
+  }
+  const Block block = read_block(fd_, &memory_, &memory_left_, block_->bytes.data(), read_size_);
+  if (block.got > 0) {
+    // Read here, the pairs are found whatever the number of workers.
+    ReadAhead::Request request = request_for(*block_);
+    request.find_pairs = true;
+    prepare_block(request, static_cast<size_t>(block.got));
+  }
+  // A large read from a file or pipe suggests a large input: while this
+  // block is checked, the next ones are read ahead into the others.
+  if (block.got > 0 && fd_ >= 0 && classes_ != nullptr &&
+      static_cast<size_t>(block.got) >= kReadAheadFrom && read_ahead_.start()) {
+    read_ahead_.restart();
+    ahead_ = std::min(read_ahead_.workers(), kBlocks - 1);
+    for (size_t k = 1; k <= ahead_; ++k) {
+      read_ahead_.begin(request_for(blocks_[(block_index_ + k) % (ahead_ + 1)]));
+    }
+  }
+  return block;
 }
 
 }  // namespace pairscan

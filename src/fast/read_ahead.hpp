@@ -1,8 +1,8 @@
 // Reading ahead: worker threads read the next blocks of a large input and
 // classify them while the checker works through the current one. The reads
 // are made one after another, in the order of the requests; the
-// classification of different blocks runs side by side. The reader owns
-// the blocks and hands out each one it has finished with.
+// classification of different blocks runs side by side. ReadAheadSource
+// owns the blocks and gives them to the reader in order.
 #pragma once
 
 #include <sys/types.h>
@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <thread>
 
+#include "block_source.hpp"
 #include "fast/classify.hpp"
 
 namespace pairscan {
@@ -90,5 +91,73 @@ class ReadAhead {
 // checker: zeroes the padding after them and classifies them as the
 // request asks.
 void prepare_block(const ReadAhead::Request& request, size_t size);
+
+// A block of input with the classification of its bytes (bit i of the
+// maps: byte i).
+struct ClassifiedBlock {
+  static constexpr size_t kSize = BlockSource::kBlockSize;
+  static constexpr size_t kWords = kSize / 64 + 1;
+  static_assert(kClassifyPadding <= BlockSource::kPadding);
+  // Left uninitialised, so that a small input touches only the pages it
+  // uses: every read zeroes the padding after what it read, and the bits
+  // are written before they are read.
+  alignas(64) std::array<uint8_t, kSize + BlockSource::kPadding> bytes;
+  std::array<uint64_t, kWords> needs_look;
+  std::array<uint64_t, kWords> line_feeds;
+  std::array<uint64_t, kWords> line_origins;
+  std::array<uint64_t, kWords> quotes;
+  std::array<uint32_t, kWords> quotes_before;
+  std::array<std::array<uint64_t, kWords>, kPairLevels> paired;
+  std::array<uint64_t, kWords> inside;
+  PairDepth pair_depth;
+
+  ClassBits class_bits() { return {needs_look.data(), line_feeds.data(), line_origins.data()}; }
+  PairBits pair_bits() {
+    PairBits bits{{}, inside.data(), &pair_depth, quotes.data(), quotes_before.data()};
+    for (size_t level = 0; level < kPairLevels; ++level) bits.paired[level] = paired[level].data();
+    return bits;
+  }
+};
+
+// The blocks of the fast path: each classified as it is read, and the next
+// ones of a large input read ahead by workers while the current one is
+// checked.
+class ReadAheadSource final : public BlockSource {
+ public:
+  // A read of this many bytes or more from a file or pipe starts reading
+  // ahead.
+  static constexpr size_t kReadAheadFrom = kBlockSize / 2;
+
+  explicit ReadAheadSource(ClassifyFn classify) : classify_(classify) {}
+
+  // The classes that the blocks of the next input are classified by.
+  void set_classes(const ByteClassTable* classes) { classes_ = classes; }
+  // The block given last.
+  const ClassifiedBlock& current() const { return *block_; }
+
+  void attach_fd(int fd) override;
+  void attach_memory(const uint8_t* data, size_t size) override;
+  void set_read_size(size_t size) override;
+  Block next_block() override;
+
+ private:
+  void stop_reading_ahead();
+  ReadAhead::Request request_for(ClassifiedBlock& block) const;
+
+  // One for each worker that reads ahead, and the one being checked. The
+  // first ahead_ + 1 blocks are filled in turn, round a ring.
+  static constexpr size_t kBlocks = ReadAhead::kMaxWorkers + 1;
+  std::array<ClassifiedBlock, kBlocks> blocks_;
+  size_t block_index_ = 0;
+  size_t ahead_ = 0;  // reads kept in flight while reading ahead
+  ClassifiedBlock* block_ = &blocks_[0];
+  ReadAhead read_ahead_;
+  int fd_ = -1;
+  const uint8_t* memory_ = nullptr;
+  size_t memory_left_ = 0;
+  size_t read_size_ = kBlockSize;
+  const ByteClassTable* classes_ = nullptr;
+  const ClassifyFn classify_;
+};
 
 }  // namespace pairscan
