@@ -101,7 +101,12 @@ void ReportWriter::add_located(std::string_view text, const Position& at, uint64
   uint64_t* const entry = start_entry(4 + words_for(size));
   put_word(entry, kLocated | uint64_t{size} << 32);
   put_position(entry + 1, at);
-  std::memcpy(entry + 4, text.data(), size);
+  // Word by word, so that the text too goes by streaming stores.
+  for (size_t done = 0; done < size; done += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, text.data() + done, std::min<size_t>(8, size - done));
+    put_word(entry + 4 + done / 8, word);
+  }
 }
 
 void ReportWriter::add_text(const char* data, size_t size) {
