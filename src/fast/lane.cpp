@@ -220,9 +220,198 @@ Position quote_position(const QuoteTally& tally, const Window& window, size_t k,
       tally, window, last_between(window.quotes, from, up_to), up_to, line, offset_origin);
 }
 
-}  // namespace
+constexpr uint16_t kFull = DelimiterStack::kCapacity;
 
-namespace {
+// The levels of pair passing. Level 0 looks at every byte that needs a
+// look; the higher levels pass over the bracket pairs that leave the stacks
+// as they were: level 1 the pairs that hold no other, then the pairs at
+// most 2 and 4 high, the top level all. Passing over them is right while no
+// stack holds more than its limit, which leaves room for the pairs' depth
+// in its kind, and the nesting stack for their whole depth; below its limit
+// a push can neither fail nor leave too little room. The level changes
+// only between pairs, and follows the room the stacks have: a push that
+// reaches a limit lowers it, a pop may raise it again.
+class PairLevels {
+ public:
+  PairLevels(const Window& window, LaneTable& table, DelimiterStacks& stacks, bool nested)
+      : inside_(window.inside),
+        end_(window.end),
+        own_{&stacks.paren_stack, &stacks.bracket_stack, &stacks.brace_stack, &stacks.angle_stack},
+        nesting_(stacks.nesting_stack),
+        nested_(nested),
+        top_(window.pair_depth.all != kPairsNotFound ? static_cast<int>(kPairLevels) : 0),
+        limits_of_(limits_for(table, window.pair_depth)) {
+    level_bits_[0] = window.needs_look;
+    std::copy(window.paired.begin(), window.paired.end(), level_bits_.begin() + 1);
+    int level = 0;
+    if (top_ != 0 && !inside_pair(window.next)) {
+      level = top_;
+      while (level > 0 && !fits(level)) --level;
+    }
+    set(level);
+  }
+
+  // The bytes the current level looks at.
+  [[gnu::always_inline]] const uint64_t* bits() const {
+    return level_bits_[static_cast<size_t>(level_)];
+  }
+  [[gnu::always_inline]] bool below_top() const { return level_ != top_; }
+  [[gnu::always_inline]] bool pairs_found() const { return top_ != 0; }
+  const std::array<const uint64_t*, kPairLevels + 1>& all_bits() const { return level_bits_; }
+
+  // Whether a push of the bracket kind, or of a quote on the nesting stack,
+  // stays within the limits of the level.
+  [[gnu::always_inline]] bool own_has_room(int kind) const {
+    return own_[kind]->count < limit_[static_cast<size_t>(kind)];
+  }
+  [[gnu::always_inline]] bool nesting_has_room() const {
+    return !nested_ || nesting_.count < nesting_limit_;
+  }
+
+  // After a push or a quote that may have left a stack above its limit;
+  // true when the level went down.
+  [[gnu::always_inline]] bool lower() {
+    if (fits(level_)) return false;
+    int to = level_ - 1;
+    while (to > 0 && !fits(to)) --to;
+    set(to);
+    return true;
+  }
+
+  // After a pop below the top level, at the closer at index i; true when
+  // the level went up. A higher level must pass over no pair that holds the
+  // byte after it: that byte lies in no pair at all, or the level still
+  // looks at the closer. A pair passed over there that held the byte would
+  // hold the closer too, and with it the closer's own pair, which is lower
+  // and passed over as well.
+  [[gnu::always_inline]] bool raise(size_t i) {
+    const bool in_no_pair = !inside_pair(i + 1);
+    const auto looked_at = [this, i](int to) {
+      return (level_bits_[static_cast<size_t>(to)][i / 64] >> (i % 64) & 1) != 0;
+    };
+    const auto admits = [&](int to) { return fits(to) && (in_no_pair || looked_at(to)); };
+    if (!admits(level_ + 1)) return false;
+    int to = level_ + 1;
+    while (to < top_ && admits(to + 1)) ++to;
+    set(to);
+    return true;
+  }
+
+ private:
+  // How full each stack may be at each level, for the pair depth of the
+  // buffer; runs over one buffer use them again.
+  static const std::array<LevelLimits, kPairLevels + 1>& limits_for(LaneTable& table,
+                                                                    const PairDepth& depth) {
+    if (!table.limits_known || table.limits_depth.kind != depth.kind ||
+        table.limits_depth.all != depth.all) {
+      for (size_t to = 0; to <= kPairLevels; ++to) {
+        const uint16_t most = to == 0 ? 0 : std::min(kPairLevelHeights[to - 1], kFull);
+        for (size_t k = 0; k < 4; ++k) {
+          table.limits[to].own[k] = static_cast<uint16_t>(kFull - std::min(depth.kind[k], most));
+        }
+        table.limits[to].nesting = static_cast<uint16_t>(kFull - std::min(depth.all, most));
+      }
+      table.limits_depth = depth;
+      table.limits_known = true;
+    }
+    return table.limits;
+  }
+
+  [[gnu::always_inline]] bool fits(int to) const {
+    const LevelLimits& limits = limits_of_[static_cast<size_t>(to)];
+    // The nesting stack holds the most, and is mostly what keeps a level
+    // out of reach.
+    if (nested_ && nesting_.count > limits.nesting) return false;
+    bool within = true;
+    for (size_t k = 0; k < 4; ++k) within &= own_[k]->count <= limits.own[k];
+    return within;
+  }
+
+  [[gnu::always_inline]] bool inside_pair(size_t k) const {
+    return k < end_ && (inside_[k / 64] >> (k % 64) & 1) != 0;
+  }
+
+  [[gnu::always_inline]] void set(int level) {
+    level_ = level;
+    limit_ = limits_of_[static_cast<size_t>(level)].own;
+    nesting_limit_ = limits_of_[static_cast<size_t>(level)].nesting;
+  }
+
+  std::array<const uint64_t*, kPairLevels + 1> level_bits_;
+  const uint64_t* const inside_;
+  const size_t end_;
+  DelimiterStack* const own_[4];
+  const DelimiterStack& nesting_;
+  const bool nested_;
+  const int top_;
+  const std::array<LevelLimits, kPairLevels + 1>& limits_of_;
+  int level_ = 0;
+  std::array<uint16_t, 4> limit_;
+  uint16_t nesting_limit_;
+};
+
+// Where the lane stands in the window, one bit word at a time, and the line
+// and column it has counted. The bytes to look at are those of the current
+// level; bits past the end are clear, so every bit found lies before it.
+// The line feeds that start a non-blank line are not among them: those of
+// the word not yet counted are in feeds, and are counted when the lane
+// looks at a byte after them or leaves the word. Nor are the line feeds
+// before empty lines where those do nothing. The tabs that begin a line
+// are not looked at either: the columns of the line count from the last of
+// them, which origins holds, as they would from the line feed. Such an
+// origin may lie in the word after its line feed's.
+struct LaneCursor {
+  LaneCursor(const Window& window, const uint64_t* level_bits, const Position& before)
+      : line_feeds(window.line_feeds),
+        line_origins(window.line_origins),
+        word(window.next / 64),
+        position{static_cast<int64_t>(window.next) - 1 - before.offset,
+                 static_cast<int64_t>(window.next) - 1 - before.column, before.line} {
+    const uint64_t from_start = ~uint64_t{0} << (window.next % 64);
+    bits = level_bits[word] & from_start;
+    feeds = line_feeds[word] & from_start;
+    origins = line_origins[word] & from_start;
+  }
+
+  [[gnu::always_inline]] void count_feeds(uint64_t counted, uint64_t counted_origins) {
+    position.line += __builtin_popcountll(counted);
+    const uint64_t last_bit = 63 ^ static_cast<uint64_t>(__builtin_clzll(counted_origins | 1));
+    const auto origin = static_cast<int64_t>(word * 64 + last_bit);
+    position.column_origin = counted_origins != 0 ? origin : position.column_origin;
+  }
+
+  // Counts the rest of the word and moves to the next one.
+  [[gnu::always_inline]] void next_word() {
+    count_feeds(feeds, origins);
+    ++word;
+  }
+  [[gnu::always_inline]] void load_word(const uint64_t* level_bits) {
+    bits = level_bits[word];
+    feeds = line_feeds[word];
+    origins = line_origins[word];
+  }
+
+  // Brings the line and column up to the bit found in the word: a closer
+  // that pops without a report needs neither, and the line feeds before it
+  // are counted later.
+  [[gnu::always_inline]] void catch_up(unsigned bit) {
+    const uint64_t before = (uint64_t{1} << bit) - 1;
+    count_feeds(feeds & before, origins & before);
+    feeds &= ~uint64_t{0} << bit << 1;
+    origins &= ~uint64_t{0} << bit << 1;
+  }
+
+  // Looks at the bits of another level after the byte at index i.
+  [[gnu::always_inline]] void switch_bits(const uint64_t* level_bits, size_t i) {
+    bits = level_bits[word] & (~uint64_t{0} << (i % 64) << 1);
+  }
+
+  const uint64_t* const line_feeds;
+  const uint64_t* const line_origins;
+  size_t word;
+  uint64_t bits, feeds, origins;
+  LanePosition position;
+};
 
 // Inline, so that each caller compiles it for its own instruction set.
 [[gnu::always_inline]] inline void run_lane(Checker& checker, FastLane& fast) {
@@ -236,9 +425,6 @@ namespace {
   const bool nested = checker.settings.nested;
   DelimiterStacks& stacks = checker.stacks;
   DelimiterStack& nesting = stacks.nesting_stack;
-  DelimiterStack* const own_stacks[] = {&stacks.paren_stack, &stacks.bracket_stack,
-                                        &stacks.brace_stack, &stacks.angle_stack};
-  constexpr uint16_t kFull = DelimiterStack::kCapacity;
   constexpr size_t kFetchAhead = 4096;
   const bool bibtex = checker.settings.mode == Mode::kBibTeX;
   const bool tex = checker.settings.mode == Mode::kTeX;
@@ -246,11 +432,11 @@ namespace {
   const bool pair_quotes = checker.settings.pair_quotes;
   const auto& plain_after_escape = fast.classes().plain_after_escape;
   // Where the last run of doubled backslashes taken here began and ended.
-  size_t pair_start = 0, pair_end = 0;
+  size_t escape_run_start = 0, escape_run_end = 0;
 
-  const auto first = static_cast<int64_t>(start);
-  LanePosition lane{first - 1 - reader.position.offset, first - 1 - reader.position.column,
-                    reader.position.line};
+  PairLevels levels(window, fast.table(), stacks, nested);
+  LaneCursor cursor(window, levels.bits(), reader.position);
+  LanePosition& lane = cursor.position;
   // The counted double quotes before index k.
   const auto quotes_before = [&window](size_t k) {
     const uint64_t below = (uint64_t{1} << (k % 64)) - 1;
@@ -258,144 +444,34 @@ namespace {
            static_cast<uint32_t>(__builtin_popcountll(window.quotes[k / 64] & below));
   };
   QuoteTally tally{start, 0, start, lane.column_origin};
-  // The bytes to look at, one bit word at a time; bits past the end are
-  // clear, so every bit found lies before it. The line feeds that start a
-  // non-blank line are not among them: those of the word not yet counted
-  // are in feeds, and are counted when the lane looks at a byte after them
-  // or leaves the word. Nor are the line feeds before empty lines where
-  // those do nothing.
-  //
-  // Nor, at the higher levels, are the bracket pairs that leave the stacks
-  // as they were: at level 1 the pairs that hold no other, then the pairs
-  // at most 2 and 4 high, at the top level all. Passing over them is right
-  // while no stack holds more than its limit, which leaves room for the
-  // pairs' depth in its kind, and the nesting stack for their whole depth;
-  // below its limit a push can neither fail nor leave too little room. The level changes only
-  // between pairs, and follows the room the stacks have: a push that reaches a limit lowers it, a
-  // pop may raise it again.
-  std::array<const uint64_t*, kPairLevels + 1> level_bits;
-  level_bits[0] = window.needs_look;
-  std::copy(window.paired.begin(), window.paired.end(), level_bits.begin() + 1);
-  const bool pairs_found = window.pair_depth.all != kPairsNotFound;
-  LaneTable& table = fast.table();
   // Where the pairs were found, so were the double quotes to count.
-  const bool quotes_counted = pairs_found && fast.classes().pairing['"'] == kCountedQuote;
+  const bool quotes_counted = levels.pairs_found() && fast.classes().pairing['"'] == kCountedQuote;
   if (quotes_counted) tally.counted_before = quotes_before(start);
-  const int top_level = pairs_found ? static_cast<int>(kPairLevels) : 0;
-  // How full each stack may be at each level.
-  const PairDepth& depth = window.pair_depth;
-  if (!table.limits_known || table.limits_depth.kind != depth.kind ||
-      table.limits_depth.all != depth.all) {
-    for (size_t to = 0; to <= kPairLevels; ++to) {
-      const uint16_t most = to == 0 ? 0 : std::min(kPairLevelHeights[to - 1], kFull);
-      for (size_t k = 0; k < 4; ++k) {
-        table.limits[to].own[k] = static_cast<uint16_t>(kFull - std::min(depth.kind[k], most));
-      }
-      table.limits[to].nesting = static_cast<uint16_t>(kFull - std::min(depth.all, most));
-    }
-    table.limits_depth = depth;
-    table.limits_known = true;
-  }
-  const auto& limits_of = table.limits;
-  const auto fits = [&](int to) {
-    const LevelLimits& limits = limits_of[static_cast<size_t>(to)];
-    // The nesting stack holds the most, and is mostly what keeps a level
-    // out of reach.
-    if (nested && nesting.count > limits.nesting) return false;
-    bool within = true;
-    for (size_t k = 0; k < 4; ++k) within &= own_stacks[k]->count <= limits.own[k];
-    return within;
-  };
-  const auto inside_pair = [&window, end](size_t k) {
-    return k < end && (window.inside[k / 64] >> (k % 64) & 1) != 0;
-  };
-  int level = 0;
-  if (pairs_found && !inside_pair(start)) {
-    level = top_level;
-    while (level > 0 && !fits(level)) --level;
-  }
-  std::array<uint16_t, 4> limit = limits_of[static_cast<size_t>(level)].own;
-  uint16_t nesting_limit = limits_of[static_cast<size_t>(level)].nesting;
-  const uint64_t* special = level_bits[level];
-  const uint64_t* const line_feeds = window.line_feeds;
-  size_t word = start / 64;
-  const uint64_t from_start = ~uint64_t{0} << (start % 64);
-  uint64_t bits = special[word] & from_start;
-  // After the byte at index i, which lies in no pair, the lane goes on at
-  // another level.
-  const auto change_level = [&](int to, size_t i) {
-    level = to;
-    limit = limits_of[static_cast<size_t>(level)].own;
-    nesting_limit = limits_of[static_cast<size_t>(level)].nesting;
-    special = level_bits[level];
-    bits = special[word] & (~uint64_t{0} << (i % 64) << 1);
-  };
-  // After a push or a quote that may have left a stack above its limit.
-  const auto lower_level = [&](size_t i) {
-    if (fits(level)) return;
-    int to = level - 1;
-    while (to > 0 && !fits(to)) --to;
-    change_level(to, i);
-  };
-  // After a pop below the top level, at the closer at index i. A higher
-  // level must pass over no pair that holds the byte after it: that byte
-  // lies in no pair at all, or the level still looks at the closer. A pair
-  // passed over there that held the byte would hold the closer too, and
-  // with it the closer's own pair, which is lower and passed over as well.
-  const auto raise_level = [&](size_t i) {
-    const bool in_no_pair = !inside_pair(i + 1);
-    const auto looked_at = [&](int to) {
-      return (level_bits[static_cast<size_t>(to)][i / 64] >> (i % 64) & 1) != 0;
-    };
-    const auto admits = [&](int to) { return fits(to) && (in_no_pair || looked_at(to)); };
-    if (!admits(level + 1)) return;
-    int to = level + 1;
-    while (to < top_level && admits(to + 1)) ++to;
-    change_level(to, i);
-  };
-  uint64_t feeds = line_feeds[word] & from_start;
-  // The tabs that begin a line are not looked at either: the columns of
-  // the line count from the last of them, which origins holds, as they
-  // would from the line feed. Such an origin may lie in the word after
-  // its line feed's.
-  uint64_t origins = window.line_origins[word] & from_start;
-  const auto count_feeds = [&lane, &word](uint64_t counted, uint64_t counted_origins) {
-    lane.line += __builtin_popcountll(counted);
-    const uint64_t last_bit = 63 ^ static_cast<uint64_t>(__builtin_clzll(counted_origins | 1));
-    const auto origin = static_cast<int64_t>(word * 64 + last_bit);
-    lane.column_origin = counted_origins != 0 ? origin : lane.column_origin;
+  const auto lower_level = [&](size_t i) __attribute__((always_inline)) {
+    if (levels.lower()) cursor.switch_bits(levels.bits(), i);
   };
   size_t stop = end;
   for (;;) {
-    while (bits == 0) {
-      count_feeds(feeds, origins);
-      if (++word * 64 >= end) goto done;
+    while (cursor.bits == 0) {
+      cursor.next_word();
+      if (cursor.word * 64 >= end) goto done;
       // The bytes were read in on another processor: fetching them ahead
       // saves waiting for each line of them when a bit first points there.
-      __builtin_prefetch(data + std::min(word * 64 + kFetchAhead, end));
+      __builtin_prefetch(data + std::min(cursor.word * 64 + kFetchAhead, end));
       // Below the top level the stacks are nearly full and the level
       // changes often, each time to a word of another level's bits.
-      if (level != top_level && word % 8 == 0) {
-        const size_t ahead = std::min(word + kFetchAhead / 64, end / 64);
-        for (const uint64_t* level_words : level_bits) __builtin_prefetch(level_words + ahead);
+      if (levels.below_top() && cursor.word % 8 == 0) {
+        const size_t ahead = std::min(cursor.word + kFetchAhead / 64, end / 64);
+        for (const uint64_t* level_words : levels.all_bits()) {
+          __builtin_prefetch(level_words + ahead);
+        }
         __builtin_prefetch(window.inside + ahead);
       }
-      bits = special[word];
-      feeds = line_feeds[word];
-      origins = window.line_origins[word];
+      cursor.load_word(levels.bits());
     }
-    const auto bit = static_cast<unsigned>(__builtin_ctzll(bits));
-    const size_t i = word * 64 + bit;
-    bits &= bits - 1;
-    // The line and column are brought up to i only where they are used: a
-    // closer that pops without a report needs neither, and the line feeds
-    // before it are counted later.
-    const auto catch_up = [&] {
-      const uint64_t before = (uint64_t{1} << bit) - 1;
-      count_feeds(feeds & before, origins & before);
-      feeds &= ~uint64_t{0} << bit << 1;
-      origins &= ~uint64_t{0} << bit << 1;
-    };
+    const auto bit = static_cast<unsigned>(__builtin_ctzll(cursor.bits));
+    const size_t i = cursor.word * 64 + bit;
+    cursor.bits &= cursor.bits - 1;
     const uint8_t c = data[i];
     const LaneAction what = action[c];
     // Brackets, the most frequent, take a two-way branch rather than the
@@ -404,13 +480,12 @@ namespace {
     if (what >= LaneAction::kOpenParen && what <= LaneAction::kCloseAngle) {
       const int kind = static_cast<int>(what) - static_cast<int>(LaneAction::kOpenParen);
       const BracketPair& pair = kPairs[kind & 3];
-      DelimiterStack& own = *own_stacks[kind & 3];
+      DelimiterStack& own = stacks.*pair.stack;
       // Pushes and pops that cannot fail are made here, with the position
       // only where a push records it; the ordinary way writes the reports.
       if (kind < 4) {
-        catch_up();
-        if (own.count < limit[static_cast<size_t>(kind)] &&
-            (!nested || nesting.count < nesting_limit)) [[likely]] {
+        cursor.catch_up(bit);
+        if (levels.own_has_room(kind) && levels.nesting_has_room()) [[likely]] {
           lane.push(own, i, pair.opener);
           if (nested) lane.push(nesting, i, pair.opener);
         } else {
@@ -425,14 +500,14 @@ namespace {
       } else if (own.count != 0 && (!nested || opener_on_top(nesting, pair.opener))) [[likely]] {
         --own.count;
         if (nested) --nesting.count;
-        if (level != top_level) raise_level(i);
+        if (levels.below_top() && levels.raise(i)) cursor.switch_bits(levels.bits(), i);
       } else {
-        catch_up();
+        cursor.catch_up(bit);
         close_at(checker, pair, lane.at(i), nested);
       }
       continue;
     }
-    catch_up();
+    cursor.catch_up(bit);
     switch (what) {
       case LaneAction::kStop:
         stop = i;
@@ -474,7 +549,7 @@ namespace {
             --apostrophes.count;
             break;
           }
-        } else if ((!nested || nesting.count < nesting_limit) && apostrophes.count < kFull) {
+        } else if (levels.nesting_has_room() && apostrophes.count < kFull) {
           if (nested) lane.push(nesting, i, '\'');
           lane.push(apostrophes, i, '\'');
           break;
@@ -489,7 +564,7 @@ namespace {
         // exclamation marks, do nothing. Taken here: what finds room.
         if (checker.toggles.in_math || (tex && (before == '?' || before == '!'))) break;
         DelimiterStack& backquotes = stacks.backquote_stack;
-        if ((!nested || nesting.count < nesting_limit) && backquotes.count < kFull) {
+        if (levels.nesting_has_room() && backquotes.count < kFull) {
           if (nested) lane.push(nesting, i, '`');
           // The backquote stack holds backquotes only: a pop of an odd
           // count cannot fail.
@@ -513,7 +588,7 @@ namespace {
         if (bibtex && stacks.brace_stack.count < 2) {
           Toggles& toggles = checker.toggles;
           if (!toggles.in_bibtex_string) {
-            if (nested && nesting.count >= nesting_limit) {
+            if (!levels.nesting_has_room()) {
               double_quote_step(checker, lane.at(i));
               lower_level(i);
               break;
@@ -587,16 +662,14 @@ namespace {
           paragraph_check(checker);
         }
         // Go on after the empty line's line feed.
-        if ((j + 1) / 64 != word) {
-          word = (j + 1) / 64;
-          if (word * 64 >= end) goto done;
-          bits = special[word];
-          feeds = line_feeds[word];
-          origins = window.line_origins[word];
+        if ((j + 1) / 64 != cursor.word) {
+          cursor.word = (j + 1) / 64;
+          if (cursor.word * 64 >= end) goto done;
+          cursor.load_word(levels.bits());
         }
-        bits &= ~uint64_t{0} << ((j + 1) % 64);
-        feeds &= ~uint64_t{0} << ((j + 1) % 64);
-        origins &= ~uint64_t{0} << ((j + 1) % 64);
+        cursor.bits &= ~uint64_t{0} << ((j + 1) % 64);
+        cursor.feeds &= ~uint64_t{0} << ((j + 1) % 64);
+        cursor.origins &= ~uint64_t{0} << ((j + 1) % 64);
         break;
       }
       case LaneAction::kAtSign:
@@ -617,7 +690,7 @@ namespace {
         // lies in the next word, line ends and tabs (their positions), an
         // at sign that escapes in turn, and Nroff's string references.
         const size_t after = i + 1;
-        if (after >= end || after / 64 != word) {
+        if (after >= end || after / 64 != cursor.word) {
           stop = i;
           goto done;
         }
@@ -628,10 +701,10 @@ namespace {
         }
         if (next == '\\') {
           // Pairs in a row are read again from the first.
-          if (i != pair_end) pair_start = i;
-          pair_end = after + 1;
+          if (i != escape_run_end) escape_run_start = i;
+          escape_run_end = after + 1;
         }
-        bits &= ~(uint64_t{1} << (after % 64));
+        cursor.bits &= ~(uint64_t{1} << (after % 64));
         break;
       }
       case LaneAction::kTab: {
@@ -646,7 +719,7 @@ namespace {
 done:
   // The scan loop would take the character right after a doubled backslash
   // for an escaped one: it reads the pairs itself instead.
-  if (pair_end > start && stop == pair_end) stop = pair_start;
+  if (escape_run_end > start && stop == escape_run_end) stop = escape_run_start;
   if (quotes_counted) {
     const uint32_t counted_before = quotes_before(stop);
     if (counted_before != tally.counted_before) {
