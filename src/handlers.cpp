@@ -10,19 +10,17 @@ namespace pairscan {
 
 namespace {
 
-// Apostrophes that belong to words rather than quotations: contractions
-// (letter ' letter), possessives after a brace group (}'s), abbreviated
-// years (white space ' digit) and a lone s or t between white space.
-bool belongs_to_word(Reader& reader, int before) {
-  if (is_letter(before)) return is_letter(reader.peek_char());
-  if (before == '}') return reader.peek_char() == 's';
-  if (!is_white(before)) return false;
-  if (is_digit(reader.peek_char())) return true;
-  const int next = reader.get_char();
-  const bool lone_letter = (next == 's' || next == 't') && is_white(reader.peek_char());
-  reader.unget_char(next);
-  return lone_letter;
-}
+// The reader's look-ahead: it reads on and gives back.
+struct ReaderLookahead {
+  Reader& reader;
+  int operator()(int k) const {
+    if (k == 1) return reader.peek_char();
+    const int first = reader.get_char();
+    const int second = reader.peek_char();
+    reader.unget_char(first);
+    return second;
+  }
+};
 
 bool in_tex_mode(const Checker& checker) { return checker.settings.mode == Mode::kTeX; }
 
@@ -33,7 +31,10 @@ bool in_tex_mode(const Checker& checker) { return checker.settings.mode == Mode:
 // that touches both, the nesting stack comes first.
 void on_apostrophe(Checker& checker) {
   const int before = checker.reader.prev_char;
-  if (checker.settings.no_quote_check && belongs_to_word(checker.reader, before)) return;
+  if (checker.settings.no_quote_check &&
+      apostrophe_in_word(before, ReaderLookahead{checker.reader}) == 1) {
+    return;
+  }
   apostrophe_step(checker, checker.reader.position, before);
 }
 
@@ -134,10 +135,17 @@ void on_dollar(Checker& checker) {
   }
 }
 
-void on_at(Checker& checker) {
+void on_at(Checker& checker) { at_sign_step(checker, checker.reader.position); }
+
+void at_sign_step(Checker& checker, const Position& at) {
   // In BibTeX an at sign in column 1 starts an entry: whatever the previous
-  // entry left open on the nesting stack is reported and dropped there.
-  if (checker.settings.mode == Mode::kBibTeX && checker.reader.position.column == 1) {
+  // entry left open on the nesting stack is reported and dropped there,
+  // which is where the reader must stand for the distances.
+  if (checker.settings.mode == Mode::kBibTeX && at.column == 1) {
+    Position& position = checker.reader.position;
+    position.offset = at.offset;
+    position.column = at.column;
+    position.line = at.line;
     unwind_nesting(checker, 0);
   }
 }
@@ -173,31 +181,44 @@ void paragraph_check(Checker& checker) {
 // a line ends a paragraph, and the blanks and its line feed are consumed;
 // anything else is given back to the scan loop as it was read.
 void on_newline(Checker& checker) {
-  constexpr uint16_t kBlankRunLimit = 2048;
+  static_assert(kBlankRunLimit <= Reader::kPushbackCapacity);
   Reader& reader = checker.reader;
   // Most lines start with a non-blank, or with a few blanks before one: a
-  // look settles them.
-  if (reader.next_line_not_blank()) return;
+  // look in the buffer settles them.
+  size_t buffered_blanks;
+  int after_blanks;
+  if (reader.buffered_line_start(buffered_blanks, after_blanks) &&
+      line_start(buffered_blanks, after_blanks) == LineStart::kNotBlank) {
+    reader.count_as_given_back();
+    return;
+  }
   const int first = reader.peek_char();
   if (first == kEndOfInput) return;
   if (first != ' ' && first != '\t' && first != '\n') return;
 
   std::array<uint8_t, kBlankRunLimit> blanks;
-  uint16_t count = 0;
+  size_t count = 0;
   int c;
   for (;;) {
     c = reader.get_char();
-    if (c != ' ' && c != '\t' && c != '\r') break;
+    if (c != ' ' && c != '\t') break;
     if (count == kBlankRunLimit) break;
     blanks[count++] = static_cast<uint8_t>(c);
   }
-  if (c == '\n') {
-    paragraph_check(checker);
-    return;
+  // A blank that stopped the loop is one past the bound.
+  const bool past_the_bound = c == ' ' || c == '\t';
+  switch (line_start(count + (past_the_bound ? 1 : 0), c)) {
+    case LineStart::kEmptyLine:
+      paragraph_check(checker);
+      return;
+    case LineStart::kEndOfInput:
+      return;
+    case LineStart::kNotBlank:
+    case LineStart::kTooManyBlanks:
+      reader.unget_char(c);
+      while (count > 0) reader.unget_char(blanks[--count]);
+      return;
   }
-  if (c == kEndOfInput) return;
-  reader.unget_char(c);
-  while (count > 0) reader.unget_char(blanks[--count]);
 }
 
 }  // namespace pairscan

@@ -97,16 +97,14 @@ void Reader::reset_history() {
 
 void Reader::reset_position() { position = Position{0, 0, 1, 0}; }
 
-bool Reader::next_line_not_blank() {
+bool Reader::buffered_line_start(size_t& blanks, int& after) const {
   if (!in_place_ || pushback_count_ != 0 || next_ == end_) return false;
-  const uint8_t* const bytes = block_;
-  const auto from = static_cast<size_t>(next_ - bytes);
-  const auto end = static_cast<size_t>(end_ - bytes);
-  const size_t j = skip_blanks(bytes, from, end);
-  if (j == end || bytes[j] == '\n' || bytes[j] == '\r' || j - from >= kPushbackCapacity) {
-    return false;
-  }
-  pushback_warned_ = false;
+  const auto from = static_cast<size_t>(next_ - block_);
+  const auto end = static_cast<size_t>(end_ - block_);
+  const size_t j = skip_blanks(block_, from, end);
+  if (j == end || block_[j] == '\r') return false;
+  blanks = j - from;
+  after = block_[j];
   return true;
 }
 

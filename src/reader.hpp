@@ -83,12 +83,13 @@ class Reader {
   // path go on in place), and the buffer is shown to it.
   void set_in_place(bool in_place) { in_place_ = in_place; }
 
-  // True when the buffer shows that the line after the line feed just
-  // delivered starts with fewer than 2048 blanks and then a character that
-  // is no line end: the blank-line detector's outcome is then that of
-  // reading them and pushing them back. False when that is not so, or not
-  // known without reading on.
-  bool next_line_not_blank();
+  // Shows, where the buffer holds them in reading in place, the number of
+  // blanks (spaces and tabs) that come next and the character after them,
+  // which is no carriage return; false where that is not shown without
+  // reading on.
+  bool buffered_line_start(size_t& blanks, int& after) const;
+  // The characters shown count as read and pushed back again.
+  void count_as_given_back() { pushback_warned_ = false; }
 
   // The buffered bytes not yet delivered, data[next, end), where data is
   // the start of the block the source gave last; shown in reading in place

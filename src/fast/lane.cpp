@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "char_class.hpp"
 #include "checker.hpp"
 #include "handlers.hpp"
 
@@ -73,27 +72,6 @@ void close_at(Checker& checker, const BracketPair& pair, const Position& at, boo
 // Whether the stack holds an entry and its top one is opener.
 bool opener_on_top(const DelimiterStack& stack, int opener) {
   return stack.count != 0 && stack.entries[stack.count - 1].delimiter == opener;
-}
-
-// The apostrophe's word tests (a contraction, a possessive after a brace
-// group, an abbreviated year, a lone s or t) on the bytes after it, in the
-// order of the apostrophe handler: 1 when it belongs to a word, 0 when not,
-// -1 when a byte it would look at is not plainly in the buffer.
-int belongs_to_word(const uint8_t* data, size_t i, size_t end, int before) {
-  constexpr int kUnknown = -2;
-  const auto byte_at = [data, end](size_t k) {
-    return k < end && data[k] != '\r' ? int{data[k]} : kUnknown;
-  };
-  if (!is_letter(before) && before != '}' && !is_white(before)) return 0;
-  const int next = byte_at(i + 1);
-  if (next == kUnknown) return -1;
-  if (is_letter(before)) return is_letter(next) ? 1 : 0;
-  if (before == '}') return next == 's' ? 1 : 0;
-  if (is_digit(next)) return 1;
-  if (next != 's' && next != 't') return 0;
-  const int after = byte_at(i + 2);
-  if (after == kUnknown) return -1;
-  return is_white(after) ? 1 : 0;
 }
 
 // The bytes not yet delivered with their classification, data[next, end)
@@ -426,10 +404,6 @@ struct LaneCursor {
   DelimiterStacks& stacks = checker.stacks;
   DelimiterStack& nesting = stacks.nesting_stack;
   constexpr size_t kFetchAhead = 4096;
-  const bool bibtex = checker.settings.mode == Mode::kBibTeX;
-  const bool tex = checker.settings.mode == Mode::kTeX;
-  const bool lisp = checker.settings.mode == Mode::kLisp;
-  const bool pair_quotes = checker.settings.pair_quotes;
   const auto& plain_after_escape = fast.classes().plain_after_escape;
   // Where the last run of doubled backslashes taken here began and ended.
   size_t escape_run_start = 0, escape_run_end = 0;
@@ -524,89 +498,27 @@ struct LaneCursor {
       case LaneAction::kApostrophe: {
         const int before = i > start ? data[i - 1] : reader.cur_char;
         if (checker.settings.no_quote_check) {
-          const int in_word = belongs_to_word(data, i, end, before);
-          if (in_word < 0) {
+          const auto next = [data, i, end](int k) {
+            const size_t at = i + static_cast<size_t>(k);
+            return at < end && data[at] != '\r' ? int{data[at]} : kNotKnownHere;
+          };
+          const int in_word = apostrophe_in_word(before, next);
+          if (in_word == kNotKnownHere) {
             stop = i;
             goto done;
           }
           if (in_word == 1) break;
         }
-        // Lisp's quote operator and a prime in a formula do nothing.
-        if ((lisp && (is_white(before) || before == '(')) || checker.toggles.in_math) break;
-        // Taken here: what closes a quotation on top of its opener, and
-        // what opens one with room; the rest reports.
-        DelimiterStack& apostrophes = stacks.apostrophe_stack;
-        DelimiterStack& backquotes = stacks.backquote_stack;
-        if (pair_quotes) {
-          if ((!nested || opener_on_top(nesting, '`')) && backquotes.count != 0) {
-            if (nested) --nesting.count;
-            --backquotes.count;
-            break;
-          }
-        } else if (apostrophes.count % 2 == 1) {
-          if (!nested || opener_on_top(nesting, '\'')) {
-            if (nested) --nesting.count;
-            --apostrophes.count;
-            break;
-          }
-        } else if (levels.nesting_has_room() && apostrophes.count < kFull) {
-          if (nested) lane.push(nesting, i, '\'');
-          lane.push(apostrophes, i, '\'');
-          break;
-        }
         apostrophe_step(checker, lane.at(i), before);
         lower_level(i);
         break;
       }
-      case LaneAction::kBackquote: {
-        const int before = i > start ? data[i - 1] : reader.cur_char;
-        // A backquote in a formula, or TeX's inverted question and
-        // exclamation marks, do nothing. Taken here: what finds room.
-        if (checker.toggles.in_math || (tex && (before == '?' || before == '!'))) break;
-        DelimiterStack& backquotes = stacks.backquote_stack;
-        if (levels.nesting_has_room() && backquotes.count < kFull) {
-          if (nested) lane.push(nesting, i, '`');
-          // The backquote stack holds backquotes only: a pop of an odd
-          // count cannot fail.
-          if (checker.settings.pair_quotes || backquotes.count % 2 == 0) {
-            lane.push(backquotes, i, '`');
-          } else {
-            --backquotes.count;
-          }
-          break;
-        }
-        backquote_step(checker, lane.at(i), before);
+      case LaneAction::kBackquote:
+        backquote_step(checker, lane.at(i), i > start ? data[i - 1] : reader.cur_char);
         lower_level(i);
         break;
-      }
-      case LaneAction::kDoubleQuote: {
-        // In BibTeX, outside nested brace groups, a double quote opens or
-        // closes a string on the nesting stack. Taken here: an opening
-        // quote that finds room, and a closing one that finds its opener
-        // on top of no more than the entry's brace, so that nothing is
-        // reported; closing a string resets the toggles.
-        if (bibtex && stacks.brace_stack.count < 2) {
-          Toggles& toggles = checker.toggles;
-          if (!toggles.in_bibtex_string) {
-            if (!levels.nesting_has_room()) {
-              double_quote_step(checker, lane.at(i));
-              lower_level(i);
-              break;
-            }
-            if (nested) lane.push(nesting, i, '"');
-            toggles.in_bibtex_string = true;
-          } else {
-            if (nested ? nesting.count > 2 || !opener_on_top(nesting, '"') : nesting.count > 1) {
-              double_quote_step(checker, lane.at(i));
-              break;
-            }
-            if (nested) --nesting.count;
-            toggles = Toggles{};
-          }
-        }
-        // Then it pushes or pops its own stack by parity, after the
-        // double quotes left out before it; the pop of an odd count cannot
-        // fail.
+      case LaneAction::kDoubleQuote:
+        // The double quotes left out before it come first.
         if (quotes_counted) {
           const uint32_t counted_before = quotes_before(i);
           if (counted_before != tally.counted_before) {
@@ -617,46 +529,33 @@ struct LaneCursor {
           tally.anchor = i;
           tally.anchor_origin = lane.column_origin;
         }
-        DelimiterStack& quote_stack = stacks.double_quote_stack;
-        if (quote_stack.count % 2 == 1) {
-          --quote_stack.count;
-        } else if (quote_stack.count < kFull) {
-          lane.push(quote_stack, i, '"');
-        } else {
-          push_delimiter_at(checker, quote_stack, lane.at(i), '"');
-        }
+        double_quote_step(checker, lane.at(i));
+        lower_level(i);
         break;
-      }
       case LaneAction::kLineFeed: {
-        // The blank-line detector reads past the line feed. It gives back
-        // fewer than 2048 blanks and a character that is no line end; it
-        // consumes at most 2048 blanks and the line feed of an empty line,
-        // which here ends no unit: in TeX it reports the formulas left
-        // open, else it writes nothing. Anything else, or what the buffer
-        // does not show, is left to the scan loop.
+        // The blank-line detector reads past the line feed. Taken here: a
+        // line that is not blank, and an empty line where it ends no unit.
+        // Left to the scan loop: what the buffer does not show, and what
+        // gives back more than the pushback holds.
         const size_t j = skip_blanks(data, i + 1, end);
-        const size_t blanks = j - (i + 1);
         if (j == end || data[j] == '\r') {
           stop = i;
           goto done;
         }
-        if (data[j] != '\n') {
-          if (blanks >= 2048) {
-            stop = i;
-            goto done;
-          }
+        const LineStart outcome = line_start(j - (i + 1), data[j]);
+        if (outcome == LineStart::kNotBlank) {
           // The tabs that begin the next line are counted from origins.
           ++lane.line;
           lane.column_origin = static_cast<int64_t>(i);
           break;
         }
-        if (blanks > 2048 || checker.settings.paragraph_reset) {
+        if (outcome != LineStart::kEmptyLine || checker.settings.paragraph_reset) {
           stop = i;
           goto done;
         }
         lane.line += 2;
         lane.column_origin = static_cast<int64_t>(j);
-        if (tex) {
+        if (!checker.rules.empty_lines_quiet) {
           // Where the detector stands: at the empty line's line feed.
           reader.position = lane.at(j);
           paragraph_check(checker);
@@ -673,15 +572,7 @@ struct LaneCursor {
         break;
       }
       case LaneAction::kAtSign:
-        // An at sign in column 1 starts an entry: it reports and drops what
-        // the nesting stack holds, which is left to the scan loop, and
-        // resets the toggles.
-        if (static_cast<int64_t>(i) - lane.column_origin != 1) break;
-        if (nesting.count != 0) {
-          stop = i;
-          goto done;
-        }
-        checker.toggles = Toggles{};
+        at_sign_step(checker, lane.at(i));
         break;
       case LaneAction::kBackslash: {
         // A backslash escapes the character after it, which then does
