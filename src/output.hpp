@@ -70,6 +70,7 @@ class OutputStream {
   void reopen(int new_fd, std::string_view name);
 
   int fd() const { return fd_; }
+  std::string_view name() const { return name_; }
   // Whether a write has failed, and the name the stream had at the first
   // failure.
   bool failed() const;
