@@ -136,14 +136,17 @@ void OutputStream::emit(const char* data, size_t size) {
     capture_->append(data, size);
     return;
   }
+  // What cannot be written is dropped; the run goes on and reports the
+  // failure when it ends.
+  if (closed_) {
+    note_failure();
+    return;
+  }
   while (size > 0) {
     const ssize_t written = ::write(fd_, data, size);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
-      // What cannot be written is dropped; the run goes on and reports the
-      // failure when it ends.
-      if (!failed_) failed_name_ = name_;
-      failed_ = true;
+      note_failure();
       return;
     }
     data += written;
@@ -151,8 +154,14 @@ void OutputStream::emit(const char* data, size_t size) {
   }
 }
 
+void OutputStream::note_failure() {
+  if (!failed_) failed_name_ = name_;
+  failed_ = true;
+}
+
 void OutputStream::reopen(int new_fd, std::string_view name) {
   flush();
+  closed_ = false;
   if (writer_ != nullptr) {
     // The writer's destination writes to the same descriptor.
     writer_->destination().reopen(new_fd, name);

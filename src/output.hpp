@@ -68,6 +68,10 @@ class OutputStream {
   // Points the stream at the open file descriptor new_fd in place (it takes
   // it over), under the name that failure notices show.
   void reopen(int new_fd, std::string_view name);
+  // Every write fails, as on a closed descriptor, until the stream is
+  // reopened: what the descriptor now holds stands in for one that was
+  // closed.
+  void write_as_closed() { closed_ = true; }
 
   int fd() const { return fd_; }
   std::string_view name() const { return name_; }
@@ -81,11 +85,13 @@ class OutputStream {
   void spill();
   void write_slow(std::string_view text);
   void emit(const char* data, size_t size);
+  void note_failure();
 
   int fd_ = -1;
   std::string* capture_ = nullptr;
   ReportWriter* writer_ = nullptr;
   std::string_view name_;
+  bool closed_ = false;
   bool failed_ = false;
   std::string_view failed_name_;
   size_t length_ = 0;
