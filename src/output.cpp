@@ -1,5 +1,6 @@
 #include "output.hpp"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -145,6 +146,11 @@ void OutputStream::emit(const char* data, size_t size) {
   while (size > 0) {
     const ssize_t written = ::write(fd_, data, size);
     if (written < 0 && errno == EINTR) continue;
+    // A descriptor left non-blocking, as a terminal or pipe shared with
+    // another program may be, takes the rest once it has room.
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && wait_until_writable()) {
+      continue;
+    }
     if (written <= 0) {
       note_failure();
       return;
@@ -157,6 +163,15 @@ void OutputStream::emit(const char* data, size_t size) {
 void OutputStream::note_failure() {
   if (!failed_) failed_name_ = name_;
   failed_ = true;
+}
+
+bool OutputStream::wait_until_writable() const {
+  pollfd writable{fd_, POLLOUT, 0};
+  for (;;) {
+    const int ready = ::poll(&writable, 1, -1);
+    if (ready > 0) return true;
+    if (ready < 0 && errno != EINTR) return false;
+  }
 }
 
 void OutputStream::reopen(int new_fd, std::string_view name) {

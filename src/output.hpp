@@ -86,6 +86,8 @@ class OutputStream {
   void write_slow(std::string_view text);
   void emit(const char* data, size_t size);
   void note_failure();
+  // Waits until the descriptor takes more; false when it cannot tell.
+  bool wait_until_writable() const;
 
   int fd_ = -1;
   std::string* capture_ = nullptr;
