@@ -5,6 +5,7 @@
 
 #include "char_class.hpp"
 #include "checker.hpp"
+#include "steps.hpp"
 
 namespace pairscan {
 
@@ -38,74 +39,11 @@ void on_apostrophe(Checker& checker) {
   apostrophe_step(checker, checker.reader.position, before);
 }
 
-void apostrophe_step(Checker& checker, const Position& at, int before) {
-  const Settings& s = checker.settings;
-  DelimiterStacks& stacks = checker.stacks;
-  // The quote operator of Lisp.
-  if (s.mode == Mode::kLisp && (is_white(before) || before == '(')) return;
-  // A prime in a formula.
-  if (checker.toggles.in_math) return;
-  if (s.pair_quotes) {
-    pop_delimiter_at(checker, stacks.nesting_stack, at, '`');
-    pop_delimiter_at(checker, stacks.backquote_stack, at, '`');
-  } else if (stacks.apostrophe_stack.count % 2 == 1) {
-    pop_delimiter_at(checker, stacks.nesting_stack, at, '\'');
-    pop_delimiter_at(checker, stacks.apostrophe_stack, at, '\'');
-  } else {
-    push_delimiter_at(checker, stacks.nesting_stack, at, '\'');
-    push_delimiter_at(checker, stacks.apostrophe_stack, at, '\'');
-  }
-}
-
 void on_backquote(Checker& checker) {
   backquote_step(checker, checker.reader.position, checker.reader.prev_char);
 }
 
-void backquote_step(Checker& checker, const Position& at, int before) {
-  DelimiterStacks& stacks = checker.stacks;
-  if (checker.toggles.in_math) return;
-  // TeX's inverted question and exclamation marks.
-  if (in_tex_mode(checker) && (before == '?' || before == '!')) return;
-  // Even a backquote that closes by parity goes on the nesting stack; under
-  // pair_quotes the apostrophe that closes the quotation pops it.
-  push_delimiter_at(checker, stacks.nesting_stack, at, '`');
-  if (checker.settings.pair_quotes || stacks.backquote_stack.count % 2 == 0) {
-    push_delimiter_at(checker, stacks.backquote_stack, at, '`');
-  } else {
-    pop_delimiter_at(checker, stacks.backquote_stack, at, '`');
-  }
-}
-
 void on_double_quote(Checker& checker) { double_quote_step(checker, checker.reader.position); }
-
-void double_quote_step(Checker& checker, const Position& at) {
-  DelimiterStacks& stacks = checker.stacks;
-  Toggles& toggles = checker.toggles;
-  // A BibTeX string stands outside all braces or directly inside an
-  // entry's; in a nested brace group a double quote is text.
-  if (checker.settings.mode == Mode::kBibTeX && stacks.brace_stack.count < 2) {
-    if (toggles.in_bibtex_string) {
-      pop_delimiter_at(checker, stacks.nesting_stack, at, '"');
-    } else {
-      push_delimiter_at(checker, stacks.nesting_stack, at, '"');
-    }
-    toggles.in_bibtex_string = !toggles.in_bibtex_string;
-    // What the string left open is reported where it ends, which is where
-    // the reader must stand for the distances.
-    if (!toggles.in_bibtex_string) {
-      Position& position = checker.reader.position;
-      position.offset = at.offset;
-      position.column = at.column;
-      position.line = at.line;
-      unwind_nesting(checker, 1);
-    }
-  }
-  if (stacks.double_quote_stack.count % 2 == 0) {
-    push_delimiter_at(checker, stacks.double_quote_stack, at, '"');
-  } else {
-    pop_delimiter_at(checker, stacks.double_quote_stack, at, '"');
-  }
-}
 
 void on_dollar(Checker& checker) {
   DelimiterStacks& stacks = checker.stacks;
@@ -136,19 +74,6 @@ void on_dollar(Checker& checker) {
 }
 
 void on_at(Checker& checker) { at_sign_step(checker, checker.reader.position); }
-
-void at_sign_step(Checker& checker, const Position& at) {
-  // In BibTeX an at sign in column 1 starts an entry: whatever the previous
-  // entry left open on the nesting stack is reported and dropped there,
-  // which is where the reader must stand for the distances.
-  if (checker.settings.mode == Mode::kBibTeX && at.column == 1) {
-    Position& position = checker.reader.position;
-    position.offset = at.offset;
-    position.column = at.column;
-    position.line = at.line;
-    unwind_nesting(checker, 0);
-  }
-}
 
 namespace {
 

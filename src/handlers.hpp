@@ -70,12 +70,4 @@ constexpr LineStart line_start(size_t blanks, int next) {
   return blanks == kBlankRunLimit ? LineStart::kTooManyBlanks : LineStart::kNotBlank;
 }
 
-// The steps of the handlers after their look ahead, for the character at
-// the position at with the character before it; the fast path calls them
-// for the characters it does not take alone.
-void apostrophe_step(Checker& checker, const Position& at, int before);
-void backquote_step(Checker& checker, const Position& at, int before);
-void double_quote_step(Checker& checker, const Position& at);
-void at_sign_step(Checker& checker, const Position& at);
-
 }  // namespace pairscan

@@ -4,14 +4,11 @@
 #include <cstring>
 
 #include "checker.hpp"
+#include "steps.hpp"
 
 namespace pairscan {
 
 namespace {
-
-bool inactive(const Checker& checker, const DelimiterStack& stack) {
-  return &stack == &checker.stacks.nesting_stack && !checker.settings.nested;
-}
 
 // Report lines are built in place in the output buffer, each in one piece:
 // fixed texts are copied at a length known when compiling.
@@ -191,9 +188,7 @@ void move_reader_to(Checker& checker, const Position& at) {
 
 }  // namespace
 
-void push_delimiter_at(Checker& checker, DelimiterStack& stack, const Position& at, int delimiter) {
-  if (inactive(checker, stack) || push_position(stack, at, delimiter)) return;
-  // A full stack drops the opener.
+void report_push_overflow(Checker& checker, const Position& at) {
   move_reader_to(checker, at);
   report_overflow(checker);
 }
@@ -205,12 +200,6 @@ void report_failed_pop(Checker& checker, const Position& at, const Position* top
   } else {
     report_mismatch(checker, *top, expected);
   }
-}
-
-void pop_delimiter_at(Checker& checker, DelimiterStack& stack, const Position& at, int expected) {
-  if (inactive(checker, stack)) return;
-  const Position* top = pop_position(stack);
-  if (top == nullptr || top->delimiter != expected) report_failed_pop(checker, at, top, expected);
 }
 
 void push_delimiter(Checker& checker, DelimiterStack& stack, int delimiter) {

@@ -72,12 +72,9 @@ inline const Position* pop_position(DelimiterStack& stack) {
 [[gnu::noinline]] void report_failed_pop(Checker& checker, const Position& at, const Position* top,
                                          int expected);
 
-// Push and pop for the character at the position at, which the reader has
-// delivered but whose position it may not hold yet (the fast lane works
-// ahead of it); a diagnostic moves the reader's position there first. Both
-// do nothing on the nesting stack while nested is off.
-void push_delimiter_at(Checker& checker, DelimiterStack& stack, const Position& at, int delimiter);
-void pop_delimiter_at(Checker& checker, DelimiterStack& stack, const Position& at, int expected);
+// The diagnostic of a push at at onto a full stack, which drops the
+// opener.
+[[gnu::noinline]] void report_push_overflow(Checker& checker, const Position& at);
 
 // The same at the reader's current position.
 void push_delimiter(Checker& checker, DelimiterStack& stack, int delimiter);
@@ -85,6 +82,11 @@ void pop_delimiter(Checker& checker, DelimiterStack& stack, int expected);
 // Reports and drops what the nesting stack holds above depth, then ends
 // math mode: the formulas still open are listed and dropped.
 void unwind_nesting(Checker& checker, uint16_t depth);
+// Whether unwind_nesting at depth has more to do than to clear the toggles.
+inline bool nesting_to_unwind(const DelimiterStacks& stacks, uint16_t depth) {
+  return stacks.nesting_stack.count > depth || stacks.inline_math_stack.count != 0 ||
+         stacks.display_math_stack.count != 0;
+}
 void report_unmatched(Checker& checker, const DelimiterStack& stack, std::string_view label);
 void end_of_unit_report(Checker& checker, std::string_view label);
 void reset_toggles(Checker& checker);

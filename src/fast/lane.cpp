@@ -5,6 +5,7 @@
 
 #include "checker.hpp"
 #include "handlers.hpp"
+#include "steps.hpp"
 
 namespace pairscan {
 
@@ -246,6 +247,14 @@ class PairLevels {
     return !nested_ || nesting_.count < nesting_limit_;
   }
 
+  // After a push onto the nesting stack alone; true when the level went
+  // down. The level fitted before, so only the nesting stack can keep it
+  // out of reach now.
+  [[gnu::always_inline]] bool after_nesting_push() {
+    if (!nested_ || nesting_.count <= nesting_limit_) return false;
+    return lower();
+  }
+
   // After a push or a quote that may have left a stack above its limit;
   // true when the level went down.
   [[gnu::always_inline]] bool lower() {
@@ -421,8 +430,16 @@ struct LaneCursor {
   // Where the pairs were found, so were the double quotes to count.
   const bool quotes_counted = levels.pairs_found() && fast.classes().pairing['"'] == kCountedQuote;
   if (quotes_counted) tally.counted_before = quotes_before(start);
+  // After a push that may have left a stack above its limit.
   const auto lower_level = [&](size_t i) __attribute__((always_inline)) {
     if (levels.lower()) cursor.switch_bits(levels.bits(), i);
+  };
+  // After a quote's step, which pushes nothing but the nesting stack among
+  // the stacks the levels watch.
+  const auto after_quote = [&](size_t i, uint16_t nesting_before) __attribute__((always_inline)) {
+    if (nesting.count > nesting_before && levels.after_nesting_push()) {
+      cursor.switch_bits(levels.bits(), i);
+    }
   };
   size_t stop = end;
   for (;;) {
@@ -509,15 +526,18 @@ struct LaneCursor {
           }
           if (in_word == 1) break;
         }
+        const uint16_t nesting_before = nesting.count;
         apostrophe_step(checker, lane.at(i), before);
-        lower_level(i);
+        after_quote(i, nesting_before);
         break;
       }
-      case LaneAction::kBackquote:
+      case LaneAction::kBackquote: {
+        const uint16_t nesting_before = nesting.count;
         backquote_step(checker, lane.at(i), i > start ? data[i - 1] : reader.cur_char);
-        lower_level(i);
+        after_quote(i, nesting_before);
         break;
-      case LaneAction::kDoubleQuote:
+      }
+      case LaneAction::kDoubleQuote: {
         // The double quotes left out before it come first.
         if (quotes_counted) {
           const uint32_t counted_before = quotes_before(i);
@@ -529,9 +549,11 @@ struct LaneCursor {
           tally.anchor = i;
           tally.anchor_origin = lane.column_origin;
         }
+        const uint16_t nesting_before = nesting.count;
         double_quote_step(checker, lane.at(i));
-        lower_level(i);
+        after_quote(i, nesting_before);
         break;
+      }
       case LaneAction::kLineFeed: {
         // The blank-line detector reads past the line feed. Taken here: a
         // line that is not blank, and an empty line where it ends no unit.

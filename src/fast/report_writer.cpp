@@ -102,9 +102,17 @@ void ReportWriter::add_located(std::string_view text, const Position& at, uint64
   put_word(entry, kLocated | uint64_t{size} << 32);
   put_position(entry + 1, at);
   // Word by word, so that the text too goes by streaming stores.
-  for (size_t done = 0; done < size; done += 8) {
-    uint64_t word = 0;
-    std::memcpy(&word, text.data() + done, std::min<size_t>(8, size - done));
+  size_t done = 0;
+  for (; done + 8 <= size; done += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + done, 8);
+    put_word(entry + 4 + done / 8, word);
+  }
+  if (done < size) {
+    char rest[8] = {};
+    for (size_t k = 0; done + k < size; ++k) rest[k] = text[done + k];
+    uint64_t word;
+    std::memcpy(&word, rest, 8);
     put_word(entry + 4 + done / 8, word);
   }
 }
