@@ -12,4 +12,8 @@ struct Position {
   int16_t delimiter = 0;
 };
 
+// The column of a tab that follows the character at column: a tab moves to
+// the next multiple of 8, and one at a multiple of 8 takes no width.
+constexpr int64_t column_of_tab(int64_t column) { return (column + 7) & ~int64_t{7}; }
+
 }  // namespace pairscan

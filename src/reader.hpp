@@ -157,9 +157,7 @@ inline void Reader::advance_position(int c) {
   } else if (c == '\t') {
     column_index_ = static_cast<uint16_t>((column_index_ + 1u) & (kPushbackCapacity - 1u));
     column_before_[column_index_] = position.column;
-    // A tab moves to the next multiple of 8; one at a multiple of 8 takes
-    // no width.
-    position.column = (position.column + 7) & ~int64_t{7};
+    position.column = column_of_tab(position.column);
   } else {
     ++position.column;
   }

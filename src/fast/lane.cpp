@@ -172,7 +172,7 @@ Position quote_position(const QuoteTally& tally, const Window& window, size_t k,
             std::memchr(tab, '\t', static_cast<size_t>(data + k - tab)))) != nullptr;
        ++tab) {
     const auto j = static_cast<int64_t>(tab - data);
-    origin = j - ((j - 1 - origin + 7) & ~int64_t{7});
+    origin = j - column_of_tab(j - 1 - origin);
   }
   const auto index = static_cast<int64_t>(k);
   return Position{index - offset_origin, index - origin, line, '"'};
@@ -621,10 +621,8 @@ struct LaneCursor {
         break;
       }
       case LaneAction::kTab: {
-        // A tab moves to the next multiple of 8; one at a multiple of 8
-        // takes no width.
-        const int64_t column = (static_cast<int64_t>(i) - 1 - lane.column_origin + 7) & ~int64_t{7};
-        lane.column_origin = static_cast<int64_t>(i) - column;
+        const auto index = static_cast<int64_t>(i);
+        lane.column_origin = index - column_of_tab(index - 1 - lane.column_origin);
         break;
       }
     }
