@@ -14,7 +14,9 @@
 //           that many bytes, 64-127 a multiple of 64 up to 4096)
 //   byte 3: below 128, the body is split at byte3/128 of its length into
 //           two inputs; from 128 up, the whole body is checked twice
-//   byte 4: bit 0 empty file label
+//   byte 4: bit 0 empty file label, bit 1 the body's bytes are read as
+//           places in the rule alphabet (every byte with a rule, the bytes
+//           the rules look at around one, and the bytes from 128 up)
 //   the rest: the body
 //
 // Besides agreement, each run checks that the second input of a checker
@@ -36,6 +38,7 @@
 #include "driver.hpp"
 #include "fast/lane.hpp"
 #include "options.hpp"
+#include "rules.hpp"
 
 namespace {
 
@@ -128,6 +131,20 @@ void apply_config(const Config& config, pairscan::Settings& s) {
   }
   if (config.read_byte & 1) ignore += '"';
   if (!ignore.empty()) pairscan::apply_ignore(s, ignore);
+}
+
+// The rule alphabet, the rows' bytes and their context weighing more.
+const std::string& rule_alphabet() {
+  static const std::string alphabet = [] {
+    std::string rules;
+    for (const pairscan::RuleRow& row : pairscan::rule_rows()) rules += static_cast<char>(row.byte);
+    rules += "aZq09 \t\n\v\f\r?!}st*@\\";
+    std::string all;
+    for (int copy = 0; copy < 6; ++copy) all += rules;
+    for (int b = 128; b < 256; ++b) all += static_cast<char>(b);
+    return all;
+  }();
+  return alphabet;
 }
 
 size_t read_size(const Config& config) {
@@ -263,10 +280,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   config.read_byte = prefix[2];
   config.split_byte = prefix[3];
   config.label_byte = prefix[4];
-  const std::string_view body =
+  std::string_view body =
       size > kPrefixSize
           ? std::string_view(reinterpret_cast<const char*>(data) + kPrefixSize, size - kPrefixSize)
           : std::string_view();
+  static std::string mapped;
+  if (config.label_byte & 2) {
+    const std::string& alphabet = rule_alphabet();
+    mapped.assign(body.size(), ' ');
+    for (size_t i = 0; i < body.size(); ++i) {
+      mapped[i] = alphabet[static_cast<uint8_t>(body[i]) % alphabet.size()];
+    }
+    body = mapped;
+  }
 
   std::string_view inputs[2];
   if (config.split_byte < 128) {

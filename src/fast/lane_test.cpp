@@ -11,6 +11,7 @@
 #include "checker.hpp"
 #include "driver.hpp"
 #include "options.hpp"
+#include "rules.hpp"
 
 namespace pairscan {
 namespace {
@@ -154,6 +155,25 @@ void expect_random_inputs_match(uint32_t seed, const std::string& alphabet, int 
     ASSERT_EQ(check(input, configure, {true, best_kernel()}, read_size), plain)
         << name << " round " << round << " input [" << input << "]";
   }
+}
+
+// Every byte that has a rule, the bytes the rules look at around one
+// (letters, digits, white space, the bytes before a backquote or after an
+// apostrophe, the escapes), and every byte from 128 up; the first two
+// weigh more, so that the rules meet each other often.
+std::string rule_alphabet() {
+  std::string rules;
+  for (const RuleRow& row : rule_rows()) rules += static_cast<char>(row.byte);
+  rules += "aZq09 \t\n\v\f\r?!}st*@\\";
+  std::string alphabet;
+  for (int copy = 0; copy < 6; ++copy) alphabet += rules;
+  for (int b = 128; b < 256; ++b) alphabet += static_cast<char>(b);
+  return alphabet;
+}
+
+TEST(FastLane, RandomInputsOverTheRuleAlphabetMatchPlainReading) {
+  expect_random_inputs_match(19, rule_alphabet(), 800, 400);
+  expect_random_inputs_match(20, rule_alphabet(), 100, 3000, 1020);
 }
 
 TEST(FastLane, RandomInputsMatchPlainReading) {

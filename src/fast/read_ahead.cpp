@@ -56,7 +56,8 @@ ReadAhead::~ReadAhead() {
 bool ReadAhead::start() {
   if (worker_count_ != 0) return true;
   const unsigned processors = usable_processors();
-  const size_t wanted = std::clamp<size_t>(processors > 1 ? processors - 1 : 1, 1, kMaxWorkers);
+  const size_t wanted = std::clamp<size_t>(processors > 1 ? processors - 1 : 1, 1,
+                                           std::clamp<size_t>(worker_limit_, 1, kMaxWorkers));
   spin_ = processors > wanted ? kSpinBeforeSleep : kNoWait;
   try {
     for (; worker_count_ < wanted; ++worker_count_) {

@@ -45,9 +45,11 @@ class ReadAhead {
   ~ReadAhead();
 
   // Starts the worker threads if they are not running: one fewer than the
-  // processors, up to kMaxWorkers. False when the system refuses even one,
-  // and the caller then reads for itself.
+  // processors, up to kMaxWorkers and to the limit set. False when the
+  // system refuses even one, and the caller then reads for itself.
   bool start();
+  // The most workers start may start (tests try each number).
+  void limit_workers(size_t most) { worker_limit_ = most; }
   size_t workers() const { return worker_count_; }
   // Readies for a new input: the next request makes its next read.
   // Nothing may be in flight.
@@ -77,6 +79,7 @@ class ReadAhead {
 
   std::array<Worker, kMaxWorkers> workers_;
   size_t worker_count_ = 0;
+  size_t worker_limit_ = kMaxWorkers;
   uint64_t begun_ = 0;
   uint64_t finished_ = 0;
   // How many of the requests have made their read, and whether one of them
@@ -132,6 +135,8 @@ class ReadAheadSource final : public BlockSource {
 
   // The classes that the blocks of the next input are classified by.
   void set_classes(const ByteClassTable* classes) { classes_ = classes; }
+  // The most workers that read ahead (tests try each number).
+  void limit_workers(size_t most) { read_ahead_.limit_workers(most); }
   // The block given last.
   const ClassifiedBlock& current() const { return *block_; }
 
