@@ -9,18 +9,18 @@
 
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <thread>
 
 #include "byte_class.hpp"
+#include "waiting.hpp"
 
 namespace pairscan {
 
 class ReadAhead {
  public:
-  static constexpr size_t kMaxWorkers = 6;
+  static constexpr size_t kMaxWorkers = kMaxReadAheadWorkers;
 
   struct Request {
     int fd = -1;
@@ -32,10 +32,12 @@ class ReadAhead {
     PairBits pairs{};
     bool find_pairs = false;  // bracket pairs (see pair_brackets)
   };
-  // What read(2) gave: a count, 0 at the end, or -1 with the error number.
+  // What read(2) gave: a count, 0 at the end, or -1 with the error number;
+  // and whether the checker's wait for it outlasted the spin.
   struct Result {
     ssize_t got = 0;
     int error_number = 0;
+    bool waited = false;
   };
 
   ReadAhead() = default;
@@ -43,9 +45,9 @@ class ReadAhead {
   ReadAhead& operator=(const ReadAhead&) = delete;
   ~ReadAhead();
 
-  // Starts the worker threads if they are not running: one fewer than the
-  // processors, up to kMaxWorkers. False when the system refuses even one,
-  // and the caller then reads for itself.
+  // Starts the worker threads of the thread budget if they are not
+  // running. False when the budget has none or the system refuses even
+  // one (which is not asked again), and the caller then reads for itself.
   bool start();
   size_t workers() const { return worker_count_; }
   // Readies for a new input: the next request makes its next read.
@@ -59,11 +61,11 @@ class ReadAhead {
   size_t in_flight() const { return static_cast<size_t>(begun_ - finished_); }
 
  private:
-  enum State : int { kIdle, kRequested, kDone, kQuit };
+  enum State : uint32_t { kIdle, kRequested, kDone, kQuit };
 
   struct Worker {
     std::thread thread;
-    std::atomic<int> state{kIdle};
+    WaitWord state{kIdle};
     // Written by the side that owns them under state: the request and its
     // number by the reader before kRequested, the result by the worker
     // before kDone.
@@ -78,10 +80,12 @@ class ReadAhead {
   size_t worker_count_ = 0;
   uint64_t begun_ = 0;
   uint64_t finished_ = 0;
-  // How many of the requests have made their read, and whether one of them
-  // met the end or an error: the requests after it read nothing.
-  std::atomic<uint64_t> reads_made_{0};
+  // How many of the requests have made their read (counted round the
+  // values of a WaitWord), and whether one of them met the end or an
+  // error: the requests after it read nothing.
+  WaitWord reads_made_{0};
   std::atomic<bool> ended_{false};
+  bool refused_ = false;
   // How long a wait spins before it sleeps.
   std::chrono::microseconds spin_{0};
 };

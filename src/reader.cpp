@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 
@@ -40,6 +41,19 @@ ReadAhead::Request Reader::request_for(Block& block) const {
           classify_, block.class_bits(), block.pair_bits(), read_ahead_.workers() >= 2};
 }
 
+void Reader::note_wait(bool waited) {
+  if (direct_reads_left_ != 0) return;  // stopped already
+  recent_waits_ = static_cast<uint8_t>(recent_waits_ << 1 | (waited ? 1 : 0));
+  if (std::popcount(recent_waits_) < kWaitsToStop) return;
+  // The blocks keep coming later than the checker needs them: the input
+  // trickles in, or other programs hold the processors. A worker then
+  // only adds a hand-over to each block, so the checker reads for itself
+  // for a while, each time for twice as long.
+  recent_waits_ = 0;
+  direct_reads_left_ = direct_reads_after_stop_;
+  direct_reads_after_stop_ = std::min(direct_reads_after_stop_ * 2, kMostDirectReads);
+}
+
 bool Reader::refill() {
   if (at_end_) return false;
   ssize_t got;
@@ -53,7 +67,10 @@ bool Reader::refill() {
     error_number = result.error_number;
     block_index_ = (block_index_ + 1) % (ahead_ + 1);
     block_ = &blocks_[block_index_];
-    if (got > 0) read_ahead_.begin(request_for(blocks_[(block_index_ + ahead_) % (ahead_ + 1)]));
+    note_wait(result.waited);
+    if (got > 0 && direct_reads_left_ == 0) {
+      read_ahead_.begin(request_for(blocks_[(block_index_ + ahead_) % (ahead_ + 1)]));
+    }
   } else {
     if (fd_ >= 0) {
       do {
@@ -74,8 +91,9 @@ bool Reader::refill() {
     }
     // A large read from a file or pipe suggests a large input: while this
     // block is checked, the next ones are read ahead into the others.
+    if (direct_reads_left_ != 0) --direct_reads_left_;
     if (got > 0 && fd_ >= 0 && classes_ != nullptr && static_cast<size_t>(got) >= kReadAheadFrom &&
-        read_ahead_.start()) {
+        direct_reads_left_ == 0 && read_ahead_.start()) {
       read_ahead_.restart();
       ahead_ = std::min(read_ahead_.workers(), kBlocks - 1);
       for (size_t k = 1; k <= ahead_; ++k) {

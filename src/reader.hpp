@@ -138,6 +138,8 @@ class Reader {
  private:
   int read_raw_char();
   bool refill();
+  // Takes note of whether the checker waited for a block read ahead.
+  void note_wait(bool waited);
   void stop_reading_ahead();
   void advance_position(int c);
   void history_append(int c);
@@ -177,6 +179,16 @@ class Reader {
   std::array<Block, kBlocks> blocks_;
   size_t block_index_ = 0;
   size_t ahead_ = 0;  // reads kept in flight while reading ahead
+  // Of the last eight blocks read ahead, those the checker slept for (one
+  // bit each); this many of them stop the reading ahead.
+  static constexpr int kWaitsToStop = 3;
+  uint8_t recent_waits_ = 0;
+  // The reads the checker makes itself before it reads ahead again, and
+  // how many it makes after the next stop.
+  static constexpr uint32_t kFirstDirectReads = 64;
+  static constexpr uint32_t kMostDirectReads = uint32_t{1} << 16;
+  uint32_t direct_reads_left_ = 0;
+  uint32_t direct_reads_after_stop_ = kFirstDirectReads;
   Block* block_ = &blocks_[0];
   const uint8_t* next_ = block_->bytes.data();
   const uint8_t* end_ = block_->bytes.data();
