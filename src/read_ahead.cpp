@@ -84,7 +84,7 @@ ReadAhead::Result ReadAhead::finish() {
   // the wait rarely sleeps. The state stays kDone until the next request
   // for this worker, which comes before the next wait for it.
   const bool waited =
-      worker.state.wait_until(spin_, kNoWait, [](uint32_t s) { return s == kDone; }).slept;
+      worker.state.wait_until(spin_, kNoWait, [](uint32_t s) { return s == kDone; }).outlasted_spin;
   Result result = worker.result;
   result.waited = waited;
   return result;

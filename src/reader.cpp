@@ -43,6 +43,12 @@ ReadAhead::Request Reader::request_for(Block& block) const {
 
 void Reader::note_wait(bool waited) {
   if (direct_reads_left_ != 0) return;  // stopped already
+  if (first_blocks_left_ != 0) {
+    // The first blocks after a start wait for the workers to start or
+    // wake, and the first of all for their memory to be first touched.
+    --first_blocks_left_;
+    return;
+  }
   recent_waits_ = static_cast<uint8_t>(recent_waits_ << 1 | (waited ? 1 : 0));
   if (std::popcount(recent_waits_) < kWaitsToStop) return;
   // The blocks keep coming later than the checker needs them: the input
@@ -96,6 +102,8 @@ bool Reader::refill() {
         direct_reads_left_ == 0 && read_ahead_.start()) {
       read_ahead_.restart();
       ahead_ = std::min(read_ahead_.workers(), kBlocks - 1);
+      first_blocks_left_ = read_ahead_before_ ? ahead_ : kBlocks + 1;
+      read_ahead_before_ = true;
       for (size_t k = 1; k <= ahead_; ++k) {
         read_ahead_.begin(request_for(blocks_[(block_index_ + k) % (ahead_ + 1)]));
       }

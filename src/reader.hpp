@@ -179,13 +179,16 @@ class Reader {
   std::array<Block, kBlocks> blocks_;
   size_t block_index_ = 0;
   size_t ahead_ = 0;  // reads kept in flight while reading ahead
-  // Of the last eight blocks read ahead, those the checker slept for (one
-  // bit each); this many of them stop the reading ahead.
+  // Of the last eight blocks read ahead, those the checker waited for
+  // past its spin (one bit each); this many of them stop the reading
+  // ahead.
   static constexpr int kWaitsToStop = 3;
   uint8_t recent_waits_ = 0;
+  size_t first_blocks_left_ = 0;  // whose waits do not count
+  bool read_ahead_before_ = false;
   // The reads the checker makes itself before it reads ahead again, and
   // how many it makes after the next stop.
-  static constexpr uint32_t kFirstDirectReads = 64;
+  static constexpr uint32_t kFirstDirectReads = 256;
   static constexpr uint32_t kMostDirectReads = uint32_t{1} << 16;
   uint32_t direct_reads_left_ = 0;
   uint32_t direct_reads_after_stop_ = kFirstDirectReads;

@@ -146,7 +146,7 @@ void ReportWriter::hand_over(bool flush_after) {
   filling_ = (filling_ + 1) % kPages;
   const bool waited = pages_[filling_]
                           .state.wait_until(spin_, kNoWait, [](uint32_t s) { return s == kFree; })
-                          .slept;
+                          .outlasted_spin;
   recent_waits_ = static_cast<uint8_t>(recent_waits_ << 1 | (waited ? 1 : 0));
   if (std::popcount(recent_waits_) >= kWaitsToStop) {
     // The writer's thread keeps the checker waiting: other programs hold

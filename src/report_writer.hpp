@@ -97,9 +97,9 @@ class ReportWriter {
   std::thread thread_;
   bool threaded_ = false;
   bool thread_refused_ = false;
-  // Of the last eight pages handed over, those the checker slept for a
-  // free page after (one bit each); this many of them stop the handing
-  // over.
+  // Of the last eight pages handed over, those after which the checker
+  // waited past its spin for a free page (one bit each); this many of
+  // them stop the handing over.
   static constexpr int kWaitsToStop = 3;
   uint8_t recent_waits_ = 0;
   bool formatting_here_ = false;

@@ -5,12 +5,11 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #if defined(__linux__)
+#include <fcntl.h>
 #include <linux/futex.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -33,11 +32,30 @@ std::optional<unsigned> processors_of_quota(int64_t quota, int64_t period) {
   return static_cast<unsigned>(std::max<int64_t>(1, (quota + period - 1) / period));
 }
 
+// What the file at path holds; empty where it cannot be read.
 std::string file_text(const std::string& path) {
-  std::ifstream file(path);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
+  std::string text;
+#if defined(__linux__)
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char piece[4096];
+  for (ssize_t got; (got = ::read(fd, piece, sizeof piece)) > 0;) {
+    text.append(piece, static_cast<size_t>(got));
+  }
+  ::close(fd);
+#endif
+  return text;
+}
+
+// The lines of text, without their line feeds.
+std::vector<std::string_view> lines_of(std::string_view text) {
+  std::vector<std::string_view> lines;
+  for (size_t from = 0; from < text.size();) {
+    const size_t to = std::min(text.find('\n', from), text.size());
+    lines.push_back(text.substr(from, to - from));
+    from = to + 1;
+  }
+  return lines;
 }
 
 std::vector<std::string_view> words_of(std::string_view line, char separator) {
@@ -60,12 +78,11 @@ struct Mount {
 // The mount of the cgroup v2 hierarchy (v1 false) or of v1's cpu
 // controller (v1 true).
 std::optional<Mount> cgroup_mount(const std::string& mountinfo, bool v1) {
-  std::istringstream lines(mountinfo);
-  for (std::string line; std::getline(lines, line);) {
+  for (const std::string_view line : lines_of(mountinfo)) {
     const size_t dash = line.find(" - ");
-    if (dash == std::string::npos) continue;
-    const auto fields = words_of(std::string_view(line).substr(0, dash), ' ');
-    const auto after = words_of(std::string_view(line).substr(dash + 3), ' ');
+    if (dash == std::string_view::npos) continue;
+    const auto fields = words_of(line.substr(0, dash), ' ');
+    const auto after = words_of(line.substr(dash + 3), ' ');
     if (fields.size() < 5 || after.size() < 3) continue;
     if (v1) {
       if (after[0] != "cgroup") continue;
@@ -88,6 +105,7 @@ std::optional<unsigned> least_quota(const Mount& mount, std::string_view path, b
     path = "/";
   }
   std::optional<unsigned> least;
+  while (!path.empty() && path.back() == '/') path.remove_suffix(1);
   for (std::string group(path);;) {
     const std::string dir = mount.point + group;
     const auto quota = v1 ? processors_of_cfs(file_text(dir + "/cpu.cfs_quota_us"),
@@ -103,9 +121,9 @@ std::optional<unsigned> least_quota(const Mount& mount, std::string_view path, b
 // The processors the CPU quotas of this process's groups give, if any.
 std::optional<unsigned> quota_processors() {
   const std::string mountinfo = file_text("/proc/self/mountinfo");
-  std::istringstream lines(file_text("/proc/self/cgroup"));
+  const std::string groups = file_text("/proc/self/cgroup");
   std::optional<unsigned> least;
-  for (std::string line; std::getline(lines, line);) {
+  for (const std::string_view line : lines_of(groups)) {
     // "0::/path" in v2; "4:cpu,cpuacct:/path" in v1.
     const auto fields = words_of(line, ':');
     if (fields.size() < 3) continue;

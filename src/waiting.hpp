@@ -1,6 +1,6 @@
 // The thread policy: how many threads a run may use on the processors it
-// has, and how they wait for each other (a spin that keeps its processor,
-// a doze, then a sleep until woken).
+// has, and how they wait for each other (a spin, a doze, then a sleep
+// until woken).
 #pragma once
 
 #include <atomic>
@@ -76,7 +76,7 @@ class WaitWord {
 
   struct Seen {
     uint32_t value;
-    bool slept;  // the wait outlasted its spin and doze
+    bool outlasted_spin;  // it slept, or others ran in its place
   };
 
   explicit WaitWord(uint32_t value = 0) : word_(value) {}
@@ -88,29 +88,34 @@ class WaitWord {
   }
 
   // Waits until done accepts the value (acquire) and returns it; spins for
-  // up to spin first, with the processor kept (a yield would hand a busy
-  // machine's other programs a whole slice, many blocks' time), then
-  // dozes for up to doze.
+  // up to spin first, then dozes for up to doze. The spin lets whatever
+  // else waits for its processor go first: the threads of a run often
+  // share one, and the thread waited for may be the one held back.
   template <typename Done>
   Seen wait_until(std::chrono::microseconds spin, std::chrono::microseconds doze, Done done) {
     uint32_t seen = load();
     if (done(seen)) return {seen, false};
     if (spin.count() != 0) {
       const auto give_up_at = std::chrono::steady_clock::now() + spin;
-      do {
+      for (;;) {
         for (int check = 0; check < 64; ++check) {
           pause_briefly();
           seen = load();
           if (done(seen)) return {seen, false};
         }
-      } while (std::chrono::steady_clock::now() < give_up_at);
+        if (std::chrono::steady_clock::now() >= give_up_at) break;
+        std::this_thread::yield();
+        // On a busy machine a yield can last a slice of another program,
+        // many blocks' time: no short wait, whatever it ends with.
+        if (std::chrono::steady_clock::now() >= give_up_at) break;
+      }
     }
     if (doze.count() != 0) {
       const auto give_up_at = std::chrono::steady_clock::now() + doze;
       do {
         std::this_thread::sleep_for(kDozeStep);
         seen = load();
-        if (done(seen)) return {seen, false};
+        if (done(seen)) return {seen, true};
       } while (std::chrono::steady_clock::now() < give_up_at);
     }
     for (;;) {
