@@ -83,11 +83,8 @@ ReadAhead::Result ReadAhead::finish() {
   // The workers are usually done before the checker needs the block, so
   // the wait rarely sleeps. The state stays kDone until the next request
   // for this worker, which comes before the next wait for it.
-  const bool waited =
-      worker.state.wait_until(spin_, kNoWait, [](uint32_t s) { return s == kDone; }).outlasted_spin;
-  Result result = worker.result;
-  result.waited = waited;
-  return result;
+  worker.state.wait_until(spin_, kNoWait, [](uint32_t s) { return s == kDone; });
+  return worker.result;
 }
 
 void ReadAhead::work(Worker& worker) {

@@ -32,12 +32,10 @@ class ReadAhead {
     PairBits pairs{};
     bool find_pairs = false;  // bracket pairs (see pair_brackets)
   };
-  // What read(2) gave: a count, 0 at the end, or -1 with the error number;
-  // and whether the checker's wait for it outlasted the spin.
+  // What read(2) gave: a count, 0 at the end, or -1 with the error number.
   struct Result {
     ssize_t got = 0;
     int error_number = 0;
-    bool waited = false;
   };
 
   ReadAhead() = default;

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cstring>
 
@@ -41,23 +40,29 @@ ReadAhead::Request Reader::request_for(Block& block) const {
           classify_, block.class_bits(), block.pair_bits(), read_ahead_.workers() >= 2};
 }
 
-void Reader::note_wait(bool waited) {
+void Reader::note_hand_over(Clock::time_point asked, Clock::time_point got) {
   if (direct_reads_left_ != 0) return;  // stopped already
-  if (first_blocks_left_ != 0) {
-    // The first blocks after a start wait for the workers to start or
-    // wake, and the first of all for their memory to be first touched.
-    --first_blocks_left_;
-    return;
+  worked_ += asked - handed_over_;
+  waited_ += got - asked;
+  handed_over_ = got;
+  // Where the checker waits for the blocks longer than it works on them,
+  // it would do better to read and classify them itself: other programs
+  // hold the processors, or the input trickles in. So it does, for a
+  // while, each time for twice as long. A wait much longer than the work
+  // so far is a scheduler's slice given to another program.
+  const bool judged = worked_ + waited_ >= kJudgedOver;
+  if ((judged && waited_ > worked_) || (waited_ >= kLongWait && waited_ > 3 * worked_)) {
+    direct_reads_left_ = direct_reads_after_stop_;
+    direct_reads_after_stop_ = std::min(direct_reads_after_stop_ * 2, kMostDirectReads);
+    judged_from_now();
+  } else if (judged) {
+    judged_from_now();
   }
-  recent_waits_ = static_cast<uint8_t>(recent_waits_ << 1 | (waited ? 1 : 0));
-  if (std::popcount(recent_waits_) < kWaitsToStop) return;
-  // The blocks keep coming later than the checker needs them: the input
-  // trickles in, or other programs hold the processors. A worker then
-  // only adds a hand-over to each block, so the checker reads for itself
-  // for a while, each time for twice as long.
-  recent_waits_ = 0;
-  direct_reads_left_ = direct_reads_after_stop_;
-  direct_reads_after_stop_ = std::min(direct_reads_after_stop_ * 2, kMostDirectReads);
+}
+
+void Reader::judged_from_now() {
+  worked_ = waited_ = Clock::duration::zero();
+  handed_over_ = Clock::now();
 }
 
 bool Reader::refill() {
@@ -68,12 +73,13 @@ bool Reader::refill() {
     // The next block round the ring holds the oldest read in flight; the
     // read after those still in flight goes to the block as far ahead of
     // it as the reads are, which is free.
+    const auto asked = Clock::now();
     const ReadAhead::Result result = read_ahead_.finish();
+    note_hand_over(asked, Clock::now());
     got = result.got;
     error_number = result.error_number;
     block_index_ = (block_index_ + 1) % (ahead_ + 1);
     block_ = &blocks_[block_index_];
-    note_wait(result.waited);
     if (got > 0 && direct_reads_left_ == 0) {
       read_ahead_.begin(request_for(blocks_[(block_index_ + ahead_) % (ahead_ + 1)]));
     }
@@ -102,8 +108,7 @@ bool Reader::refill() {
         direct_reads_left_ == 0 && read_ahead_.start()) {
       read_ahead_.restart();
       ahead_ = std::min(read_ahead_.workers(), kBlocks - 1);
-      first_blocks_left_ = read_ahead_before_ ? ahead_ : kBlocks + 1;
-      read_ahead_before_ = true;
+      judged_from_now();
       for (size_t k = 1; k <= ahead_; ++k) {
         read_ahead_.begin(request_for(blocks_[(block_index_ + k) % (ahead_ + 1)]));
       }
