@@ -66,6 +66,8 @@ class Checker final : public ReaderEvents {
   std::string_view input_name;  // the file argument, or "stdin"
   std::string_view file_label;  // its last 1024 characters at most
   int64_t error_count = 0;
+  // Standard input was closed when the run started.
+  bool standard_input_closed = false;
   // Counts the inputs begun, so that what is kept about one input is not
   // taken for the next.
   uint64_t input_serial = 0;

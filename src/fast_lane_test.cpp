@@ -111,6 +111,9 @@ TEST(FastLane, SameOutputAsPlainReading) {
       // and before what the lane stops at.
       std::string(61, 'x') +
           "\n\t\t\t(\n\t\t\n\t\t\t)\t\t\n\n\t\t\t'a\n\t\t\t\"b\n\t\t$\n\t\f\t\t\t\\x",
+      // Formulas left open where a BibTeX entry or string ends, which lists
+      // them: at at signs and closing double quotes the lane would take.
+      "@a{k, t={$a}}\n@b{k, t={$x$}}\n@c{k, t=\"$y\" # \"z\"}\n@d{k, t=\"$$w\"}\n@e{k}\n",
   };
   for (const auto& [name, configure] : setting_table()) {
     for (const std::string& input : inputs) {
@@ -152,6 +155,11 @@ TEST(FastLane, RandomInputsMatchPlainReading) {
 // Escapes, doubled escapes and what follows them, densely.
 TEST(FastLane, RandomEscapesMatchPlainReading) {
   expect_random_inputs_match(1999, "\\\\\\$$\n\n \t({})@*'\"x", 600, 200);
+}
+
+// BibTeX entries and strings around formulas.
+TEST(FastLane, RandomEntriesMatchPlainReading) {
+  expect_random_inputs_match(1983, "@@\n\n\t{}\"\"$$ x,", 600, 200);
 }
 
 // Pairs of every height, and forms that cannot be passed over, under
