@@ -14,15 +14,6 @@ namespace pairscan {
 
 namespace {
 
-// Waking a thread through the kernel costs both sides tens of
-// microseconds, the more on a virtual machine, and the blocks of a large
-// input are handed over 40 to 100 microseconds apart. So a wait
-// first spins for a few times that, and mostly ends with neither side in
-// the kernel (a notify finds no sleeper); only a wait on a slow input or
-// an idle reader goes on to sleep. Where the threads would outnumber the
-// processors, a spinning thread could only hold back the one it waits
-// for, and none spins.
-constexpr std::chrono::microseconds kSpinBeforeSleep{300};
 // Where the checker is the slower side, a worker waits for its next
 // request longer than it spins: as long as the checker takes for a block
 // times the number of workers. A worker asleep in the kernel would have
@@ -30,6 +21,10 @@ constexpr std::chrono::microseconds kSpinBeforeSleep{300};
 // that much later; so the worker dozes a while first, looking again every
 // few tens of microseconds, and only then sleeps until woken.
 constexpr std::chrono::microseconds kDozeBeforeSleep{3000};
+
+constexpr uint32_t read_number(uint64_t number) {
+  return static_cast<uint32_t>(number) & WaitWord::kValueMask;
+}
 
 }  // namespace
 
@@ -47,17 +42,17 @@ void prepare_block(const ReadAhead::Request& request, size_t size) {
 ReadAhead::~ReadAhead() {
   while (in_flight() != 0) finish();
   for (size_t k = 0; k < worker_count_; ++k) {
-    workers_[k].state.store(kQuit, std::memory_order_release);
-    workers_[k].state.notify_one();
+    workers_[k].state.set(kQuit);
     workers_[k].thread.join();
   }
 }
 
 bool ReadAhead::start() {
   if (worker_count_ != 0) return true;
-  const unsigned processors = usable_processors();
-  const size_t wanted = std::clamp<size_t>(processors > 1 ? processors - 1 : 1, 1, kMaxWorkers);
-  spin_ = processors > wanted ? kSpinBeforeSleep : kNoWait;
+  const ThreadBudget& budget = thread_budget();
+  if (refused_ || budget.workers == 0) return false;
+  const size_t wanted = std::min(budget.workers, kMaxWorkers);
+  spin_ = budget.spin ? kSpinBeforeSleep : kNoWait;
   try {
     for (; worker_count_ < wanted; ++worker_count_) {
       Worker& worker = workers_[worker_count_];
@@ -66,12 +61,13 @@ bool ReadAhead::start() {
   } catch (const std::system_error&) {
     // As many as started do the work.
   }
+  refused_ = worker_count_ == 0;
   return worker_count_ != 0;
 }
 
 void ReadAhead::restart() {
   begun_ = finished_ = 0;
-  reads_made_.store(0, std::memory_order_relaxed);
+  reads_made_.set(0);
   ended_.store(false, std::memory_order_relaxed);
 }
 
@@ -79,16 +75,15 @@ void ReadAhead::begin(const Request& request) {
   Worker& worker = workers_[begun_ % worker_count_];
   worker.request = request;
   worker.number = begun_++;
-  worker.state.store(kRequested, std::memory_order_release);
-  worker.state.notify_one();
+  worker.state.set(kRequested);
 }
 
 ReadAhead::Result ReadAhead::finish() {
   Worker& worker = workers_[finished_++ % worker_count_];
   // The workers are usually done before the checker needs the block, so
-  // the wait rarely sleeps.
-  wait_until(worker.state, spin_, kNoWait, [](int s) { return s == kDone; });
-  worker.state.store(kIdle, std::memory_order_relaxed);
+  // the wait rarely sleeps. The state stays kDone until the next request
+  // for this worker, which comes before the next wait for it.
+  worker.state.wait_until(spin_, kNoWait, [](uint32_t s) { return s == kDone; });
   return worker.result;
 }
 
@@ -96,14 +91,17 @@ void ReadAhead::work(Worker& worker) {
   // A wait that may not spin may not doze either.
   const auto doze = spin_.count() != 0 ? kDozeBeforeSleep : kNoWait;
   for (;;) {
-    const int s =
-        wait_until(worker.state, spin_, doze, [](int s) { return s == kRequested || s == kQuit; });
+    const uint32_t s =
+        worker.state
+            .wait_until(spin_, doze, [](uint32_t s) { return s == kRequested || s == kQuit; })
+            .value;
     if (s == kQuit) return;
     const Request request = worker.request;
     const uint64_t number = worker.number;
     // The reads of one input follow each other in the order of the
     // requests; after the end or an error there is nothing more to read.
-    wait_until(reads_made_, spin_, kNoWait, [number](uint64_t made) { return made == number; });
+    reads_made_.wait_until(spin_, kNoWait,
+                           [number](uint32_t made) { return made == read_number(number); });
     ssize_t got = 0;
     int error_number = 0;
     if (!ended_.load(std::memory_order_acquire)) {
@@ -113,12 +111,10 @@ void ReadAhead::work(Worker& worker) {
       if (got < 0) error_number = errno;
       if (got <= 0) ended_.store(true, std::memory_order_release);
     }
-    reads_made_.store(number + 1, std::memory_order_release);
-    reads_made_.notify_all();
+    reads_made_.set(read_number(number + 1));
     worker.result = Result{got, error_number};
     if (got > 0) prepare_block(request, static_cast<size_t>(got));
-    worker.state.store(kDone, std::memory_order_release);
-    worker.state.notify_one();
+    worker.state.set(kDone);
   }
 }
 

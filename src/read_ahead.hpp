@@ -9,18 +9,18 @@
 
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <thread>
 
 #include "byte_class.hpp"
+#include "waiting.hpp"
 
 namespace pairscan {
 
 class ReadAhead {
  public:
-  static constexpr size_t kMaxWorkers = 6;
+  static constexpr size_t kMaxWorkers = kMaxReadAheadWorkers;
 
   struct Request {
     int fd = -1;
@@ -43,9 +43,9 @@ class ReadAhead {
   ReadAhead& operator=(const ReadAhead&) = delete;
   ~ReadAhead();
 
-  // Starts the worker threads if they are not running: one fewer than the
-  // processors, up to kMaxWorkers. False when the system refuses even one,
-  // and the caller then reads for itself.
+  // Starts the worker threads of the thread budget if they are not
+  // running. False when the budget has none or the system refuses even
+  // one (which is not asked again), and the caller then reads for itself.
   bool start();
   size_t workers() const { return worker_count_; }
   // Readies for a new input: the next request makes its next read.
@@ -59,11 +59,11 @@ class ReadAhead {
   size_t in_flight() const { return static_cast<size_t>(begun_ - finished_); }
 
  private:
-  enum State : int { kIdle, kRequested, kDone, kQuit };
+  enum State : uint32_t { kIdle, kRequested, kDone, kQuit };
 
   struct Worker {
     std::thread thread;
-    std::atomic<int> state{kIdle};
+    WaitWord state{kIdle};
     // Written by the side that owns them under state: the request and its
     // number by the reader before kRequested, the result by the worker
     // before kDone.
@@ -78,10 +78,12 @@ class ReadAhead {
   size_t worker_count_ = 0;
   uint64_t begun_ = 0;
   uint64_t finished_ = 0;
-  // How many of the requests have made their read, and whether one of them
-  // met the end or an error: the requests after it read nothing.
-  std::atomic<uint64_t> reads_made_{0};
+  // How many of the requests have made their read (counted round the
+  // values of a WaitWord), and whether one of them met the end or an
+  // error: the requests after it read nothing.
+  WaitWord reads_made_{0};
   std::atomic<bool> ended_{false};
+  bool refused_ = false;
   // How long a wait spins before it sleeps.
   std::chrono::microseconds spin_{0};
 };

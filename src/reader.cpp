@@ -40,6 +40,31 @@ ReadAhead::Request Reader::request_for(Block& block) const {
           classify_, block.class_bits(), block.pair_bits(), read_ahead_.workers() >= 2};
 }
 
+void Reader::note_hand_over(Clock::time_point asked, Clock::time_point got) {
+  if (direct_reads_left_ != 0) return;  // stopped already
+  worked_ += asked - handed_over_;
+  waited_ += got - asked;
+  handed_over_ = got;
+  // Where the checker waits for the blocks longer than it works on them,
+  // it would do better to read and classify them itself: other programs
+  // hold the processors, or the input trickles in. So it does, for a
+  // while, each time for twice as long. A wait much longer than the work
+  // so far is a scheduler's slice given to another program.
+  const bool judged = worked_ + waited_ >= kJudgedOver;
+  if ((judged && waited_ > worked_) || (waited_ >= kLongWait && waited_ > 3 * worked_)) {
+    direct_reads_left_ = direct_reads_after_stop_;
+    direct_reads_after_stop_ = std::min(direct_reads_after_stop_ * 2, kMostDirectReads);
+    judged_from_now();
+  } else if (judged) {
+    judged_from_now();
+  }
+}
+
+void Reader::judged_from_now() {
+  worked_ = waited_ = Clock::duration::zero();
+  handed_over_ = Clock::now();
+}
+
 bool Reader::refill() {
   if (at_end_) return false;
   ssize_t got;
@@ -48,12 +73,16 @@ bool Reader::refill() {
     // The next block round the ring holds the oldest read in flight; the
     // read after those still in flight goes to the block as far ahead of
     // it as the reads are, which is free.
+    const auto asked = Clock::now();
     const ReadAhead::Result result = read_ahead_.finish();
+    note_hand_over(asked, Clock::now());
     got = result.got;
     error_number = result.error_number;
     block_index_ = (block_index_ + 1) % (ahead_ + 1);
     block_ = &blocks_[block_index_];
-    if (got > 0) read_ahead_.begin(request_for(blocks_[(block_index_ + ahead_) % (ahead_ + 1)]));
+    if (got > 0 && direct_reads_left_ == 0) {
+      read_ahead_.begin(request_for(blocks_[(block_index_ + ahead_) % (ahead_ + 1)]));
+    }
   } else {
     if (fd_ >= 0) {
       do {
@@ -74,10 +103,12 @@ bool Reader::refill() {
     }
     // A large read from a file or pipe suggests a large input: while this
     // block is checked, the next ones are read ahead into the others.
+    if (direct_reads_left_ != 0) --direct_reads_left_;
     if (got > 0 && fd_ >= 0 && classes_ != nullptr && static_cast<size_t>(got) >= kReadAheadFrom &&
-        read_ahead_.start()) {
+        direct_reads_left_ == 0 && read_ahead_.start()) {
       read_ahead_.restart();
       ahead_ = std::min(read_ahead_.workers(), kBlocks - 1);
+      judged_from_now();
       for (size_t k = 1; k <= ahead_; ++k) {
         read_ahead_.begin(request_for(blocks_[(block_index_ + k) % (ahead_ + 1)]));
       }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <bit>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -138,6 +139,11 @@ class Reader {
  private:
   int read_raw_char();
   bool refill();
+  // Takes note of a block read ahead that the checker asked for at asked
+  // and got at got.
+  void note_hand_over(std::chrono::steady_clock::time_point asked,
+                      std::chrono::steady_clock::time_point got);
+  void judged_from_now();
   void stop_reading_ahead();
   void advance_position(int c);
   void history_append(int c);
@@ -177,6 +183,22 @@ class Reader {
   std::array<Block, kBlocks> blocks_;
   size_t block_index_ = 0;
   size_t ahead_ = 0;  // reads kept in flight while reading ahead
+  // The time the checker spent on the blocks read ahead and waiting for
+  // them, since the last hand-over judged (or the start of reading ahead);
+  // over this much time the waiting is judged, and a wait this long is
+  // judged at once.
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::chrono::milliseconds kJudgedOver{10};
+  static constexpr std::chrono::milliseconds kLongWait{3};
+  Clock::duration worked_{};
+  Clock::duration waited_{};
+  Clock::time_point handed_over_{};
+  // The reads the checker makes itself before it reads ahead again, and
+  // how many it makes after the next stop.
+  static constexpr uint32_t kFirstDirectReads = 256;
+  static constexpr uint32_t kMostDirectReads = uint32_t{1} << 16;
+  uint32_t direct_reads_left_ = 0;
+  uint32_t direct_reads_after_stop_ = kFirstDirectReads;
   Block* block_ = &blocks_[0];
   const uint8_t* next_ = block_->bytes.data();
   const uint8_t* end_ = block_->bytes.data();
