@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # run.sh - throughput and memory benchmark of pairscan over the corpus.
 #
-# Usage: bench/run.sh [--quick] [--plain] [--binary PATH] [--plain-binary PATH]
-#                     [--runs N] [--corpus DIR] [--only NAME[,NAME...]]
+# Usage: bench/run.sh [--quick] [--plain] [--busy] [--binary PATH]
+#                     [--plain-binary PATH] [--runs N] [--corpus DIR]
+#                     [--only NAME[,NAME...]]
 #
 #   --quick              5 timed runs instead of 10; skip the 5 GiB pipe check
 #   --plain              also time the byte-at-a-time build (pairscan_plain)
+#   --busy               time on a busy machine: one CPU-bound loop runs on
+#                        each processor the run may use (pin it with taskset
+#                        to choose them), from before the first timing to
+#                        the end; with --plain this shows whether the threads
+#                        still help (the goals are set for an idle machine)
 #   --binary PATH        time PATH instead of building build-bench/pairscan
 #   --plain-binary PATH  plain binary to use with --plain
 #                        (default: pairscan_plain next to the timed binary)
@@ -44,13 +50,14 @@ done
 ORIG_CMD=${ORIG_CMD# }
 
 # ---------------------------------------------------------------- options
-QUICK=0 PLAIN=0 BIN='' PLAIN_BIN='' RUNS='' ONLY=''
+QUICK=0 PLAIN=0 BUSY=0 BIN='' PLAIN_BIN='' RUNS='' ONLY=''
 CORPUS=${PAIRSCAN_CORPUS:-$HOME/.cache/pairscan-corpus}
 usage() { sed -n '2,/^# shellcheck/{/^# shellcheck/d;s/^# \{0,1\}//;p}' "$0"; }
 while [ $# -gt 0 ]; do
     case "$1" in
         --quick)        QUICK=1 ;;
         --plain)        PLAIN=1 ;;
+        --busy)         BUSY=1 ;;
         --binary)       [ $# -ge 2 ] || die "--binary needs a path"; BIN=$2; shift ;;
         --binary=*)     BIN=${1#*=} ;;
         --plain-binary) [ $# -ge 2 ] || die "--plain-binary needs a path"; PLAIN_BIN=$2; PLAIN=1; shift ;;
@@ -80,7 +87,19 @@ cd "$REPO"
 MAKE_CORPUS=../shared/bench/make_corpus.sh
 
 TMP=$(mktemp -d "${TMPDIR:-/tmp}/pairscan-bench.XXXXXX")
-trap 'rm -rf "$TMP"' EXIT
+# The busy loops of --busy, by process id; they are stopped however the
+# run ends (an interrupt or termination ends it through exit, which runs
+# the EXIT trap).
+BUSY_PIDS=()
+stop_busy() {
+    local pid
+    for pid in "${BUSY_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${BUSY_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+    BUSY_PIDS=()
+}
+trap 'stop_busy; rm -rf "$TMP"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # ---------------------------------------------------------------- tools
 as_root() {
@@ -283,6 +302,20 @@ echo "corpus:   $CORPUS (inputs are named relative to it)"
 echo "timing:   $(hyperfine --version), warmup 1, $RUNS runs, median; reports to /dev/null; GB = 1e9 bytes"
 echo
 
+if [ "$BUSY" = 1 ]; then
+    # One loop pinned to each processor this run may use, as a parallel
+    # build keeps them busy; taskset execs the shell, so the pid is the
+    # loop's own.
+    need_tool taskset util-linux
+    read -r -a BUSY_CPUS < <(python3 -c 'import os; print(*sorted(os.sched_getaffinity(0)))')
+    for cpu in "${BUSY_CPUS[@]}"; do
+        taskset -c "$cpu" sh -c 'while :; do :; done' &
+        BUSY_PIDS+=("$!")
+    done
+    echo "busy:     one CPU-bound loop on each of processors ${BUSY_CPUS[*]} (pids ${BUSY_PIDS[*]})"
+    echo
+fi
+
 # Inputs are named relative to the corpus directory, so the location texts
 # in the reports, and with them the report sizes, do not depend on where the
 # corpus lives.
@@ -425,4 +458,5 @@ for s in "${sizes[@]}"; do
     printf "$mfmt\n" "$s" "$RSS" "<=3MiB $mark" "$SECS"
 done
 [ "$QUICK" = 1 ] && echo "(5G input skipped with --quick)"
+stop_busy
 exit 0

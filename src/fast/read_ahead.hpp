@@ -9,19 +9,19 @@
 
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <thread>
 
 #include "block_source.hpp"
 #include "fast/classify.hpp"
+#include "fast/threads.hpp"
 
 namespace pairscan {
 
 class ReadAhead {
  public:
-  static constexpr size_t kMaxWorkers = 6;
+  static constexpr size_t kMaxWorkers = kMaxReadAheadWorkers;
 
   struct Request {
     int fd = -1;
@@ -44,9 +44,10 @@ class ReadAhead {
   ReadAhead& operator=(const ReadAhead&) = delete;
   ~ReadAhead();
 
-  // Starts the worker threads if they are not running: one fewer than the
-  // processors, up to kMaxWorkers and to the limit set. False when the
-  // system refuses even one, and the caller then reads for itself.
+  // Starts the worker threads of the thread budget, up to the limit set,
+  // if they are not running. False when the budget has none or the system
+  // refuses even one (which is not asked again), and the caller then reads
+  // for itself.
   bool start();
   // The most workers start may start (tests try each number).
   void limit_workers(size_t most) { worker_limit_ = most; }
@@ -62,11 +63,11 @@ class ReadAhead {
   size_t in_flight() const { return static_cast<size_t>(begun_ - finished_); }
 
  private:
-  enum State : int { kIdle, kRequested, kDone, kQuit };
+  enum State : uint32_t { kIdle, kRequested, kDone, kQuit };
 
   struct Worker {
     std::thread thread;
-    std::atomic<int> state{kIdle};
+    WaitWord state{kIdle};
     // Written by the side that owns them under state: the request and its
     // number by the reader before kRequested, the result by the worker
     // before kDone.
@@ -82,10 +83,12 @@ class ReadAhead {
   size_t worker_limit_ = kMaxWorkers;
   uint64_t begun_ = 0;
   uint64_t finished_ = 0;
-  // How many of the requests have made their read, and whether one of them
-  // met the end or an error: the requests after it read nothing.
-  std::atomic<uint64_t> reads_made_{0};
+  // How many of the requests have made their read (counted round the
+  // values of a WaitWord), and whether one of them met the end or an
+  // error: the requests after it read nothing.
+  WaitWord reads_made_{0};
   std::atomic<bool> ended_{false};
+  bool refused_ = false;
   // How long a wait spins before it sleeps.
   std::chrono::microseconds spin_{0};
 };
@@ -148,6 +151,11 @@ class ReadAheadSource final : public BlockSource {
  private:
   void stop_reading_ahead();
   ReadAhead::Request request_for(ClassifiedBlock& block) const;
+  // Takes note of a block read ahead that the checker asked for at asked
+  // and got at got.
+  using Clock = std::chrono::steady_clock;
+  void note_hand_over(Clock::time_point asked, Clock::time_point got);
+  void judged_from_now();
 
   // One for each worker that reads ahead, and the one being checked. The
   // first ahead_ + 1 blocks are filled in turn, round a ring.
@@ -155,6 +163,21 @@ class ReadAheadSource final : public BlockSource {
   std::array<ClassifiedBlock, kBlocks> blocks_;
   size_t block_index_ = 0;
   size_t ahead_ = 0;  // reads kept in flight while reading ahead
+  // The time the checker spent on the blocks read ahead and waiting for
+  // them, since the last hand-over judged (or the start of reading ahead);
+  // over this much time the waiting is judged, and a wait this long is
+  // judged at once.
+  static constexpr std::chrono::milliseconds kJudgedOver{10};
+  static constexpr std::chrono::milliseconds kLongWait{3};
+  Clock::duration worked_{};
+  Clock::duration waited_{};
+  Clock::time_point handed_over_{};
+  // The reads the checker makes itself before it reads ahead again, and
+  // how many it makes after the next stop.
+  static constexpr uint32_t kFirstDirectReads = 256;
+  static constexpr uint32_t kMostDirectReads = uint32_t{1} << 16;
+  uint32_t direct_reads_left_ = 0;
+  uint32_t direct_reads_after_stop_ = kFirstDirectReads;
   ClassifiedBlock* block_ = &blocks_[0];
   ReadAhead read_ahead_;
   int fd_ = -1;

@@ -1,6 +1,7 @@
 #include "fast/report_writer.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <system_error>
 
@@ -8,17 +9,12 @@
 #include <immintrin.h>
 #endif
 
-#include "fast/read_ahead.hpp"
 #include "fast/threads.hpp"
 #include "output.hpp"
 
 namespace pairscan {
 
 namespace {
-
-// A page holds some hundreds of diagnostics, tens of microseconds of
-// checking: a wait spins a few times that before it sleeps.
-constexpr std::chrono::microseconds kSpinBeforeSleep{300};
 
 constexpr size_t words_for(size_t bytes) { return (bytes + 7) / 8; }
 
@@ -32,17 +28,17 @@ Position position_at(const uint64_t* words, int16_t delimiter) {
 
 ReportWriter::ReportWriter(OutputStream& destination, Threads threads)
     : destination_(destination),
-      // The checker and the workers that read ahead come first.
-      may_use_thread_(
-          threads == Threads::kAlways ||
-          (threads == Threads::kWhereSpare && usable_processors() > ReadAhead::kMaxWorkers + 1)) {}
+      may_use_thread_(threads == Threads::kAlways ||
+                      (threads == Threads::kWhereSpare && thread_budget().writer)),
+      // A page holds some hundreds of diagnostics, tens of microseconds of
+      // checking.
+      spin_(thread_budget().spin ? kSpinBeforeSleep : kNoWait) {}
 
 ReportWriter::~ReportWriter() {
   drain();
   if (threaded_) {
     // All pages are free, and the thread waits for the one to fill next.
-    pages_[filling_].state.store(kQuit, std::memory_order_release);
-    pages_[filling_].state.notify_one();
+    pages_[filling_].state.set(kQuit);
     thread_.join();
   }
 }
@@ -59,7 +55,7 @@ void ReportWriter::put_word(uint64_t* at, uint64_t word) const {
   // The formatting thread's core read this page when it was last filled.
   // An ordinary store would wait to own the line again; a streaming store
   // goes past the caches and waits for nothing.
-  if (threaded_) {
+  if (streaming()) {
     _mm_stream_si64(reinterpret_cast<long long*>(at), static_cast<long long>(word));
     return;
   }
@@ -131,12 +127,14 @@ void ReportWriter::add_text(const char* data, size_t size) {
 
 void ReportWriter::drain() {
   hand_over(true);
-  if (threaded_) {
-    // The pages are formatted in turn: the one handed over last is free
-    // when all are.
-    const size_t last = (filling_ + kPages - 1) % kPages;
-    wait_until(pages_[last].state, kSpinBeforeSleep, kNoWait, [](int s) { return s == kFree; });
-  }
+  if (streaming()) wait_for_all_pages();
+}
+
+void ReportWriter::wait_for_all_pages() {
+  // The pages are formatted in turn: the one handed over last is free when
+  // all are.
+  const size_t last = (filling_ + kPages - 1) % kPages;
+  pages_[last].state.wait_until(spin_, kNoWait, [](uint32_t s) { return s == kFree; });
 }
 
 void ReportWriter::hand_over(bool flush_after) {
@@ -144,16 +142,17 @@ void ReportWriter::hand_over(bool flush_after) {
   page.used = filled_;
   page.flush_after = flush_after;
   filled_ = 0;
-  if (!threaded_ && !flush_after && may_use_thread_) {
+  if (!threaded_ && !flush_after && may_use_thread_ && !thread_refused_) {
     // A page has filled: the report is large enough to be worth a thread.
     try {
       thread_ = std::thread([this] { work(); });
       threaded_ = true;
     } catch (const std::system_error&) {
-      // The checking thread formats the pages itself.
+      // The checking thread formats the pages itself, from now on.
+      thread_refused_ = true;
     }
   }
-  if (!threaded_) {
+  if (!streaming()) {
     format(page);
     return;
   }
@@ -161,10 +160,20 @@ void ReportWriter::hand_over(bool flush_after) {
   // The streaming stores are seen before the page is.
   _mm_sfence();
 #endif
-  page.state.store(kFull, std::memory_order_release);
-  page.state.notify_one();
+  page.state.set(kFull);
   filling_ = (filling_ + 1) % kPages;
-  wait_until(pages_[filling_].state, kSpinBeforeSleep, kNoWait, [](int s) { return s == kFree; });
+  const bool waited = pages_[filling_]
+                          .state.wait_until(spin_, kNoWait, [](uint32_t s) { return s == kFree; })
+                          .outlasted_spin;
+  recent_waits_ = static_cast<uint8_t>(recent_waits_ << 1 | (waited ? 1 : 0));
+  if (std::popcount(recent_waits_) >= kWaitsToStop) {
+    // The writer's thread keeps the checker waiting: other programs hold
+    // the processors. The checking thread formats the pages itself from
+    // now on, once those handed over are written; the writer's thread
+    // waits for the page being filled, until it is told to quit.
+    wait_for_all_pages();
+    formatting_here_ = true;
+  }
 }
 
 void ReportWriter::format(const Page& page) {
@@ -218,12 +227,12 @@ void ReportWriter::format(const Page& page) {
 void ReportWriter::work() {
   for (size_t next = 0;; next = (next + 1) % kPages) {
     Page& page = pages_[next];
-    const int s = wait_until(page.state, kSpinBeforeSleep, kNoWait,
-                             [](int s) { return s == kFull || s == kQuit; });
+    const uint32_t s =
+        page.state.wait_until(spin_, kNoWait, [](uint32_t s) { return s == kFull || s == kQuit; })
+            .value;
     if (s == kQuit) return;
     format(page);
-    page.state.store(kFree, std::memory_order_release);
-    page.state.notify_one();
+    page.state.set(kFree);
   }
 }
 

@@ -11,12 +11,13 @@
 #pragma once
 
 #include <array>
-#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <thread>
 
+#include "fast/threads.hpp"
 #include "records.hpp"
 #include "stacks.hpp"
 
@@ -32,8 +33,7 @@ class ReportWriter final : public RecordSink {
   enum class Threads { kNever, kWhereSpare, kAlways };
 
   // Formats into destination, which only the writer writes to from then
-  // on. kWhereSpare starts a thread where the processors outnumber the
-  // checker and its most workers.
+  // on. kWhereSpare starts a thread where the thread budget has one.
   ReportWriter(OutputStream& destination, Threads threads);
   ReportWriter(const ReportWriter&) = delete;
   ReportWriter& operator=(const ReportWriter&) = delete;
@@ -55,7 +55,7 @@ class ReportWriter final : public RecordSink {
   OutputStream& destination() override { return destination_; }
 
  private:
-  enum State : int { kFree, kFull, kQuit };
+  enum State : uint32_t { kFree, kFull, kQuit };
   // Each entry of a page is a number of 8-byte words. The first says what
   // it is: a counted diagnostic (its kind, the opener expected and the
   // delimiter of top) with the offset, column and line of its character
@@ -66,7 +66,7 @@ class ReportWriter final : public RecordSink {
   // The state has a cache line of its own: the side that waits for it
   // reads it over and over while the other fills the page.
   struct Page {
-    alignas(64) std::atomic<int> state{kFree};
+    alignas(64) WaitWord state{kFree};
     alignas(64) size_t used = 0;  // set when the page is handed over
     bool flush_after = false;
     alignas(64) std::array<uint64_t, kPageSize / 8> words;
@@ -78,11 +78,15 @@ class ReportWriter final : public RecordSink {
   void put_word(uint64_t* at, uint64_t word) const;
   void put_position(uint64_t* at, const Position& position) const;
   void hand_over(bool flush_after);
+  void wait_for_all_pages();
+  // Whether the pages go to the writer's thread.
+  bool streaming() const { return threaded_ && !formatting_here_; }
   void format(const Page& page);
   void work();
 
   OutputStream& destination_;
   const bool may_use_thread_;
+  const std::chrono::microseconds spin_;
   std::array<Page, kPages> pages_;
 
   // The checking thread's side.
@@ -91,6 +95,13 @@ class ReportWriter final : public RecordSink {
   uint64_t added_serial_ = 0;       // of the last label added
   std::thread thread_;
   bool threaded_ = false;
+  bool thread_refused_ = false;
+  // Of the last eight pages handed over, those after which the checker
+  // waited past its spin for a free page (one bit each); this many of
+  // them stop the handing over.
+  static constexpr int kWaitsToStop = 3;
+  uint8_t recent_waits_ = 0;
+  bool formatting_here_ = false;
 
   // The formatting side.
   alignas(64) uint64_t label_serial_ = 0;
