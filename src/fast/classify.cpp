@@ -115,7 +115,7 @@ inline uint64_t finish_block(const RawBlock& raw, const RawBlock& following, uin
   const uint64_t first_tabs = raw.tab & (raw.line_feed << 1 | run_before);
   const uint64_t line_start_tabs = raw.tab & ~(raw.tab + first_tabs);
   const uint64_t run_after = (raw.line_feed | line_start_tabs) >> 63;
-  bits.settled[word] = special & ~settled_feeds & ~empty_lines & ~line_start_tabs;
+  bits.needs_look[word] = special & ~settled_feeds & ~empty_lines & ~line_start_tabs;
   bits.line_feeds[word] = raw.line_feed;
   // Where each line's columns count from: its line feed, or the last of
   // the tabs that begin it.
@@ -307,7 +307,7 @@ namespace {
 
 // Inline, so that each caller compiles it for its own instruction set.
 [[gnu::always_inline]] inline void find_pairs(const uint8_t* data, size_t size,
-                                              const ByteClassTable& classes, uint64_t* settled,
+                                              const ByteClassTable& classes, uint64_t* needs_look,
                                               const PairBits& pairs) {
   const size_t words = (size + 63) / 64;
   const auto mark_inside = [&pairs](size_t from, size_t to) {  // bytes from + 1 to to
@@ -364,7 +364,7 @@ namespace {
     leaving_from.fill(0);
     pairs.inside[word] = 0;
     uint64_t quotes = 0;
-    for (uint64_t bits = settled[word]; bits != 0; bits &= bits - 1) {
+    for (uint64_t bits = needs_look[word]; bits != 0; bits &= bits - 1) {
       const size_t at = word * 64 + static_cast<size_t>(__builtin_ctzll(bits));
       const bool escaped = at == after_escape;
       if (escaped && escape_in_pair) continue;
@@ -429,9 +429,9 @@ namespace {
     pairs.quotes_before[word] = quotes_so_far;
     if (quotes != 0) {
       quotes_so_far += static_cast<uint32_t>(__builtin_popcountll(quotes));
-      settled[word] &= ~quotes;
+      needs_look[word] &= ~quotes;
     }
-    uint64_t left = settled[word];
+    uint64_t left = needs_look[word];
     for (size_t level = 0; level < kPairLevels; ++level) {
       left &= ~leaving_from[level];
       pairs.paired[level][word] = left;
@@ -447,22 +447,22 @@ namespace {
 // The double quotes of every word are counted.
 [[gnu::target("popcnt")]] void find_pairs_with_popcnt(const uint8_t* data, size_t size,
                                                       const ByteClassTable& classes,
-                                                      uint64_t* settled, const PairBits& pairs) {
-  find_pairs(data, size, classes, settled, pairs);
+                                                      uint64_t* needs_look, const PairBits& pairs) {
+  find_pairs(data, size, classes, needs_look, pairs);
 }
 #endif
 
 }  // namespace
 
 void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& classes,
-                   uint64_t* settled, const PairBits& pairs) {
+                   uint64_t* needs_look, const PairBits& pairs) {
 #if defined(__x86_64__) && !defined(__POPCNT__)
   if (__builtin_cpu_supports("popcnt")) {
-    find_pairs_with_popcnt(data, size, classes, settled, pairs);
+    find_pairs_with_popcnt(data, size, classes, needs_look, pairs);
     return;
   }
 #endif
-  find_pairs(data, size, classes, settled, pairs);
+  find_pairs(data, size, classes, needs_look, pairs);
 }
 
 bool kernel_supported(Kernel kernel) {

@@ -67,7 +67,7 @@ struct ClassBits {
   // - where empty lines are quiet, a line feed right before such a line
   //   feed in the same word: the detector consumes the empty line, which
   //   does nothing more.
-  uint64_t* settled;
+  uint64_t* needs_look;
   // Every line feed, so that lines can be counted without looking at them.
   uint64_t* line_feeds;
   // Where the columns of each line count from: its line feed, or the last
@@ -100,7 +100,7 @@ constexpr uint16_t kPairsNotFound = 0xffff;
 // The bracket pairs of a buffer that the fast lane may pass over: an
 // opener and the first closer after it of its own kind that leaves every
 // opener between them closed, with nothing between but brackets of such
-// pairs, bytes of the role kNeutral, the line feeds that settled leaves
+// pairs, bytes of the role kNeutral, the line feeds that needs_look leaves
 // out, and the escapes that the fast lane takes in stride with what they
 // escape. Pushing and popping such a pair and what it holds leaves
 // every stack as it was, unless a push finds a full stack.
@@ -113,7 +113,7 @@ constexpr size_t kPairLevels = 4;
 constexpr std::array<uint16_t, kPairLevels> kPairLevelHeights = {1, 2, 4, 0xffff};  // 0xffff: all
 
 struct PairBits {
-  // settled without the brackets of the pairs no higher than the height of
+  // needs_look without the brackets of the pairs no higher than the height of
   // each level, and without the apostrophes of the role kQuoteOperator
   // that follow white space or an opening parenthesis.
   std::array<uint64_t*, kPairLevels> paired;
@@ -122,18 +122,18 @@ struct PairBits {
   uint64_t* inside;
   PairDepth* depth;
   // The double quotes of the role kCountedQuote that follow a byte of the
-  // buffer that is no escape character: settled and the levels leave these
+  // buffer that is no escape character: needs_look and the levels leave these
   // out. quotes_before[w] counts those before word w, for every word and
   // the one after the last.
   uint64_t* quotes;
   uint32_t* quotes_before;
 };
 
-// Finds the pairs among the bytes that settled (of data[0, size)) marks,
+// Finds the pairs among the bytes that needs_look (of data[0, size)) marks,
 // by the roles in classes.pairing, and takes the counted double quotes out
-// of settled.
+// of needs_look.
 void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& classes,
-                   uint64_t* settled, const PairBits& pairs);
+                   uint64_t* needs_look, const PairBits& pairs);
 
 enum class Kernel { kScalar, kSsse3, kAvx2 };
 

@@ -14,13 +14,13 @@ namespace {
 // The three bit arrays of a classification, with room for size bytes.
 struct Classified {
   explicit Classified(size_t size)
-      : settled(size / 64 + 1, ~uint64_t{0}),
+      : needs_look(size / 64 + 1, ~uint64_t{0}),
         line_feeds(size / 64 + 1, ~uint64_t{0}),
         line_origins(size / 64 + 1, ~uint64_t{0}) {}
-  ClassBits bits() { return {settled.data(), line_feeds.data(), line_origins.data()}; }
+  ClassBits bits() { return {needs_look.data(), line_feeds.data(), line_origins.data()}; }
   bool operator==(const Classified&) const = default;
 
-  std::vector<uint64_t> settled, line_feeds, line_origins;
+  std::vector<uint64_t> needs_look, line_feeds, line_origins;
 };
 
 // An escape and any byte but a line end or a tab make a pair that the lane
@@ -141,8 +141,8 @@ TEST(ByteClass, HighBytesAreNeverSpecial) {
     if (!kernel_supported(kernel)) continue;
     Classified got(256);
     kernel_function(kernel)(buffer.data(), 256, classes, got.bits());
-    got.settled.resize(4);
-    EXPECT_EQ(got.settled, (std::vector<uint64_t>{0, 0, 0, uint64_t{1} << (200 - 192)}));
+    got.needs_look.resize(4);
+    EXPECT_EQ(got.needs_look, (std::vector<uint64_t>{0, 0, 0, uint64_t{1} << (200 - 192)}));
   }
 }
 
@@ -160,7 +160,7 @@ TEST(ByteClass, QuietEscapes) {
     Classified got(text.size());
     classify_scalar(buffer.data(), text.size(), with_star, got.bits());
     std::string marks;
-    for (size_t i = 0; i < text.size(); ++i) marks += (got.settled[0] >> i & 1) ? '^' : '.';
+    for (size_t i = 0; i < text.size(); ++i) marks += (got.needs_look[0] >> i & 1) ? '^' : '.';
     return marks;
   };
   // a LF b LF blank LF LF \ x \ { \ \ \ * LF \ TAB LF
@@ -194,7 +194,7 @@ TEST(ByteClass, LineStartTabs) {
     classify_scalar(buffer.data(), c.text.size(), classes, got.bits());
     std::string marks;
     for (size_t i = 0; i < c.text.size(); ++i) {
-      const bool looked_at = (got.settled[i / 64] >> (i % 64) & 1) != 0;
+      const bool looked_at = (got.needs_look[i / 64] >> (i % 64) & 1) != 0;
       const bool origin = (got.line_origins[i / 64] >> (i % 64) & 1) != 0;
       marks += looked_at ? '^' : origin ? 'o' : '.';
     }
@@ -247,7 +247,7 @@ TEST(ByteClass, SettledLineFeeds) {
         std::string marks;
         for (size_t i = 0; i < c.text.size(); ++i) {
           const bool line_feed = got.line_feeds[i / 64] >> (i % 64) & 1;
-          const bool settled = !(got.settled[i / 64] >> (i % 64) & 1);
+          const bool settled = !(got.needs_look[i / 64] >> (i % 64) & 1);
           marks += !line_feed ? '.' : settled ? 's' : '^';
         }
         EXPECT_EQ(marks, quiet ? c.expected_quiet : c.expected)
@@ -324,7 +324,7 @@ TEST(ByteClass, BracketPairs) {
     PairDepth depth{};
     PairBits bits{{}, inside.data(), &depth, quotes.data(), quotes_before.data()};
     for (size_t level = 0; level < kPairLevels; ++level) bits.paired[level] = paired[level].data();
-    pair_brackets(buffer.data(), c.text.size(), classes, got.settled.data(), bits);
+    pair_brackets(buffer.data(), c.text.size(), classes, got.needs_look.data(), bits);
     std::string paired_marks, inside_marks;
     for (size_t i = 0; i < c.text.size(); ++i) {
       const auto bit = [i](const std::vector<uint64_t>& bits) {
@@ -333,7 +333,7 @@ TEST(ByteClass, BracketPairs) {
       const char* const level_marks = "f24p";
       char mark = '.';
       for (size_t level = kPairLevels; level-- > 0;) {
-        if (bit(got.settled) && !bit(paired[level])) mark = level_marks[level];
+        if (bit(got.needs_look) && !bit(paired[level])) mark = level_marks[level];
       }
       paired_marks += mark;
       inside_marks += bit(inside) ? 'i' : '.';
@@ -346,7 +346,7 @@ TEST(ByteClass, BracketPairs) {
 }
 
 // Double quotes that only turn their own stack over are counted, and
-// settled and the levels leave them out; not after an escape character, nor
+// needs_look and the levels leave them out; not after an escape character, nor
 // at the start of the buffer, where the byte before is not known.
 TEST(ByteClass, CountedQuotes) {
   ByteClassTable classes;
@@ -370,7 +370,7 @@ TEST(ByteClass, CountedQuotes) {
     PairDepth depth{};
     PairBits bits{{}, inside.data(), &depth, quotes.data(), quotes_before.data()};
     for (size_t level = 0; level < kPairLevels; ++level) bits.paired[level] = paired[level].data();
-    pair_brackets(buffer.data(), text.size(), classes, got.settled.data(), bits);
+    pair_brackets(buffer.data(), text.size(), classes, got.needs_look.data(), bits);
     positions.clear();
     std::string marks;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -382,8 +382,8 @@ TEST(ByteClass, CountedQuotes) {
       }
       const bool quote = bit(quotes);
       if (quote) positions.push_back(static_cast<uint32_t>(i));
-      EXPECT_FALSE(quote && (bit(got.settled) || bit(paired[0]))) << text;
-      marks += quote ? 'q' : bit(got.settled) ? '^' : '.';
+      EXPECT_FALSE(quote && (bit(got.needs_look) || bit(paired[0]))) << text;
+      marks += quote ? 'q' : bit(got.needs_look) ? '^' : '.';
     }
     EXPECT_EQ(quotes_before[(text.size() + 63) / 64], positions.size()) << text;
     return marks;

@@ -111,7 +111,7 @@ bool lane_window(const Reader& reader, const ClassifiedBlock& block, Window& win
   return true;
 }
 
-// Where the lane stands with the double quotes that settled leaves out:
+// Where the lane stands with the double quotes that needs_look leaves out:
 // those before counted_to, counted_before of the buffer's, are on their
 // stack. From anchor on, the columns count from anchor_origin up to the
 // next line feed or tab.

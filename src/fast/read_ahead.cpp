@@ -33,7 +33,7 @@ void prepare_block(const ReadAhead::Request& request, size_t size) {
   if (request.classes == nullptr) return;
   request.classify(request.bytes, size, *request.classes, request.bits);
   if (request.find_pairs) {
-    pair_brackets(request.bytes, size, *request.classes, request.bits.settled, request.pairs);
+    pair_brackets(request.bytes, size, *request.classes, request.bits.needs_look, request.pairs);
   } else {
     *request.pairs.depth = PairDepth{{}, kPairsNotFound};
   }
