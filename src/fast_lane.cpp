@@ -135,7 +135,7 @@ size_t last_between(const uint64_t* bits, size_t from, size_t to) {
 // The position of the double quote at index k, before up_to, where line is
 // the line of up_to.
 Position quote_position(const QuoteTally& tally, const Reader::Window& window, size_t k,
-                        size_t up_to, int64_t line, int64_t offset_origin) {
+                        size_t up_to, int64_t line, int64_t offset_origin, bool tabs_take_one) {
   line -= count_between(window.line_feeds, k + 1, up_to);
   // The columns count from the last line feed before k, or from anchor, and
   // every tab between moves them on.
@@ -154,8 +154,8 @@ Position quote_position(const QuoteTally& tally, const Reader::Window& window, s
   }
   const uint8_t* const data = window.data;
   for (const uint8_t* tab = data + from;
-       (tab = static_cast<const uint8_t*>(
-            std::memchr(tab, '\t', static_cast<size_t>(data + k - tab)))) != nullptr;
+       !tabs_take_one && (tab = static_cast<const uint8_t*>(std::memchr(
+                              tab, '\t', static_cast<size_t>(data + k - tab)))) != nullptr;
        ++tab) {
     const auto j = static_cast<int64_t>(tab - data);
     origin = j - ((j - 1 - origin + 7) & ~int64_t{7});
@@ -170,7 +170,7 @@ Position quote_position(const QuoteTally& tally, const Reader::Window& window, s
 // ends odd the last of them is on top.
 [[gnu::noinline]] void settle_quotes(QuoteTally& tally, const Reader::Window& window,
                                      DelimiterStack& stack, size_t up_to, uint32_t counted_before,
-                                     int64_t line, int64_t offset_origin) {
+                                     int64_t line, int64_t offset_origin, bool tabs_take_one) {
   const size_t from = tally.counted_to;
   const uint32_t counted = counted_before - tally.counted_before;
   tally.counted_to = up_to;
@@ -181,8 +181,9 @@ Position quote_position(const QuoteTally& tally, const Reader::Window& window, s
     return;
   }
   if (!open_before) ++stack.count;
-  stack.entries[stack.count - 1] = quote_position(
-      tally, window, last_between(window.quotes, from, up_to), up_to, line, offset_origin);
+  stack.entries[stack.count - 1] =
+      quote_position(tally, window, last_between(window.quotes, from, up_to), up_to, line,
+                     offset_origin, tabs_take_one);
 }
 
 }  // namespace
@@ -275,6 +276,7 @@ namespace {
   const bool lisp = checker.settings.mode == Mode::kLisp;
   const bool pair_quotes = checker.settings.pair_quotes;
   const bool at_sign_escapes = checker.byte_classes.at_sign_escapes;
+  const bool tabs_take_one = checker.byte_classes.tabs_take_one;
   // Where the last run of doubled backslashes taken here began and ended.
   size_t pair_start = 0, pair_end = 0;
 
@@ -566,7 +568,7 @@ namespace {
           const uint32_t counted_before = quotes_before(i);
           if (counted_before != tally.counted_before) {
             settle_quotes(tally, window, stacks.double_quote_stack, i, counted_before, lane.line,
-                          lane.offset_origin);
+                          lane.offset_origin, tabs_take_one);
           }
           tally.counted_to = i;
           tally.anchor = i;
@@ -632,8 +634,15 @@ namespace {
       case LaneAction::kAtSign:
         // An at sign in column 1 starts an entry: it reports and drops what
         // the nesting stack holds, which is left to the scan loop, and
-        // resets the toggles.
-        if (static_cast<int64_t>(i) - lane.column_origin != 1) break;
+        // resets the toggles. Where tabs take a column, one after a tab may
+        // stand after nothing but tabs: the scan loop knows.
+        if (static_cast<int64_t>(i) - lane.column_origin != 1) {
+          if (tabs_take_one && (i > start ? data[i - 1] : reader.cur_char) == '\t') {
+            stop = i;
+            goto done;
+          }
+          break;
+        }
         if (nesting.count != 0) {
           stop = i;
           goto done;
@@ -682,7 +691,7 @@ done:
     const uint32_t counted_before = quotes_before(stop);
     if (counted_before != tally.counted_before) {
       settle_quotes(tally, window, stacks.double_quote_stack, stop, counted_before, lane.line,
-                    lane.offset_origin);
+                    lane.offset_origin, tabs_take_one);
     }
   }
   if (stop > start) reader.deliver_in_place(stop, lane.at(stop - 1));

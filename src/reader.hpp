@@ -97,6 +97,14 @@ class Reader {
   // are indistinguishable to every caller, and the buffered form lets the
   // fast lane go on in place). A null table selects plain reading.
   void set_classifier(const ByteClassTable* classes, ClassifyFn classify);
+  // With tabs_take_one a tab moves the column by one, as it does in
+  // editors; else to the next multiple of 8, with no width at one.
+  void set_column_rule(bool tabs_take_one) { tabs_take_one_ = tabs_take_one; }
+  // The columns that the tabs beginning the current line take, up to the
+  // current character: where tabs take one column, their number; else 0,
+  // since such tabs take no width. A character with nothing but tabs
+  // before it on its line is in column 1 plus these.
+  int64_t leading_tab_columns() const { return leading_tab_columns_; }
 
   // True when the buffer shows that the line after the line feed just
   // delivered starts with fewer than 2048 blanks and then a character that
@@ -207,6 +215,12 @@ class Reader {
 
   const ByteClassTable* classes_ = nullptr;
   ClassifyFn classify_ = nullptr;
+  bool tabs_take_one_ = false;
+  int64_t leading_tab_columns_ = 0;
+
+  // After data[next_, stop) of the buffer were delivered at once, ending
+  // at the column last_column.
+  void count_leading_tabs(const uint8_t* stop, int64_t last_column);
 };
 
 inline void Reader::advance_position(int c) {
@@ -215,12 +229,18 @@ inline void Reader::advance_position(int c) {
     column_before_[column_index_] = position.column;
     position.column = 0;
     ++position.line;
+    leading_tab_columns_ = 0;
   } else if (c == '\t') {
     column_index_ = static_cast<uint16_t>((column_index_ + 1u) & (kPushbackCapacity - 1u));
     column_before_[column_index_] = position.column;
-    // A tab moves to the next multiple of 8; one at a multiple of 8 takes
-    // no width.
-    position.column = (position.column + 7) & ~int64_t{7};
+    if (tabs_take_one_) {
+      if (leading_tab_columns_ == position.column) ++leading_tab_columns_;
+      ++position.column;
+    } else {
+      // A tab moves to the next multiple of 8; one at a multiple of 8
+      // takes no width.
+      position.column = (position.column + 7) & ~int64_t{7};
+    }
   } else {
     ++position.column;
   }
@@ -289,6 +309,7 @@ inline void Reader::deliver_in_place(size_t stop, const Position& last) {
   prev_char = length >= 2 ? stop_at[-2] : cur_char;
   cur_char = stop_at[-1];
   history_append(cur_char);
+  if (tabs_take_one_) count_leading_tabs(stop_at, last.column);
   position = Position{last.offset, last.column, last.line, cur_char};
   next_ = stop_at;
 }
