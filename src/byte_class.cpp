@@ -139,11 +139,11 @@ EscapeMasks escape_masks(const ByteClassTable& classes) {
 }  // namespace
 
 // Each kernel computes the raw blocks its own way and finishes each block
-// once the next one is known.
-#define PAIRSCAN_CLASSIFY_LOOP(load_block, tables)                                              \
+// once the next one is known; tab_mask is a constant, so that the default
+// loses nothing to the case where tabs take one column.
+#define PAIRSCAN_CLASSIFY_LOOP(load_block, tables, tab_mask)                                    \
   if (size == 0) return;                                                                        \
-  const BlockRules rules = {classes.empty_lines_quiet ? ~uint64_t{0} : 0,                       \
-                            classes.tabs_take_one ? 0 : ~uint64_t{0}};                          \
+  const BlockRules rules = {classes.empty_lines_quiet ? ~uint64_t{0} : 0, tab_mask};            \
   RawBlock current = limit_block(load_block(data, tables), valid_bits(0, size));                \
   uint64_t run_before = 0;                                                                      \
   for (size_t block = 0;; block += 64) {                                                        \
@@ -185,7 +185,11 @@ RawBlock scalar_block(const uint8_t* p, const ByteClassTable& classes) {
 
 void classify_scalar(const uint8_t* data, size_t size, const ByteClassTable& classes,
                      const ClassBits& bits) {
-  PAIRSCAN_CLASSIFY_LOOP(scalar_block, classes)
+  if (classes.tabs_take_one) {
+    PAIRSCAN_CLASSIFY_LOOP(scalar_block, classes, 0)
+  } else {
+    PAIRSCAN_CLASSIFY_LOOP(scalar_block, classes, ~uint64_t{0})
+  }
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -276,7 +280,11 @@ __attribute__((target("ssse3"))) void classify_ssse3(const uint8_t* data, size_t
       _mm_load_si128(reinterpret_cast<const __m128i*>(classes.low_nibble.data())),
       _mm_load_si128(reinterpret_cast<const __m128i*>(classes.high_nibble.data())),
       escape_masks(classes)};
-  PAIRSCAN_CLASSIFY_LOOP(ssse3_block, tables)
+  if (classes.tabs_take_one) {
+    PAIRSCAN_CLASSIFY_LOOP(ssse3_block, tables, 0)
+  } else {
+    PAIRSCAN_CLASSIFY_LOOP(ssse3_block, tables, ~uint64_t{0})
+  }
 }
 
 __attribute__((target("avx2"))) void classify_avx2(const uint8_t* data, size_t size,
@@ -287,7 +295,11 @@ __attribute__((target("avx2"))) void classify_avx2(const uint8_t* data, size_t s
                              _mm256_broadcastsi128_si256(_mm_load_si128(
                                  reinterpret_cast<const __m128i*>(classes.high_nibble.data()))),
                              escape_masks(classes)};
-  PAIRSCAN_CLASSIFY_LOOP(avx2_block, tables)
+  if (classes.tabs_take_one) {
+    PAIRSCAN_CLASSIFY_LOOP(avx2_block, tables, 0)
+  } else {
+    PAIRSCAN_CLASSIFY_LOOP(avx2_block, tables, ~uint64_t{0})
+  }
 }
 
 #endif
