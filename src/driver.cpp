@@ -208,10 +208,17 @@ void scan_input(Checker& checker) {
   const bool fast = checker.options.fast;
   reader.set_classifier(fast ? &checker.byte_classes : nullptr, checker.classify);
   reader.set_column_rule(checker.settings.byte_columns);
+  const bool tabs_take_one = checker.settings.byte_columns;
   for (;;) {
     // After an escape character the next one must be looked at alone.
     if (fast && reader.cur_char != escapes.backslash && reader.cur_char != escapes.at_sign) {
-      run_fast_lane(checker);
+      if (tabs_take_one) {
+        const Reader::Mark before = reader.mark();
+        run_fast_lane(checker);
+        reader.count_leading_tabs(before);
+      } else {
+        run_fast_lane(checker);
+      }
     }
     const int c = reader.get_char();
     if (c == kEndOfInput) break;

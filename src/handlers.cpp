@@ -141,7 +141,7 @@ void on_at(Checker& checker) {
   // a column, the at sign after them starts an entry all the same.
   const Reader& reader = checker.reader;
   if (checker.settings.mode == Mode::kBibTeX &&
-      reader.position.column == 1 + reader.leading_tab_columns()) {
+      reader.position.column <= 1 + reader.leading_tab_columns()) {
     unwind_nesting(checker, 0);
   }
 }

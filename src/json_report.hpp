@@ -32,7 +32,7 @@ bool counts_toward_status(ReportKind kind);
 // bytes of valid UTF-8 as they are, the quote, the backslash and the
 // control characters escaped, and every byte that is no part of valid
 // UTF-8 as \u00XX with its value.
-void write_json_string(OutputStream& out, std::string_view text);
+[[gnu::noinline]] void write_json_string(OutputStream& out, std::string_view text);
 
 struct JsonLocation {
   const Position& at;
@@ -42,8 +42,8 @@ struct JsonLocation {
 // Writes the JSON object of the report line text (line feed included),
 // whose location text is location_length bytes long and is that of where;
 // opener is the one a mismatch names, or nullptr.
-void write_json_report(OutputStream& out, std::string_view label, ReportKind kind,
-                       std::string_view text, size_t location_length, const JsonLocation& where,
-                       const JsonLocation* opener);
+[[gnu::noinline]] void write_json_report(OutputStream& out, std::string_view label, ReportKind kind,
+                                         std::string_view text, size_t location_length,
+                                         const JsonLocation& where, const JsonLocation* opener);
 
 }  // namespace pairscan

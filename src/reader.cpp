@@ -138,9 +138,6 @@ int Reader::unget_char(int c) {
     position.column = column_before_[column_index_];
     column_index_ = (column_index_ + kPushbackCapacity - 1) % kPushbackCapacity;
     if (c == '\n') --position.line;
-    // A tab given back no longer begins the line. (A line feed given back
-    // is delivered again before any character of its line is looked at.)
-    leading_tab_columns_ = std::min(leading_tab_columns_, position.column);
   } else {
     --position.column;
   }
@@ -160,18 +157,20 @@ void Reader::reset_position() {
   leading_tab_columns_ = 0;
 }
 
-void Reader::count_leading_tabs(const uint8_t* stop, int64_t last_column) {
-  // The line of the last byte delivered begins last_column - 1 bytes
-  // before it, in the bytes delivered now or before them. Its leading tabs
-  // run on from where they stood only while they had reached the column.
-  const uint8_t* line_start = stop - last_column;
-  if (line_start < next_) {
-    if (leading_tab_columns_ != position.column) return;
-    line_start = next_;
+void Reader::count_leading_tabs(const Mark& before) {
+  if (next_ == before.next) return;
+  // The bytes before.next up to next_ were delivered, the last of them at
+  // the current column. Its line begins column - 1 bytes before it, among
+  // them or before them; the tabs that begin it run on from where they
+  // stood only while they had reached the column.
+  const uint8_t* line_start = next_ - position.column;
+  if (line_start < before.next) {
+    if (leading_tab_columns_ < before.column) return;
+    line_start = before.next;
   }
   const uint8_t* tab = line_start;
-  while (tab < stop && *tab == '\t') ++tab;
-  leading_tab_columns_ = last_column - (stop - tab);
+  while (tab < next_ && *tab == '\t') ++tab;
+  leading_tab_columns_ = position.column - (next_ - tab);
 }
 
 bool Reader::next_line_not_blank() {

@@ -100,11 +100,21 @@ class Reader {
   // With tabs_take_one a tab moves the column by one, as it does in
   // editors; else to the next multiple of 8, with no width at one.
   void set_column_rule(bool tabs_take_one) { tabs_take_one_ = tabs_take_one; }
-  // The columns that the tabs beginning the current line take, up to the
-  // current character: where tabs take one column, their number; else 0,
-  // since such tabs take no width. A character with nothing but tabs
-  // before it on its line is in column 1 plus these.
+  // The columns that the tabs beginning the current line take: where tabs
+  // take one column, their number; else 0, since such tabs take no width.
+  // A character with nothing but tabs before it on its line is in column 1
+  // plus these, or below it after tabs were given back (which leave the
+  // count, as they come again before anything else of the line).
   int64_t leading_tab_columns() const { return leading_tab_columns_; }
+  // Where tabs take one column, deliveries in place leave the count of the
+  // tabs that begin the line behind: the caller takes a mark before them
+  // and brings the count up to date with it after them.
+  struct Mark {
+    const uint8_t* next;
+    int64_t column;
+  };
+  Mark mark() const { return {next_, position.column}; }
+  void count_leading_tabs(const Mark& before);
 
   // True when the buffer shows that the line after the line feed just
   // delivered starts with fewer than 2048 blanks and then a character that
@@ -217,10 +227,6 @@ class Reader {
   ClassifyFn classify_ = nullptr;
   bool tabs_take_one_ = false;
   int64_t leading_tab_columns_ = 0;
-
-  // After data[next_, stop) of the buffer were delivered at once, ending
-  // at the column last_column.
-  void count_leading_tabs(const uint8_t* stop, int64_t last_column);
 };
 
 inline void Reader::advance_position(int c) {
@@ -309,7 +315,6 @@ inline void Reader::deliver_in_place(size_t stop, const Position& last) {
   prev_char = length >= 2 ? stop_at[-2] : cur_char;
   cur_char = stop_at[-1];
   history_append(cur_char);
-  if (tabs_take_one_) count_leading_tabs(stop_at, last.column);
   position = Position{last.offset, last.column, last.line, cur_char};
   next_ = stop_at;
 }

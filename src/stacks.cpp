@@ -107,20 +107,26 @@ ReportKind report_kind(CountedKind kind) {
 // location text is the first location_length bytes.
 constexpr size_t kLineRoom = sizeof(LocationText) + 128;
 
+// The same as a JSON object, away from the ordinary way.
+template <typename Build>
+[[gnu::noinline]] void write_report_object(Checker& checker, ReportKind kind, const Position& where,
+                                           const size_t& location_length, Build& build) {
+  std::array<char, kLineRoom> line;
+  const char* const end = build(line.data());
+  write_json_report(*checker.report_stream, checker.file_label, kind,
+                    {line.data(), static_cast<size_t>(end - line.data())}, location_length,
+                    {where, checker.reader.position.offset - where.offset}, nullptr);
+}
+
 template <typename Build>
 void write_report_line(Checker& checker, ReportKind kind, const Position& where,
                        const size_t& location_length, Build&& build) {
-  OutputStream& out = *checker.report_stream;
-  if (!checker.settings.json) {
-    out.write_in_place(kLineRoom,
-                       [&build](char* line) { return static_cast<size_t>(build(line) - line); });
+  if (checker.settings.json) {
+    write_report_object(checker, kind, where, location_length, build);
     return;
   }
-  std::array<char, kLineRoom> line;
-  const char* const end = build(line.data());
-  write_json_report(out, checker.file_label, kind,
-                    {line.data(), static_cast<size_t>(end - line.data())}, location_length,
-                    {where, checker.reader.position.offset - where.offset}, nullptr);
+  checker.report_stream->write_in_place(
+      kLineRoom, [&build](char* line) { return static_cast<size_t>(build(line) - line); });
 }
 
 // A counted diagnostic as a JSON object.
@@ -210,14 +216,23 @@ char* build_located_line(std::string_view text, const Position& at, CurrentLocat
   return p + std::min(text.size(), kLocatedTextLimit);
 }
 
+namespace {
+
+[[gnu::noinline]] void report_located_as_json(Checker& checker, ReportKind kind,
+                                              std::string_view text) {
+  const Position& at = checker.reader.position;
+  write_report_line(checker, kind, at, checker.current_location.length, [&](char* line) {
+    return build_located_line(text, at, checker.current_location, checker.input_serial,
+                              checker.file_label, line);
+  });
+}
+
+}  // namespace
+
 void report_located(Checker& checker, ReportKind kind, std::string_view text) {
   OutputStream& out = *checker.report_stream;
   if (checker.settings.json) {
-    const Position& at = checker.reader.position;
-    write_report_line(checker, kind, at, checker.current_location.length, [&](char* line) {
-      return build_located_line(text, at, checker.current_location, checker.input_serial,
-                                checker.file_label, line);
-    });
+    report_located_as_json(checker, kind, text);
     return;
   }
   if (ReportWriter* writer = out.writer_for_records()) {
