@@ -70,6 +70,8 @@ class Checker final : public ReaderEvents {
   bool write_summary = false;
   int64_t files_checked = 0;
   int64_t files_with_problems = 0;
+  // Standard input was closed when the run started.
+  bool standard_input_closed = false;
   // Counts the inputs begun, so that what is kept about one input is not
   // taken for the next.
   uint64_t input_serial = 0;

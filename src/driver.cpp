@@ -98,6 +98,28 @@ void write_summary(Checker& checker) {
 
 }  // namespace
 
+ClosedStandardDescriptors hold_closed_standard_descriptors() {
+  ClosedStandardDescriptors closed;
+  const struct {
+    int fd;
+    int flags;
+    bool& was_closed;
+  } standard[] = {{STDIN_FILENO, O_RDONLY, closed.input},
+                  {STDOUT_FILENO, O_WRONLY, closed.output},
+                  {STDERR_FILENO, O_WRONLY, closed.error}};
+  for (const auto& descriptor : standard) {
+    if (::fcntl(descriptor.fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    descriptor.was_closed = true;
+    // The lowest free number is this one: those below it are open now.
+    const int fd = ::open("/dev/null", descriptor.flags);
+    if (fd >= 0 && fd != descriptor.fd) {
+      ::dup2(fd, descriptor.fd);
+      ::close(fd);
+    }
+  }
+  return closed;
+}
+
 FileOpener system_file_opener() { return {open_file_for_reading, open_file_for_writing}; }
 
 void do_nothing(Checker&) {}
@@ -274,7 +296,13 @@ int run(Checker& checker, int word_count, const char* const* words) {
   if (status < 0) {
     if (file_count == 0) {
       set_input_name(checker, "stdin");
-      check_fd(checker, STDIN_FILENO);
+      if (checker.standard_input_closed) {
+        // The null device holds its number, but it reads as the closed
+        // descriptor it was.
+        checker.on_read_failure(EBADF);
+      } else {
+        check_fd(checker, STDIN_FILENO);
+      }
     }
     status = checker.error_count > 0 ? 1 : 0;
     if (checker.write_summary) write_summary(checker);

@@ -25,6 +25,17 @@ void build_dispatch_table(Checker& checker);
 void do_nothing(Checker& checker);
 void skip_escaped(Checker& checker, int c);
 
+// Which standard descriptors were closed when the process started.
+struct ClosedStandardDescriptors {
+  bool input = false;
+  bool output = false;
+  bool error = false;
+};
+// Opens the null device onto each standard descriptor that is closed, so
+// that no file the run opens takes its number (and is taken for a
+// standard stream); says which were closed.
+ClosedStandardDescriptors hold_closed_standard_descriptors();
+
 // Whether the run has to end with a failure status because its report
 // could not be written; writes the notice that says so.
 bool report_write_failed(Checker& checker);

@@ -76,6 +76,11 @@ bool opener_on_top(const DelimiterStack& stack, int opener) {
   return stack.count != 0 && stack.entries[stack.count - 1].delimiter == opener;
 }
 
+// Whether a formula is open: the end of a BibTeX entry or string lists it.
+bool math_open(const DelimiterStacks& stacks) {
+  return stacks.inline_math_stack.count != 0 || stacks.display_math_stack.count != 0;
+}
+
 // The apostrophe's word tests (a contraction, a possessive after a brace
 // group, an abbreviated year, a lone s or t) on the bytes after it, in the
 // order of the apostrophe handler: 1 when it belongs to a word, 0 when not,
@@ -544,8 +549,9 @@ namespace {
         // In BibTeX, outside nested brace groups, a double quote opens or
         // closes a string on the nesting stack. Taken here: an opening
         // quote that finds room, and a closing one that finds its opener
-        // on top of no more than the entry's brace, so that nothing is
-        // reported; closing a string resets the toggles.
+        // on top of no more than the entry's brace while no formula is
+        // open, so that nothing is reported; closing a string resets the
+        // toggles.
         if (bibtex && stacks.brace_stack.count < 2) {
           Toggles& toggles = checker.toggles;
           if (!toggles.in_bibtex_string) {
@@ -557,7 +563,8 @@ namespace {
             if (nested) lane.push(nesting, i, '"');
             toggles.in_bibtex_string = true;
           } else {
-            if (nested ? nesting.count > 2 || !opener_on_top(nesting, '"') : nesting.count > 1) {
+            if ((nested ? nesting.count > 2 || !opener_on_top(nesting, '"') : nesting.count > 1) ||
+                math_open(stacks)) {
               double_quote_step(checker, lane.at(i));
               break;
             }
@@ -637,10 +644,10 @@ namespace {
       }
       case LaneAction::kAtSign:
         // An at sign in column 1 starts an entry: it reports and drops what
-        // the nesting stack holds, which is left to the scan loop, and
-        // resets the toggles.
+        // the nesting stack and the math stacks hold, which is left to the
+        // scan loop, and resets the toggles.
         if (static_cast<int64_t>(i) - lane.column_origin != 1) break;
-        if (nesting.count != 0) {
+        if (nesting.count != 0 || math_open(stacks)) {
           stop = i;
           goto done;
         }

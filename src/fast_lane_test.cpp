@@ -137,6 +137,9 @@ TEST(FastLane, SameOutputAsPlainReading) {
       // At signs after tabs that begin a line, in the buffer and across
       // reads, and after a tab that follows other characters.
       "(\n\t@a{\n\t\t@b{(\n \t@c{\n\tx\t@d{\n" + std::string(70, '\t') + "@e{\"(\"}\n\t\\@f\n",
+      // Formulas left open where a BibTeX entry or string ends, which lists
+      // them: at at signs and closing double quotes the lane would take.
+      "@a{k, t={$a}}\n@b{k, t={$x$}}\n@c{k, t=\"$y\" # \"z\"}\n@d{k, t=\"$$w\"}\n@e{k}\n",
   };
   for (const auto& [name, configure] : setting_table()) {
     for (const std::string& input : inputs) {
@@ -178,6 +181,11 @@ TEST(FastLane, RandomInputsMatchPlainReading) {
 // Escapes, doubled escapes and what follows them, densely.
 TEST(FastLane, RandomEscapesMatchPlainReading) {
   expect_random_inputs_match(1999, "\\\\\\$$\n\n \t({})@*'\"x", 600, 200);
+}
+
+// BibTeX entries and strings around formulas.
+TEST(FastLane, RandomEntriesMatchPlainReading) {
+  expect_random_inputs_match(1983, "@@\n\n\t{}\"\"$$ x,", 600, 200);
 }
 
 // Pairs of every height, and forms that cannot be passed over, under

@@ -1,5 +1,8 @@
 #include "options.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -292,25 +295,68 @@ void apply_ignore(Settings& s, std::string_view value) {
   set_ignored(s, ignored);
 }
 
-void open_error_file(Checker& checker, const char* name) {
+namespace {
+
+bool regular_file(int fd, struct stat& file) {
+  return fd >= 0 && ::fstat(fd, &file) == 0 && S_ISREG(file.st_mode);
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+int duplicate(int fd) { return ::fcntl(fd, F_DUPFD_CLOEXEC, 3); }
+
+// Points stream at the file name; other is the other standard stream. A
+// file has one open file for both streams, as "2>&1" gives, so that neither
+// writes over the other: a stream named onto the file the other writes to
+// joins it and empties nothing. Any other file is opened and emptied, also
+// the one the stream wrote to already, and the other stream, if it writes
+// there too, moves to the new open file with it. False when the file
+// cannot be opened.
+bool redirect(Checker& checker, OutputStream& stream, OutputStream& other, const char* name) {
+  // What either holds goes to the file it was meant for, the report first,
+  // as when both are closed.
+  checker.standard_output.flush();
+  checker.standard_error.flush();
+  struct stat others, own, named;
+  const bool other_regular = regular_file(other.fd(), others);
+  if (other_regular && ::stat(name, &named) == 0 && same_file(named, others) &&
+      !(regular_file(stream.fd(), own) && same_file(own, named))) {
+    const int shared = duplicate(other.fd());
+    if (shared >= 0) {
+      stream.reopen(shared, name);
+      return true;
+    }
+  }
   const int fd = checker.opener.open_for_writing(name);
-  if (fd < 0) {
+  if (fd < 0) return false;
+  const bool other_follows = other_regular && regular_file(fd, named) && same_file(named, others);
+  stream.reopen(fd, name);
+  if (other_follows) {
+    const int shared = duplicate(stream.fd());
+    if (shared >= 0) other.reopen(shared, other.name());
+  }
+  return true;
+}
+
+}  // namespace
+
+void open_error_file(Checker& checker, const char* name) {
+  if (!redirect(checker, checker.standard_error, checker.standard_output, name)) {
     // Messages go where the report goes; standard error stays as it was.
     checker.message_stream = checker.report_stream;
     checker.write_message({"\n?? open failure on error file [", name, "]: using stdout instead\n"});
     return;
   }
-  checker.standard_error.reopen(fd, name);
   checker.message_stream = &checker.standard_error;
 }
 
 bool open_output_file(Checker& checker, const char* name) {
-  const int fd = checker.opener.open_for_writing(name);
-  if (fd < 0) {
+  if (!redirect(checker, checker.standard_output, checker.standard_error, name)) {
     checker.write_message({"\n?? open failure on output file [", name, "]\n"});
     return false;
   }
-  checker.standard_output.reopen(fd, name);
   return true;
 }
 

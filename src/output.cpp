@@ -1,5 +1,6 @@
 #include "output.hpp"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -136,14 +137,22 @@ void OutputStream::emit(const char* data, size_t size) {
     capture_->append(data, size);
     return;
   }
+  // What cannot be written is dropped; the run goes on and reports the
+  // failure when it ends.
+  if (closed_) {
+    note_failure();
+    return;
+  }
   while (size > 0) {
     const ssize_t written = ::write(fd_, data, size);
     if (written < 0 && errno == EINTR) continue;
+    // A descriptor left non-blocking, as a terminal or pipe shared with
+    // another program may be, takes the rest once it has room.
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && wait_until_writable()) {
+      continue;
+    }
     if (written <= 0) {
-      // What cannot be written is dropped; the run goes on and reports the
-      // failure when it ends.
-      if (!failed_) failed_name_ = name_;
-      failed_ = true;
+      note_failure();
       return;
     }
     data += written;
@@ -151,8 +160,23 @@ void OutputStream::emit(const char* data, size_t size) {
   }
 }
 
+void OutputStream::note_failure() {
+  if (!failed_) failed_name_ = name_;
+  failed_ = true;
+}
+
+bool OutputStream::wait_until_writable() const {
+  pollfd writable{fd_, POLLOUT, 0};
+  for (;;) {
+    const int ready = ::poll(&writable, 1, -1);
+    if (ready > 0) return true;
+    if (ready < 0 && errno != EINTR) return false;
+  }
+}
+
 void OutputStream::reopen(int new_fd, std::string_view name) {
   flush();
+  closed_ = false;
   if (writer_ != nullptr) {
     // The writer's destination writes to the same descriptor.
     writer_->destination().reopen(new_fd, name);

@@ -68,8 +68,13 @@ class OutputStream {
   // Points the stream at the open file descriptor new_fd in place (it takes
   // it over), under the name that failure notices show.
   void reopen(int new_fd, std::string_view name);
+  // Every write fails, as on a closed descriptor, until the stream is
+  // reopened: what the descriptor now holds stands in for one that was
+  // closed.
+  void write_as_closed() { closed_ = true; }
 
   int fd() const { return fd_; }
+  std::string_view name() const { return name_; }
   // Whether a write has failed, and the name the stream had at the first
   // failure.
   bool failed() const;
@@ -80,11 +85,15 @@ class OutputStream {
   void spill();
   void write_slow(std::string_view text);
   void emit(const char* data, size_t size);
+  void note_failure();
+  // Waits until the descriptor takes more; false when it cannot tell.
+  bool wait_until_writable() const;
 
   int fd_ = -1;
   std::string* capture_ = nullptr;
   ReportWriter* writer_ = nullptr;
   std::string_view name_;
+  bool closed_ = false;
   bool failed_ = false;
   std::string_view failed_name_;
   size_t length_ = 0;

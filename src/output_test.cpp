@@ -1,10 +1,14 @@
 #include "output.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <thread>
 
 namespace pairscan {
 namespace {
@@ -67,6 +71,46 @@ TEST(Output, WriteInPlaceFlushesWhenFull) {
   }
   EXPECT_EQ(captured.size(), OutputStream::kBufferSize - 3 + 8);
   EXPECT_EQ(captured.substr(captured.size() - 8), "-123456\n");
+}
+
+// A non-blocking descriptor that is full takes the rest once its reader
+// makes room: nothing is lost and nothing fails.
+TEST(Output, NonBlockingPipeLosesNothing) {
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+  // A pipe of one page fills at once.
+  ASSERT_GT(::fcntl(ends[1], F_SETPIPE_SZ, 4096), 0);
+  ASSERT_EQ(::fcntl(ends[1], F_SETFL, ::fcntl(ends[1], F_GETFL) | O_NONBLOCK), 0);
+  std::string text;
+  for (int line = 0; text.size() < 4 * OutputStream::kBufferSize; ++line) {
+    text += "line " + std::to_string(line) + "\n";
+  }
+  std::string received;
+  std::thread slow_reader([&received, &ends] {
+    // Nothing is read until the pipe takes no more, so the writer finds it
+    // full.
+    pollfd writable{ends[1], POLLOUT, 0};
+    while (::poll(&writable, 1, 0) == 1) std::this_thread::yield();
+    char block[1000];
+    ssize_t got;
+    while ((got = ::read(ends[0], block, sizeof block)) > 0) {
+      received.append(block, static_cast<size_t>(got));
+    }
+  });
+  {
+    OutputStream out(ends[1], "pipe");
+    // In pieces that go through the buffer, and in one that does not.
+    out.write(std::string_view(text).substr(0, 100));
+    out.write(std::string_view(text).substr(100, 2 * OutputStream::kBufferSize));
+    out.write(std::string_view(text).substr(100 + 2 * OutputStream::kBufferSize));
+    out.flush();
+    EXPECT_FALSE(out.failed());
+  }
+  ::close(ends[1]);
+  slow_reader.join();
+  ::close(ends[0]);
+  EXPECT_EQ(received.size(), text.size());
+  EXPECT_TRUE(received == text);
 }
 
 }  // namespace

@@ -326,6 +326,13 @@ void unwind_nesting(Checker& checker, uint16_t depth) {
     });
     ++checker.error_count;
   }
+  // Math mode ends here, and so do the formulas it was in: one left open
+  // would otherwise pair off with every later dollar sign.
+  DelimiterStacks& stacks = checker.stacks;
+  report_unmatched(checker, stacks.inline_math_stack, "$");
+  report_unmatched(checker, stacks.display_math_stack, "$$");
+  stacks.inline_math_stack.count = 0;
+  stacks.display_math_stack.count = 0;
   reset_toggles(checker);
 }
 

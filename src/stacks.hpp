@@ -82,6 +82,8 @@ void pop_delimiter_at(Checker& checker, DelimiterStack& stack, const Position& a
 // The same at the reader's current position.
 void push_delimiter(Checker& checker, DelimiterStack& stack, int delimiter);
 void pop_delimiter(Checker& checker, DelimiterStack& stack, int expected);
+// Reports and drops what the nesting stack holds above depth, then ends
+// math mode: the formulas still open are listed and dropped.
 void unwind_nesting(Checker& checker, uint16_t depth);
 void report_unmatched(Checker& checker, const DelimiterStack& stack, std::string_view label);
 void end_of_unit_report(Checker& checker, std::string_view label);

@@ -20,6 +20,9 @@ dicts with the keys:
   stdout_file  optional path (relative to the working directory, or a device
           such as /dev/full) opened for writing as standard output; stdout is
           then not compared
+  closed_fds  optional list of the standard descriptors (0, 1, 2) that are
+          closed when the program starts; what it would have written there
+          is then empty
 A case may also define 'argv0' to invoke the program under another name.
 """
 import glob
@@ -64,6 +67,12 @@ def run_case(binary, case):
         stdout_file = case.get("stdout_file")
         out = (open(os.path.join(work, stdout_file), "wb")
                if stdout_file else subprocess.PIPE)
+        closed = case.get("closed_fds", [])
+
+        def close_descriptors():
+            for fd in closed:
+                os.close(fd)
+
         try:
             proc = subprocess.run(
                 [as_bytes(argv0)] + words,
@@ -73,6 +82,7 @@ def run_case(binary, case):
                 stderr=subprocess.PIPE,
                 cwd=work,
                 timeout=120,
+                preexec_fn=close_descriptors if closed else None,
             )
         finally:
             if stdout_file:

@@ -200,9 +200,9 @@ CASES = [
            status=1),
     t_case("h_bibtex_string_close_resets_math", BIB, "\"$\"`",
            stdout=mismatch("t", 1, 3, 3, "$", 1, 2, 2, "\"")
+           + listing("t", 1, 2, 2, 3, "$")
            + summary("t", 1, 4, 4, 2)
-           + listing("t", 1, 4, 4, 4, "`")
-           + listing("t", 1, 2, 2, 4, "$"),
+           + listing("t", 1, 4, 4, 4, "`"),
            status=1),
     t_case("h_bibtex_entry_leaves_brace_open", BIB, "@a{x,\n@b{y=\"(\"}",
            stdout=unwound("t", 1, 3, 3, 7, "{")
@@ -303,12 +303,41 @@ CASES = [
            status=1),
     t_case("h_bibtex_at_resets_math", BIB, "$\n@'",
            stdout=unwound("t", 1, 1, 1, 3, "$")
-           + underflow("t", 2, 2, 4, "`") * 2
-           + listing("t", 1, 1, 1, 4, "$"),
+           + listing("t", 1, 1, 1, 3, "$")
+           + underflow("t", 2, 2, 4, "`") * 2,
            status=1),
     t_case("h_bibtex_at_resets_math_no_nested", BIB + ["-no-nested"], "$\n@'",
-           stdout=underflow("t", 2, 2, 4, "`") + listing("t", 1, 1, 1, 4, "$"),
+           stdout=listing("t", 1, 1, 1, 3, "$") + underflow("t", 2, 2, 4, "`"),
            status=1),
+    # Where an entry or a string ends, so do the formulas left open in it:
+    # each is listed there, not counted, and later formulas pair afresh.
+    t_case("h_bibtex_entry_formula_open_no_nested", BIB + ["-no-nested"],
+           "@a{k, t={$a}}\n@b{k, t={$x$}}\n",
+           stdout=listing("t", 1, 10, 10, 15, "$")),
+    t_case("h_bibtex_entry_formula_open_nested", BIB, "$a\n@b $x$\n",
+           stdout=unwound("t", 1, 1, 1, 4, "$") + listing("t", 1, 1, 1, 4, "$"),
+           status=1),
+    t_case("h_bibtex_entry_display_formula_open", BIB + ["-no-nested"],
+           "$$a\n@b $$x$$\n",
+           stdout=listing("t", 1, 1, 1, 5, "$$")),
+    t_case("h_bibtex_string_formula_open_nested", BIB,
+           "@a{k, t=\"$x\"}\n@b{k, t={$y$}}\n",
+           stdout=mismatch("t", 1, 12, 12, "$", 1, 10, 10, "\"")
+           + unwound("t", 1, 9, 9, 12, "\"")
+           + listing("t", 1, 10, 10, 12, "$"),
+           status=1),
+    t_case("h_bibtex_string_formula_open_no_nested", BIB + ["-no-nested"],
+           "@a{k, t=\"$x\"}\n@b{k, t={$y$}}\n",
+           stdout=listing("t", 1, 10, 10, 12, "$")),
+    t_case("h_bibtex_string_balanced_then_open", BIB + ["-no-nested"],
+           "@a{k, t=\"$x$\" # \"$y\"}\n",
+           stdout=listing("t", 1, 18, 18, 20, "$")),
+    t_case("h_bibtex_open_formula_then_balanced_ones", BIB + ["-no-nested"],
+           "@a{k, t={$a}}\n@b{k, t={$x$ and $$y$$}}\n@c{k, t={$z$}}\n",
+           stdout=listing("t", 1, 10, 10, 15, "$")),
+    # TeX has no entries: a formula stays open across an at sign.
+    t_case("h_tex_formula_open_across_at", TEX, "$a\n@b $x$\n",
+           stdout=summary("t", 3, 0, 10, 1) + listing("t", 2, 6, 9, 10, "$")),
     t_case("h_at_inert_in_tex", TEX, "(\n@",
            stdout=summary("t", 2, 1, 3, 1) + listing("t", 1, 1, 1, 3, "(")),
 

@@ -859,3 +859,64 @@ case("json with byte columns", ["-json", "-byte-columns", "a"],
      status=1)
 case("json messages stay text", ["-json", "nothere", "a"], files={"a": ""},
      stderr=open_failure("nothere") + NO_SUCH_FILE)
+
+# ---------------------------------------------------------------------------
+# A file named twice as an output stream. A stream that is moved first
+# writes out what it holds; opening a file anew empties it once, whatever
+# came before; and the report and the messages named onto one file (by any
+# spelling) share one open file, each message after the report before it.
+
+def closers(f, n):
+    """A file holding n closing parentheses."""
+    return "".join(
+        "%s:1:%d:%d:delimiter stack underflow: expected `(' on stack\n" % (f, k, k) * 2
+        for k in range(1, n + 1))
+
+
+def shared_case(name, args, expected, files=None, stdout_file=None):
+    c = {"name": "opt-" + name, "args": args, "stdin": "",
+         "files": dict({"a": ")))", "b": "(", "d": None}, **(files or {})),
+         "stdout": "", "stderr": "", "status": 1, "check_files": {"r": expected}}
+    if stdout_file is not None:
+        c["stdout_file"] = stdout_file
+    CASES.append(c)
+
+
+IN_ORDER = (closers("a", 3) + open_failure("missing") + NO_SUCH_FILE +
+            one_open("(", "b"))
+
+shared_case("same output file reopened after an input",
+            ["-o", "r", "a", "-o", "r", "b"], one_open("(", "b"))
+shared_case("same output file reopened a third time",
+            ["-o", "r", "b", "-o", "r", "a", "-o", "r", "c"], one_open("[", "c"),
+            files={"c": "["})
+shared_case("same output file reopened with no input between",
+            ["-o", "r", "-o", "./r", "a"], closers("a", 3))
+shared_case("same output file reopened after the last input",
+            ["-o", "r", "a", "-o", "r"], "")
+shared_case("same output file reopened after a skipped input",
+            ["-o", "r", "a", "r", "-o", "r"], "")
+CASES[-1]["stderr"] = "\n?? Ignoring input file that is also an output file [r]\n"
+shared_case("standard output named again as output file",
+            ["a", "-o", "r", "b"], one_open("(", "b"), stdout_file="r")
+shared_case("output file then error file on one file",
+            ["-o", "r", "-e", "r", "a", "missing", "b"], IN_ORDER)
+shared_case("error file then output file on one file",
+            ["-e", "r", "-o", "r", "a", "missing", "b"], IN_ORDER)
+shared_case("output and error file by two spellings",
+            ["-o", "r", "-e", "d/../r", "a", "missing", "b"], IN_ORDER)
+shared_case("error and output file by two spellings",
+            ["-e", "./r", "-o", "d/../r", "a", "missing", "b"], IN_ORDER)
+shared_case("error file joins a report already written",
+            ["-o", "r", "a", "-e", "r", "missing", "b"], IN_ORDER)
+shared_case("output file joins messages already written",
+            ["-e", "r", "missing", "-o", "r", "a", "b"],
+            open_failure("missing") + NO_SUCH_FILE + closers("a", 3) + one_open("(", "b"))
+shared_case("error file onto standard output",
+            ["-e", "r", "a", "missing", "b"], IN_ORDER, stdout_file="r")
+shared_case("shared file reopened as output file",
+            ["-o", "r", "-e", "r", "a", "-o", "r", "missing", "b"],
+            open_failure("missing") + NO_SUCH_FILE + one_open("(", "b"))
+shared_case("shared file reopened as error file",
+            ["-o", "r", "-e", "r", "a", "-e", "./r", "missing", "b"],
+            open_failure("missing") + NO_SUCH_FILE + one_open("(", "b"))

@@ -122,3 +122,48 @@ CASES = [
      "args": [], "stdin": "", "files": {}, "stdout_file": "/dev/null",
      "status": 0},
 ]
+
+# A standard descriptor closed at the start is held by the null device, so
+# that no input or output file takes its number: a report that cannot go
+# out fails the run, messages to a closed standard error are dropped, and a
+# closed standard input reads as a failure.
+MIXED = "a{(b}\n"
+MIXED_REPORT = ("t:1:5:5:delimiter mismatch: saw `(' at 1:3:3:.-2: expected `{'\n"
+                + summary("t", 2, 0, 6, 1) + listing("t", 1, 3, 3, 3, "("))
+WRITE_FAILURE = "\n?? write failure on output file [stdout]\n"
+CASES += [
+    {"name": "rb-stderr-closed", "closed_fds": [2],
+     "args": ["t"], "files": {"t": MIXED}, "stdout": MIXED_REPORT, "status": 1},
+    {"name": "rb-stderr-closed-messages-dropped", "closed_fds": [2],
+     "args": ["missing", "d", "t"], "files": {"t": MIXED, "d": None},
+     "stdout": MIXED_REPORT, "status": 1},
+    {"name": "rb-stderr-closed-error-file", "closed_fds": [2],
+     "args": ["-error-file", "e", "missing", "t"], "files": {"t": MIXED},
+     "stdout": MIXED_REPORT,
+     "check_files": {"e": OPEN_FAILURE.format("missing")
+                     + "perror() says: No such file or directory\n"},
+     "status": 1},
+    {"name": "rb-stdout-closed", "closed_fds": [1],
+     "args": ["t"], "files": {"t": MIXED}, "stderr": WRITE_FAILURE, "status": 1},
+    {"name": "rb-stdout-closed-standard-input", "closed_fds": [1],
+     "args": [], "stdin": MIXED, "stderr": WRITE_FAILURE, "status": 1},
+    {"name": "rb-stdout-closed-nothing-to-report", "closed_fds": [1],
+     "args": ["t"], "files": {"t": "(a)"}, "status": 0},
+    {"name": "rb-stdout-closed-then-output-file", "closed_fds": [1],
+     "args": ["t", "-output-file", "r", "t"], "files": {"t": MIXED},
+     "stderr": WRITE_FAILURE, "check_files": {"r": MIXED_REPORT}, "status": 1},
+    {"name": "rb-stdout-closed-output-file-only", "closed_fds": [1],
+     "args": ["-output-file", "r", "t"], "files": {"t": MIXED},
+     "check_files": {"r": MIXED_REPORT}, "status": 1},
+    {"name": "rb-stdout-and-stderr-closed", "closed_fds": [1, 2],
+     "args": ["t"], "files": {"t": MIXED}, "status": 1},
+    {"name": "rb-stdin-closed", "closed_fds": [0],
+     "args": ["t"], "files": {"t": MIXED}, "stdout": MIXED_REPORT, "status": 1},
+    {"name": "rb-stdin-closed-read-as-failure", "closed_fds": [0],
+     "args": [], "stderr": "\n?? Ignoring read failure on input file [stdin]\n"
+                           "perror() says: Bad file descriptor\n",
+     "status": 0},
+    {"name": "rb-all-three-closed", "closed_fds": [0, 1, 2],
+     "args": ["-output-file", "r", "t"], "files": {"t": MIXED},
+     "check_files": {"r": MIXED_REPORT}, "status": 1},
+]
