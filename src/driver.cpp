@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 
 #include "checker.hpp"
@@ -66,8 +67,33 @@ void check_file(Checker& checker, const char* name) {
     return;
   }
   set_input_name(checker, name);
-  check_fd(checker, fd);
+  // A preset chosen from the file name holds for this file alone.
+  const PresetFunction preset =
+      checker.settings.auto_language ? preset_for_file_name(name) : nullptr;
+  if (preset == nullptr) {
+    check_fd(checker, fd);
+  } else {
+    const Settings in_force = checker.settings;
+    apply_preset_keeping_switches(checker.settings, preset);
+    check_fd(checker, fd);
+    checker.settings = in_force;
+  }
   ::close(fd);
+}
+
+// The totals line: files checked, those with counted problems, and the
+// counted problems.
+void write_summary(Checker& checker) {
+  std::array<char, 3 * kMaxDecimalLength> numbers;
+  const auto number = [&numbers](size_t slot, int64_t value) {
+    char* const at = numbers.data() + slot * kMaxDecimalLength;
+    return std::string_view(at, format_decimal(value, at));
+  };
+  checker.write_message({"pairscan: ", number(0, checker.files_checked),
+                         checker.files_checked == 1 ? " file checked, " : " files checked, ",
+                         number(1, checker.files_with_problems), " with problems, ",
+                         number(2, checker.error_count),
+                         checker.error_count == 1 ? " counted problem\n" : " counted problems\n"});
 }
 
 }  // namespace
@@ -138,7 +164,9 @@ void build_dispatch_table(Checker& checker) {
   }
   // Line ends and tabs change the position in ways a bulk skip does not
   // follow, and the escape characters act on the character after them.
-  classes.mark({'\n', '\r', '\t'});
+  classes.mark({'\n', '\r'});
+  if (!s.byte_columns) classes.mark('\t');
+  classes.tabs_take_one = s.byte_columns;
   if (!s.ignore_backslash) classes.mark('\\');
   if (scribe_like(s)) classes.mark('@');
   classes.backslash_escapes = !s.ignore_backslash;
@@ -201,10 +229,18 @@ void scan_input(Checker& checker) {
   const EscapeRules escapes = escape_rules(checker.settings);
   const bool fast = checker.options.fast;
   reader.set_classifier(fast ? &checker.byte_classes : nullptr, checker.classify);
+  reader.set_column_rule(checker.settings.byte_columns);
+  const bool tabs_take_one = checker.settings.byte_columns;
   for (;;) {
     // After an escape character the next one must be looked at alone.
     if (fast && reader.cur_char != escapes.backslash && reader.cur_char != escapes.at_sign) {
-      run_fast_lane(checker);
+      if (tabs_take_one) {
+        const Reader::Mark before = reader.mark();
+        run_fast_lane(checker);
+        reader.count_leading_tabs(before);
+      } else {
+        run_fast_lane(checker);
+      }
     }
     const int c = reader.get_char();
     if (c == kEndOfInput) break;
@@ -213,8 +249,11 @@ void scan_input(Checker& checker) {
 }
 
 void check_current_input(Checker& checker) {
+  const int64_t errors_before = checker.error_count;
   scan_input(checker);
   end_of_unit_report(checker, "file");
+  ++checker.files_checked;
+  if (checker.error_count != errors_before) ++checker.files_with_problems;
 }
 
 void check_buffer(Checker& checker, std::string_view label, const uint8_t* data, size_t size) {
@@ -266,6 +305,7 @@ int run(Checker& checker, int word_count, const char* const* words) {
       }
     }
     status = checker.error_count > 0 ? 1 : 0;
+    if (checker.write_summary) write_summary(checker);
   }
   if (report_write_failed(checker)) status = 1;
   checker.message_stream->flush();

@@ -37,7 +37,7 @@ struct LanePosition {
   }
 
   // Pushes the byte at index i onto the top of stack, which has room.
-  void push(DelimiterStack& stack, size_t i, int16_t delimiter) const {
+  [[gnu::always_inline]] void push(DelimiterStack& stack, size_t i, int16_t delimiter) const {
     const auto index = static_cast<int64_t>(i);
     Position& entry = stack.entries[stack.count++];
     entry.offset = index - offset_origin;
@@ -105,12 +105,13 @@ int belongs_to_word(const uint8_t* data, size_t i, size_t end, int before) {
 // Where the lane stands with the double quotes that settled leaves out:
 // those before counted_to, counted_before of the buffer's, are on their
 // stack. From anchor on, the columns count from anchor_origin up to the
-// next line feed or tab.
+// next line feed or tab (unless tabs take one column).
 struct QuoteTally {
   size_t counted_to;
   uint32_t counted_before;
   size_t anchor;
   int64_t anchor_origin;
+  bool tabs_take_one;
 };
 
 // The number of bits of bits[] from index from up to to.
@@ -159,8 +160,8 @@ Position quote_position(const QuoteTally& tally, const Reader::Window& window, s
   }
   const uint8_t* const data = window.data;
   for (const uint8_t* tab = data + from;
-       (tab = static_cast<const uint8_t*>(
-            std::memchr(tab, '\t', static_cast<size_t>(data + k - tab)))) != nullptr;
+       !tally.tabs_take_one && (tab = static_cast<const uint8_t*>(std::memchr(
+                                    tab, '\t', static_cast<size_t>(data + k - tab)))) != nullptr;
        ++tab) {
     const auto j = static_cast<int64_t>(tab - data);
     origin = j - ((j - 1 - origin + 7) & ~int64_t{7});
@@ -221,8 +222,10 @@ void build_lane_table(Checker& checker) {
   action['\n'] = LaneAction::kLineFeed;
   action['\t'] = LaneAction::kTab;
   if (!checker.settings.ignore_backslash) action['\\'] = LaneAction::kBackslash;
+  // Where tabs take a column, whether an at sign stands after nothing but
+  // tabs is known to the reader alone.
   if (installed('@', on_at) && checker.settings.mode == Mode::kBibTeX &&
-      !checker.byte_classes.at_sign_escapes) {
+      !checker.byte_classes.at_sign_escapes && !checker.byte_classes.tabs_take_one) {
     action['@'] = LaneAction::kAtSign;
   }
   // The brackets that the lane takes make the pairs it may pass over; what
@@ -287,12 +290,12 @@ namespace {
   LanePosition lane{first - 1 - reader.position.offset, first - 1 - reader.position.column,
                     reader.position.line};
   // The counted double quotes before index k.
-  const auto quotes_before = [&window](size_t k) {
+  const auto quotes_before = [&window](size_t k) __attribute__((always_inline)) {
     const uint64_t below = (uint64_t{1} << (k % 64)) - 1;
     return window.quotes_before[k / 64] +
            static_cast<uint32_t>(__builtin_popcountll(window.quotes[k / 64] & below));
   };
-  QuoteTally tally{start, 0, start, lane.column_origin};
+  QuoteTally tally{start, 0, start, lane.column_origin, checker.byte_classes.tabs_take_one};
   // The bytes to look at, one bit word at a time; bits past the end are
   // clear, so every bit found lies before it. The line feeds that start a
   // non-blank line are not among them: those of the word not yet counted
@@ -332,7 +335,7 @@ namespace {
     table.limits_known = true;
   }
   const auto& limits_of = table.limits;
-  const auto fits = [&](int to) {
+  const auto fits = [&](int to) __attribute__((always_inline)) {
     const LevelLimits& limits = limits_of[static_cast<size_t>(to)];
     // The nesting stack holds the most, and is mostly what keeps a level
     // out of reach.
@@ -341,7 +344,7 @@ namespace {
     for (size_t k = 0; k < 4; ++k) within &= own_stacks[k]->count <= limits.own[k];
     return within;
   };
-  const auto inside_pair = [&window, end](size_t k) {
+  const auto inside_pair = [&window, end ](size_t k) __attribute__((always_inline)) {
     return k < end && (window.inside[k / 64] >> (k % 64) & 1) != 0;
   };
   int level = 0;
@@ -358,7 +361,7 @@ namespace {
   uint64_t bits = special[word] & from_start;
   // After the byte at index i, which lies in no pair, the lane goes on at
   // another level.
-  const auto change_level = [&](int to, size_t i) {
+  const auto change_level = [&](int to, size_t i) __attribute__((always_inline)) {
     level = to;
     limit = limits_of[static_cast<size_t>(level)].own;
     nesting_limit = limits_of[static_cast<size_t>(level)].nesting;
@@ -366,7 +369,7 @@ namespace {
     bits = special[word] & (~uint64_t{0} << (i % 64) << 1);
   };
   // After a push or a quote that may have left a stack above its limit.
-  const auto lower_level = [&](size_t i) {
+  const auto lower_level = [&](size_t i) __attribute__((always_inline)) {
     if (fits(level)) return;
     int to = level - 1;
     while (to > 0 && !fits(to)) --to;
@@ -377,12 +380,14 @@ namespace {
   // lies in no pair at all, or the level still looks at the closer. A pair
   // passed over there that held the byte would hold the closer too, and
   // with it the closer's own pair, which is lower and passed over as well.
-  const auto raise_level = [&](size_t i) {
+  const auto raise_level = [&](size_t i) __attribute__((always_inline)) {
     const bool in_no_pair = !inside_pair(i + 1);
-    const auto looked_at = [&](int to) {
+    const auto looked_at = [&](int to) __attribute__((always_inline)) {
       return (level_bits[static_cast<size_t>(to)][i / 64] >> (i % 64) & 1) != 0;
     };
-    const auto admits = [&](int to) { return fits(to) && (in_no_pair || looked_at(to)); };
+    const auto admits = [&](int to) __attribute__((always_inline)) {
+      return fits(to) && (in_no_pair || looked_at(to));
+    };
     if (!admits(level + 1)) return;
     int to = level + 1;
     while (to < top_level && admits(to + 1)) ++to;
@@ -394,7 +399,8 @@ namespace {
   // would from the line feed. Such an origin may lie in the word after
   // its line feed's.
   uint64_t origins = window.line_origins[word] & from_start;
-  const auto count_feeds = [&lane, &word](uint64_t counted, uint64_t counted_origins) {
+  const auto count_feeds =
+      [&lane, &word ](uint64_t counted, uint64_t counted_origins) __attribute__((always_inline)) {
     lane.line += __builtin_popcountll(counted);
     const uint64_t last_bit = 63 ^ static_cast<uint64_t>(__builtin_clzll(counted_origins | 1));
     const auto origin = static_cast<int64_t>(word * 64 + last_bit);
@@ -425,7 +431,7 @@ namespace {
     // The line and column are brought up to i only where they are used: a
     // closer that pops without a report needs neither, and the line feeds
     // before it are counted later.
-    const auto catch_up = [&] {
+    const auto catch_up = [&]() __attribute__((always_inline)) {
       const uint64_t before = (uint64_t{1} << bit) - 1;
       count_feeds(feeds & before, origins & before);
       feeds &= ~uint64_t{0} << bit << 1;

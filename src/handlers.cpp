@@ -137,30 +137,36 @@ void on_dollar(Checker& checker) {
 void on_at(Checker& checker) {
   // In BibTeX an at sign in column 1 starts an entry: whatever the previous
   // entry left open on the nesting stack is reported and dropped there.
-  if (checker.settings.mode == Mode::kBibTeX && checker.reader.position.column == 1) {
+  // Tabs before it at the start of its line take no width; where tabs take
+  // a column, the at sign after them starts an entry all the same.
+  const Reader& reader = checker.reader;
+  if (checker.settings.mode == Mode::kBibTeX &&
+      reader.position.column <= 1 + reader.leading_tab_columns()) {
     unwind_nesting(checker, 0);
   }
 }
 
 namespace {
 
-void report_open_math(Checker& checker, std::string_view inline_text,
+void report_open_math(Checker& checker, ReportKind kind, std::string_view inline_text,
                       std::string_view display_text) {
   if (!in_tex_mode(checker)) return;
-  if (checker.stacks.inline_math_stack.count % 2 == 1) report_located(checker, inline_text);
-  if (checker.stacks.display_math_stack.count % 2 == 1) report_located(checker, display_text);
+  if (checker.stacks.inline_math_stack.count % 2 == 1) report_located(checker, kind, inline_text);
+  if (checker.stacks.display_math_stack.count % 2 == 1) {
+    report_located(checker, kind, display_text);
+  }
 }
 
 }  // namespace
 
 void on_form_feed(Checker& checker) {
-  report_open_math(checker, ":page break in inline math mode\n",
+  report_open_math(checker, ReportKind::kMathPageBreak, ":page break in inline math mode\n",
                    ":page break in display math mode\n");
   end_of_unit_report(checker, "page");
 }
 
 void paragraph_check(Checker& checker) {
-  report_open_math(checker, ":empty line in inline math mode\n",
+  report_open_math(checker, ReportKind::kMathEmptyLine, ":empty line in inline math mode\n",
                    ":empty line in display math mode\n");
   if (checker.settings.paragraph_reset) end_of_unit_report(checker, "paragraph");
 }

@@ -98,6 +98,24 @@ class Reader {
   // are indistinguishable to every caller, and the buffered form lets the
   // fast lane go on in place). A null table selects plain reading.
   void set_classifier(const ByteClassTable* classes, ClassifyFn classify);
+  // With tabs_take_one a tab moves the column by one, as it does in
+  // editors; else to the next multiple of 8, with no width at one.
+  void set_column_rule(bool tabs_take_one) { tabs_take_one_ = tabs_take_one; }
+  // The columns that the tabs beginning the current line take: where tabs
+  // take one column, their number; else 0, since such tabs take no width.
+  // A character with nothing but tabs before it on its line is in column 1
+  // plus these, or below it after tabs were given back (which leave the
+  // count, as they come again before anything else of the line).
+  int64_t leading_tab_columns() const { return leading_tab_columns_; }
+  // Where tabs take one column, deliveries in place leave the count of the
+  // tabs that begin the line behind: the caller takes a mark before them
+  // and brings the count up to date with it after them.
+  struct Mark {
+    const uint8_t* next;
+    int64_t column;
+  };
+  Mark mark() const { return {next_, position.column}; }
+  void count_leading_tabs(const Mark& before);
 
   // True when the buffer shows that the line after the line feed just
   // delivered starts with fewer than 2048 blanks and then a character that
@@ -229,6 +247,8 @@ class Reader {
 
   const ByteClassTable* classes_ = nullptr;
   ClassifyFn classify_ = nullptr;
+  bool tabs_take_one_ = false;
+  int64_t leading_tab_columns_ = 0;
 };
 
 inline void Reader::advance_position(int c) {
@@ -237,12 +257,18 @@ inline void Reader::advance_position(int c) {
     column_before_[column_index_] = position.column;
     position.column = 0;
     ++position.line;
+    leading_tab_columns_ = 0;
   } else if (c == '\t') {
     column_index_ = static_cast<uint16_t>((column_index_ + 1u) & (kPushbackCapacity - 1u));
     column_before_[column_index_] = position.column;
-    // A tab moves to the next multiple of 8; one at a multiple of 8 takes
-    // no width.
-    position.column = (position.column + 7) & ~int64_t{7};
+    if (tabs_take_one_) {
+      if (leading_tab_columns_ == position.column) ++leading_tab_columns_;
+      ++position.column;
+    } else {
+      // A tab moves to the next multiple of 8; one at a multiple of 8
+      // takes no width.
+      position.column = (position.column + 7) & ~int64_t{7};
+    }
   } else {
     ++position.column;
   }
