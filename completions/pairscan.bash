@@ -14,7 +14,8 @@ _pairscan_options=(
     -nested -Nroff -no-BibTeX -no-Lisp -no-nested -no-Nroff
     -no-page-reset -no-paragraph-reset -no-quote-check -no-Scribe
     -no-TeX -no-TeXinfo -output-file -page-reset -paragraph-reset
-    -quote-check -Scribe -TeX -TeXinfo -version
+    -quote-check -Scribe -TeX -TeXinfo -version -auto -no-auto -json
+    -no-json -byte-columns -no-byte-columns -summary -no-summary
 )
 
 # _pairscan_value_kind WORD: print "file" when WORD is -error-file or

@@ -14,9 +14,10 @@
 //           that many bytes, 64-127 a multiple of 64 up to 4096)
 //   byte 3: below 128, the body is split at byte3/128 of its length into
 //           two inputs; from 128 up, the whole body is checked twice
-//   byte 4: bit 0 empty file label, bit 1 the body's bytes are read as
-//           places in the rule alphabet (every byte with a rule, the bytes
-//           the rules look at around one, and the bytes from 128 up)
+//   byte 4: bit 0 empty file label, bit 1 byte columns, bit 2 JSON, bit 3
+//           the body's bytes are read as places in the rule alphabet
+//           (every byte with a rule, the bytes the rules look at around
+//           one, and the bytes from 128 up)
 //   the rest: the body
 //
 // Besides agreement, each run checks that the second input of a checker
@@ -131,6 +132,8 @@ void apply_config(const Config& config, pairscan::Settings& s) {
   }
   if (config.read_byte & 1) ignore += '"';
   if (!ignore.empty()) pairscan::apply_ignore(s, ignore);
+  s.byte_columns = (config.label_byte & 2) != 0;
+  s.json = (config.label_byte & 4) != 0;
 }
 
 // The rule alphabet, the rows' bytes and their context weighing more.
@@ -252,21 +255,27 @@ void compare(const Outcome& a, const char* a_name, const Outcome& b, const char*
   }
 }
 
+struct CharacterCount {
+  int64_t characters;
+  int64_t line_ends;
+  int64_t after_last_line_end;
+};
+
 // The characters the reader delivers for text: a carriage return and line
-// feed pair counts once. Returns the count and the number of line ends.
-std::pair<int64_t, int64_t> count_characters(std::string_view text) {
-  int64_t characters = 0;
-  int64_t line_ends = 0;
+// feed pair counts once. Also counts the line ends, and the characters
+// after the last of them.
+CharacterCount count_characters(std::string_view text) {
+  CharacterCount count{0, 0, 0};
   for (size_t i = 0; i < text.size(); ++i) {
-    ++characters;
-    if (text[i] == '\r') {
-      ++line_ends;
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else if (text[i] == '\n') {
-      ++line_ends;
+    ++count.characters;
+    ++count.after_last_line_end;
+    if (text[i] == '\r' || text[i] == '\n') {
+      ++count.line_ends;
+      count.after_last_line_end = 0;
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
     }
   }
-  return {characters, line_ends};
+  return count;
 }
 
 }  // namespace
@@ -285,7 +294,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           ? std::string_view(reinterpret_cast<const char*>(data) + kPrefixSize, size - kPrefixSize)
           : std::string_view();
   static std::string mapped;
-  if (config.label_byte & 2) {
+  if (config.label_byte & 8) {
     const std::string& alphabet = rule_alphabet();
     mapped.assign(body.size(), ' ');
     for (size_t i = 0; i < body.size(); ++i) {
@@ -343,12 +352,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (plain.errors[0] < 0 || plain.errors[1] < plain.errors[0])
     fail_number("error counts", "first input", plain.errors[0], "second input", plain.errors[1]);
   for (int i = 0; i < 2; ++i) {
-    const auto [characters, line_ends] = count_characters(inputs[i]);
-    if (plain.end[i].offset != characters)
+    const CharacterCount count = count_characters(inputs[i]);
+    if (plain.end[i].offset != count.characters)
       fail_number("end offset and character count", "reader", plain.end[i].offset, "input",
-                  characters);
-    if (plain.end[i].line != line_ends + 1)
-      fail_number("end line and line count", "reader", plain.end[i].line, "input", line_ends + 1);
+                  count.characters);
+    if (plain.end[i].line != count.line_ends + 1)
+      fail_number("end line and line count", "reader", plain.end[i].line, "input",
+                  count.line_ends + 1);
+    // Where a tab takes one column, the column counts the characters of
+    // the last line.
+    if ((config.label_byte & 2) != 0 && plain.end[i].column != count.after_last_line_end)
+      fail_number("end column and characters on the last line", "reader", plain.end[i].column,
+                  "input", count.after_last_line_end);
   }
   return 0;
 }

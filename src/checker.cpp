@@ -35,12 +35,6 @@ void Checker::on_read_failure(int error_number) {
   write_system_error(error_number);
 }
 
-void Checker::on_pushback_overflow() {
-  OutputStream& out = *report_stream;
-  format_current_location(*this, out);
-  out.write(":pushback buffer overflowed ");
-  out.put_decimal(Reader::kPushbackCapacity);
-  out.write("-entry limit: future diagnostics may be unreliable for this file\n");
-}
+void Checker::on_pushback_overflow() { report_pushback_overflow(*this); }
 
 }  // namespace pairscan

@@ -58,6 +58,10 @@ class Checker final : public ReaderEvents {
   std::string_view input_name;  // the file argument, or "stdin"
   std::string_view file_label;  // its last 1024 characters at most
   int64_t error_count = 0;
+  // For the totals line that -summary asks for at the end of the run.
+  bool write_summary = false;
+  int64_t files_checked = 0;
+  int64_t files_with_problems = 0;
   // Standard input was closed when the run started.
   bool standard_input_closed = false;
   // Counts the inputs begun, so that what is kept about one input is not

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 
 #include "checker.hpp"
@@ -63,8 +64,33 @@ void check_file(Checker& checker, const char* name) {
     return;
   }
   set_input_name(checker, name);
-  check_fd(checker, fd);
+  // A preset chosen from the file name holds for this file alone.
+  const PresetFunction preset =
+      checker.settings.auto_language ? preset_for_file_name(name) : nullptr;
+  if (preset == nullptr) {
+    check_fd(checker, fd);
+  } else {
+    const Settings in_force = checker.settings;
+    apply_preset_keeping_switches(checker.settings, preset);
+    check_fd(checker, fd);
+    checker.settings = in_force;
+  }
   ::close(fd);
+}
+
+// The totals line: files checked, those with counted problems, and the
+// counted problems.
+void write_summary(Checker& checker) {
+  std::array<char, 3 * kMaxDecimalLength> numbers;
+  const auto number = [&numbers](size_t slot, int64_t value) {
+    char* const at = numbers.data() + slot * kMaxDecimalLength;
+    return std::string_view(at, format_decimal(value, at));
+  };
+  checker.write_message({"pairscan: ", number(0, checker.files_checked),
+                         checker.files_checked == 1 ? " file checked, " : " files checked, ",
+                         number(1, checker.files_with_problems), " with problems, ",
+                         number(2, checker.error_count),
+                         checker.error_count == 1 ? " counted problem\n" : " counted problems\n"});
 }
 
 }  // namespace
@@ -139,6 +165,7 @@ void scan_input(Checker& checker) {
 
   Reader& reader = checker.reader;
   const InputRules& rules = checker.rules;
+  reader.set_column_rule(checker.settings.byte_columns);
   for (;;) {
     // After an escape character the next one must be looked at alone.
     if (fast != nullptr && reader.cur_char != rules.backslash && reader.cur_char != rules.at_sign) {
@@ -151,8 +178,11 @@ void scan_input(Checker& checker) {
 }
 
 void check_current_input(Checker& checker) {
+  const int64_t errors_before = checker.error_count;
   scan_input(checker);
   end_of_unit_report(checker, "file");
+  ++checker.files_checked;
+  if (checker.error_count != errors_before) ++checker.files_with_problems;
 }
 
 void check_buffer(Checker& checker, std::string_view label, const uint8_t* data, size_t size) {
@@ -204,6 +234,7 @@ int run(Checker& checker, int word_count, const char* const* words) {
       }
     }
     status = checker.error_count > 0 ? 1 : 0;
+    if (checker.write_summary) write_summary(checker);
   }
   if (report_write_failed(checker)) status = 1;
   checker.message_stream->flush();

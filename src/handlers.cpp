@@ -77,17 +77,19 @@ void on_at(Checker& checker) { at_sign_step(checker, checker.reader.position); }
 
 namespace {
 
-void report_open_math(Checker& checker, std::string_view inline_text,
+void report_open_math(Checker& checker, ReportKind kind, std::string_view inline_text,
                       std::string_view display_text) {
   if (!in_tex_mode(checker)) return;
-  if (checker.stacks.inline_math_stack.count % 2 == 1) report_located(checker, inline_text);
-  if (checker.stacks.display_math_stack.count % 2 == 1) report_located(checker, display_text);
+  if (checker.stacks.inline_math_stack.count % 2 == 1) report_located(checker, kind, inline_text);
+  if (checker.stacks.display_math_stack.count % 2 == 1) {
+    report_located(checker, kind, display_text);
+  }
 }
 
 }  // namespace
 
 void on_form_feed(Checker& checker) {
-  report_open_math(checker, ":page break in inline math mode\n",
+  report_open_math(checker, ReportKind::kMathPageBreak, ":page break in inline math mode\n",
                    ":page break in display math mode\n");
   end_of_unit_report(checker, "page");
 }
@@ -97,7 +99,7 @@ bool empty_lines_do_nothing(const Settings& settings) {
 }
 
 void paragraph_check(Checker& checker) {
-  report_open_math(checker, ":empty line in inline math mode\n",
+  report_open_math(checker, ReportKind::kMathEmptyLine, ":empty line in inline math mode\n",
                    ":empty line in display math mode\n");
   if (checker.settings.paragraph_reset) end_of_unit_report(checker, "paragraph");
 }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <iterator>
 
 #include "checker.hpp"
 #include "texts.hpp"
@@ -36,6 +38,14 @@ enum class Action {
   kTeX,
   kTeXinfo,
   kVersion,
+  kAuto,
+  kNoAuto,
+  kJson,
+  kNoJson,
+  kByteColumns,
+  kNoByteColumns,
+  kSummary,
+  kNoSummary,
 };
 
 struct OptionRow {
@@ -46,8 +56,10 @@ struct OptionRow {
 };
 
 // Tried in this order. The minimums keep apart the options whose text
-// begins another's ("-TeX" and "-TeXinfo").
-constexpr std::array<OptionRow, 28> option_table = {{
+// begins another's ("-TeX" and "-TeXinfo"), and those of the later rows
+// take no word that an earlier row takes ("-au" is "-author", "-by" is
+// the first word of "-byte-columns" that "-BibTeX" does not take).
+constexpr std::array<OptionRow, 36> option_table = {{
     {"-author", 2, Action::kAuthor, false},
     {"-BibTeX", 2, Action::kBibTeX, false},
     {"-copyright", 2, Action::kCopyright, false},
@@ -76,6 +88,14 @@ constexpr std::array<OptionRow, 28> option_table = {{
     {"-TeX", 4, Action::kTeX, false},
     {"-TeXinfo", 5, Action::kTeXinfo, false},
     {"-version", 2, Action::kVersion, false},
+    {"-auto", 5, Action::kAuto, false},
+    {"-no-auto", 5, Action::kNoAuto, false},
+    {"-json", 2, Action::kJson, false},
+    {"-no-json", 5, Action::kNoJson, false},
+    {"-byte-columns", 3, Action::kByteColumns, false},
+    {"-no-byte-columns", 6, Action::kNoByteColumns, false},
+    {"-summary", 3, Action::kSummary, false},
+    {"-no-summary", 6, Action::kNoSummary, false},
 }};
 
 bool is_option_character(char c) { return c == '-' || c == '/'; }
@@ -135,9 +155,11 @@ OptionOutcome apply(Checker& checker, Action action, const char* value) {
       break;
     case Action::kPageReset:
       s.no_page_reset = false;
+      s.given.page_reset = 0;
       break;
     case Action::kNoPageReset:
       s.no_page_reset = true;
+      s.given.page_reset = 1;
       break;
     case Action::kParagraphReset:
       s.paragraph_reset = true;
@@ -147,9 +169,35 @@ OptionOutcome apply(Checker& checker, Action action, const char* value) {
       break;
     case Action::kQuoteCheck:
       s.no_quote_check = false;
+      s.given.quote_check = 0;
       break;
     case Action::kNoQuoteCheck:
       s.no_quote_check = true;
+      s.given.quote_check = 1;
+      break;
+    case Action::kAuto:
+      s.auto_language = true;
+      break;
+    case Action::kNoAuto:
+      s.auto_language = false;
+      break;
+    case Action::kJson:
+      s.json = true;
+      break;
+    case Action::kNoJson:
+      s.json = false;
+      break;
+    case Action::kByteColumns:
+      s.byte_columns = true;
+      break;
+    case Action::kNoByteColumns:
+      s.byte_columns = false;
+      break;
+    case Action::kSummary:
+      checker.write_summary = true;
+      break;
+    case Action::kNoSummary:
+      checker.write_summary = false;
       break;
   }
   return OptionOutcome::kApplied;
@@ -214,23 +262,37 @@ OptionOutcome handle_option(Checker& checker, int word_count, const char* const*
   return apply(checker, row->action, value);
 }
 
-void apply_ignore(Settings& s, std::string_view value) {
-  const auto holds = [value](std::string_view characters) {
-    return value.find_first_of(characters) != std::string_view::npos;
-  };
-  if (holds("<>LGlg")) s.ignore_angle = true;
-  if (holds("\\")) s.ignore_backslash = true;
-  if (holds("{}")) s.ignore_brace = true;
-  if (holds("()")) s.ignore_paren = true;
-  if (holds("[]")) s.ignore_bracket = true;
-  if (holds("'")) s.ignore_apostrophe = true;
-  if (holds("$")) s.ignore_dollar = true;
-  if (holds("`")) s.ignore_backquote = true;
-  if (holds("\"")) s.ignore_double_quote = true;
+namespace {
+
+// The switches of "-ignore", in the order of the bits of Settings::Given.
+constexpr bool Settings::*kIgnoreSwitches[] = {
+    &Settings::ignore_angle,  &Settings::ignore_backslash, &Settings::ignore_brace,
+    &Settings::ignore_paren,  &Settings::ignore_bracket,   &Settings::ignore_apostrophe,
+    &Settings::ignore_dollar, &Settings::ignore_backquote, &Settings::ignore_double_quote,
+};
+
+void set_ignored(Settings& s, uint16_t ignored) {
+  for (size_t k = 0; k < std::size(kIgnoreSwitches); ++k) {
+    if (ignored >> k & 1) s.*kIgnoreSwitches[k] = true;
+  }
   // Paired quotes are one kind: ignoring either ignores both.
   if (s.pair_quotes && (s.ignore_apostrophe || s.ignore_backquote)) {
     s.ignore_apostrophe = s.ignore_backquote = true;
   }
+}
+
+}  // namespace
+
+void apply_ignore(Settings& s, std::string_view value) {
+  // The groups of characters, in the order of kIgnoreSwitches.
+  constexpr std::string_view kGroups[] = {"<>LGlg", "\\", "{}", "()", "[]", "'", "$", "`", "\""};
+  static_assert(std::size(kGroups) == std::size(kIgnoreSwitches));
+  uint16_t ignored = 0;
+  for (size_t k = 0; k < std::size(kGroups); ++k) {
+    if (value.find_first_of(kGroups[k]) != std::string_view::npos) ignored |= uint16_t{1} << k;
+  }
+  s.given.ignored |= ignored;
+  set_ignored(s, ignored);
 }
 
 namespace {
@@ -339,6 +401,60 @@ void apply_scribe_preset(Settings& s) {
 void apply_texinfo_preset(Settings& s) {
   apply_scribe_preset(s);
   s.mode = Mode::kTeXinfo;
+}
+
+namespace {
+
+bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// A manual page's section: a digit 1 to 9, and letters after it as in
+// "1p" or "3pm".
+bool is_manual_section(std::string_view extension) {
+  if (extension.empty() || extension[0] < '1' || extension[0] > '9') return false;
+  return std::all_of(extension.begin() + 1, extension.end(), is_ascii_letter);
+}
+
+}  // namespace
+
+PresetFunction preset_for_file_name(std::string_view name) {
+  const size_t slash = name.rfind('/');
+  const std::string_view base = slash == std::string_view::npos ? name : name.substr(slash + 1);
+  const size_t dot = base.rfind('.');
+  // A name that only begins with a dot (".tex") has no extension.
+  if (dot == std::string_view::npos || dot == 0) return nullptr;
+  const std::string_view extension = base.substr(dot + 1);
+  if (is_manual_section(extension)) return apply_nroff_preset;
+  const struct {
+    std::string_view extension;
+    PresetFunction preset;
+  } rows[] = {
+      {"tex", apply_tex_preset},      {"ltx", apply_tex_preset},
+      {"sty", apply_tex_preset},      {"cls", apply_tex_preset},
+      {"dtx", apply_tex_preset},      {"ins", apply_tex_preset},
+      {"bib", apply_bibtex_preset},   {"el", apply_lisp_preset},
+      {"lisp", apply_lisp_preset},    {"lsp", apply_lisp_preset},
+      {"cl", apply_lisp_preset},      {"scm", apply_lisp_preset},
+      {"ss", apply_lisp_preset},      {"rkt", apply_lisp_preset},
+      {"man", apply_nroff_preset},    {"mdoc", apply_nroff_preset},
+      {"texi", apply_texinfo_preset}, {"texinfo", apply_texinfo_preset},
+      {"txi", apply_texinfo_preset},  {"mss", apply_scribe_preset},
+  };
+  for (const auto& row : rows) {
+    if (extension.size() == row.extension.size() &&
+        compare_nocase(extension, row.extension, extension.size()) == 0) {
+      return row.preset;
+    }
+  }
+  return nullptr;
+}
+
+void apply_preset_keeping_switches(Settings& s, PresetFunction preset) {
+  const Settings::Given given = s.given;
+  preset(s);
+  s.given = given;
+  set_ignored(s, given.ignored);
+  if (given.quote_check >= 0) s.no_quote_check = given.quote_check == 1;
+  if (given.page_reset >= 0) s.no_page_reset = given.page_reset == 1;
 }
 
 }  // namespace pairscan

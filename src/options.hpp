@@ -43,4 +43,14 @@ void apply_scribe_preset(Settings& settings);
 void apply_tex_preset(Settings& settings);
 void apply_texinfo_preset(Settings& settings);
 
+using PresetFunction = void (*)(Settings&);
+// The preset that a file name's extension calls for (".tex" TeX, ".bib"
+// BibTeX, ".el" Lisp, ".1" to ".9" Nroff, ...), letters in any case; or
+// nullptr.
+PresetFunction preset_for_file_name(std::string_view name);
+// Applies preset, and then again the "-ignore", "-quote-check",
+// "-no-quote-check", "-page-reset" and "-no-page-reset" given since the
+// last language option.
+void apply_preset_keeping_switches(Settings& settings, PresetFunction preset);
+
 }  // namespace pairscan

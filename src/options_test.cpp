@@ -83,9 +83,58 @@ TEST(FindOption, AbbreviationsCaseAndPrefixes) {
       {"-texinfos", ""},
       {"--tex", "-TeX"},
       {"--te", ""},
+      {"-au", "-author"},
+      {"-auto", "-auto"},
+      {"-AUTO", "-auto"},
+      {"-autos", ""},
+      {"-no-a", "-no-auto"},
+      {"-j", "-json"},
+      {"-no-j", "-no-json"},
+      {"-by", "-byte-columns"},
+      {"-b", "-BibTeX"},
+      {"-no-by", "-no-byte-columns"},
+      {"-su", "-summary"},
+      {"-no-su", "-no-summary"},
+      {"--json", "-json"},
+      {"--js", ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(find_option(c.word), std::string_view(c.option)) << "word [" << c.word << "]";
+  }
+}
+
+// Every shortening of the options after the first 28, down to two
+// characters: from its shortest form on it names that option; below it,
+// what it named before those options came.
+TEST(FindOption, LaterOptionsTakeNoWordOfTheFirst28) {
+  const struct {
+    std::string_view text;
+    size_t shortest;
+    std::string_view below;  // what the words below the shortest form name
+  } rows[] = {
+      {"-auto", 5, "-author"},
+      {"-no-auto", 5, ""},
+      {"-json", 2, ""},
+      {"-no-json", 5, ""},
+      {"-byte-columns", 3, "-BibTeX"},
+      {"-no-byte-columns", 6, "-no-BibTeX"},
+      {"-summary", 3, "-Scribe"},
+      {"-no-summary", 6, "-no-Scribe"},
+  };
+  for (const auto& row : rows) {
+    for (size_t length = 2; length <= row.text.size(); ++length) {
+      const std::string word(row.text.substr(0, length));
+      if (length >= row.shortest) {
+        EXPECT_EQ(find_option(word), row.text) << "word [" << word << "]";
+        EXPECT_EQ(find_option("-" + word), length == row.text.size() ? row.text : "")
+            << "word [-" << word << "]";
+      } else {
+        // "-n", "-no" and "-no-" stay unrecognized.
+        const std::string_view named = find_option(word);
+        EXPECT_TRUE(named == row.below || named.empty())
+            << "word [" << word << "] names [" << named << "]";
+      }
+    }
   }
 }
 
@@ -131,6 +180,74 @@ TEST(ApplyIgnore, GroupsAndQuoteCoupling) {
   apply_ignore(lisp, "'");
   EXPECT_TRUE(lisp.ignore_apostrophe);
   EXPECT_FALSE(lisp.ignore_backquote);
+}
+
+TEST(PresetForFileName, ExtensionsInAnyCase) {
+  const struct {
+    const char* name;
+    PresetFunction preset;
+  } cases[] = {
+      {"a.tex", apply_tex_preset},
+      {"dir/A.LTX", apply_tex_preset},
+      {"a.sty", apply_tex_preset},
+      {"a.cls", apply_tex_preset},
+      {"a.dtx", apply_tex_preset},
+      {"a.ins", apply_tex_preset},
+      {"refs.bib", apply_bibtex_preset},
+      {"init.el", apply_lisp_preset},
+      {"a.lisp", apply_lisp_preset},
+      {"a.lsp", apply_lisp_preset},
+      {"a.cl", apply_lisp_preset},
+      {"a.scm", apply_lisp_preset},
+      {"a.ss", apply_lisp_preset},
+      {"a.rkt", apply_lisp_preset},
+      {"ls.1", apply_nroff_preset},
+      {"x.9", apply_nroff_preset},
+      {"x.1p", apply_nroff_preset},
+      {"x.3pm", apply_nroff_preset},
+      {"x.3SSL", apply_nroff_preset},
+      {"x.man", apply_nroff_preset},
+      {"x.mdoc", apply_nroff_preset},
+      {"x.texi", apply_texinfo_preset},
+      {"x.texinfo", apply_texinfo_preset},
+      {"x.txi", apply_texinfo_preset},
+      {"x.mss", apply_scribe_preset},
+      {"x.txt", nullptr},
+      {"x", nullptr},
+      {".tex", nullptr},
+      {"dir/.bib", nullptr},
+      {"d.tex/x", nullptr},
+      {"x.0", nullptr},
+      {"x.10", nullptr},
+      {"x.1.gz", nullptr},
+      {"x.", nullptr},
+      {"", nullptr},
+      {"x.tex~", nullptr},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(preset_for_file_name(c.name), c.preset) << "name [" << c.name << "]";
+  }
+}
+
+TEST(PresetKeepingSwitches, TheSwitchesGivenSinceTheLastLanguageOption) {
+  Settings s;
+  apply_ignore(s, "$(");
+  s.no_quote_check = false;
+  s.given.quote_check = 0;
+  Settings tex = s;
+  apply_preset_keeping_switches(tex, apply_tex_preset);
+  EXPECT_EQ(tex.mode, Mode::kTeX);
+  EXPECT_TRUE(tex.ignore_dollar);
+  EXPECT_TRUE(tex.ignore_paren);
+  EXPECT_FALSE(tex.no_quote_check);
+  EXPECT_TRUE(tex.no_page_reset);
+  // A language option forgets them.
+  apply_lisp_preset(s);
+  EXPECT_EQ(s.given, Settings::Given{});
+  Settings later = s;
+  apply_preset_keeping_switches(later, apply_tex_preset);
+  EXPECT_FALSE(later.ignore_paren);
+  EXPECT_FALSE(later.ignore_dollar);
 }
 
 TEST(Presets, WhatSurvivesAndWhatIsReset) {

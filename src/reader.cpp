@@ -95,7 +95,26 @@ void Reader::reset_history() {
   history_index_ = 0;
 }
 
-void Reader::reset_position() { position = Position{0, 0, 1, 0}; }
+void Reader::reset_position() {
+  position = Position{0, 0, 1, 0};
+  leading_tab_columns_ = 0;
+}
+
+void Reader::count_leading_tabs(const Mark& before) {
+  if (next_ == before.next) return;
+  // The bytes before.next up to next_ were delivered, the last of them at
+  // the current column. Its line begins column - 1 bytes before it, among
+  // them or before them; the tabs that begin it run on from where they
+  // stood only while they had reached the column.
+  const uint8_t* line_start = next_ - position.column;
+  if (line_start < before.next) {
+    if (leading_tab_columns_ < before.column) return;
+    line_start = before.next;
+  }
+  const uint8_t* tab = line_start;
+  while (tab < next_ && *tab == '\t') ++tab;
+  leading_tab_columns_ = position.column - (next_ - tab);
+}
 
 bool Reader::buffered_line_start(size_t& blanks, int& after) const {
   if (!in_place_ || pushback_count_ != 0 || next_ == end_) return false;

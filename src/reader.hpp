@@ -82,6 +82,24 @@ class Reader {
   // indistinguishable to every caller, and the buffered form lets the fast
   // path go on in place), and the buffer is shown to it.
   void set_in_place(bool in_place) { in_place_ = in_place; }
+  // With tabs_take_one a tab moves the column by one, as it does in
+  // editors; else to the next multiple of 8, with no width at one.
+  void set_column_rule(bool tabs_take_one) { tabs_take_one_ = tabs_take_one; }
+  // The columns that the tabs beginning the current line take: where tabs
+  // take one column, their number; else 0, since such tabs take no width.
+  // A character with nothing but tabs before it on its line is in column 1
+  // plus these, or below it after tabs were given back (which leave the
+  // count, as they come again before anything else of the line).
+  int64_t leading_tab_columns() const { return leading_tab_columns_; }
+  // Where tabs take one column, deliveries in place leave the count of the
+  // tabs that begin the line behind: the caller takes a mark before them
+  // and brings the count up to date with it after them.
+  struct Mark {
+    const uint8_t* next;
+    int64_t column;
+  };
+  Mark mark() const { return {next_, position.column}; }
+  void count_leading_tabs(const Mark& before);
 
   // Shows, where the buffer holds them in reading in place, the number of
   // blanks (spaces and tabs) that come next and the character after them,
@@ -146,6 +164,9 @@ class Reader {
   // column by one, which needs no record.
   std::array<int64_t, kPushbackCapacity> column_before_{};
   uint16_t column_index_ = 0;
+
+  bool tabs_take_one_ = false;
+  int64_t leading_tab_columns_ = 0;
 };
 
 inline void Reader::advance_position(int c) {
@@ -154,10 +175,16 @@ inline void Reader::advance_position(int c) {
     column_before_[column_index_] = position.column;
     position.column = 0;
     ++position.line;
+    leading_tab_columns_ = 0;
   } else if (c == '\t') {
     column_index_ = static_cast<uint16_t>((column_index_ + 1u) & (kPushbackCapacity - 1u));
     column_before_[column_index_] = position.column;
-    position.column = column_of_tab(position.column);
+    if (tabs_take_one_) {
+      if (leading_tab_columns_ == position.column) ++leading_tab_columns_;
+      ++position.column;
+    } else {
+      position.column = column_of_tab(position.column);
+    }
   } else {
     ++position.column;
   }

@@ -42,7 +42,10 @@ constexpr RuleRow kRows[] = {
      kCountedQuote},
     {'$', kAllModes, &S::ignore_dollar, on_dollar, A::kStop, kBreaks},
     {'\f', kAllModes, &S::no_page_reset, on_form_feed, A::kStop, kBreaks},
-    {'@', kBibTeX, &S::ignore_at, on_at, A::kAtSign, kBreaks},
+    // Where tabs take a column, whether an at sign stands after nothing but
+    // tabs is known to the reader alone.
+    {'@', kBibTeX, &S::ignore_at, on_at, A::kAtSign, kBreaks, E::kNone, false, false,
+     &S::byte_columns},
     {'@', all_but(kBibTeX), &S::ignore_at, on_at, A::kStop, kBreaks},
     // An at sign escapes in Scribe and Texinfo, where it has no work of its
     // own.
@@ -54,7 +57,8 @@ constexpr RuleRow kRows[] = {
     // tabs change the position in ways a bulk skip does not follow.
     {'\n', kAllModes, nullptr, nullptr, A::kLineFeed, kBreaks, E::kNone, true},
     {'\r', kAllModes, nullptr, nullptr, A::kStop, kBreaks, E::kNone, true},
-    {'\t', kAllModes, nullptr, nullptr, A::kTab, kNeutral, E::kNone, true},
+    // A tab that takes one column is like any other byte.
+    {'\t', kAllModes, &S::byte_columns, nullptr, A::kTab, kNeutral, E::kNone, true},
 };
 
 }  // namespace
@@ -81,7 +85,8 @@ void derive_input_rules(const Settings& settings, InputRules& rules) {
     if (!row_applies(row, settings)) continue;
     const uint8_t b = row.byte;
     if (row.handler != nullptr) rules.dispatch[b] = row.handler;
-    if (row.action != LaneAction::kStop) rules.action[b] = row.action;
+    const bool lane_off = row.lane_off_by != nullptr && settings.*row.lane_off_by;
+    if (row.action != LaneAction::kStop && !lane_off) rules.action[b] = row.action;
     if (row.pairing != kBreaks) rules.pairing[b] = row.pairing;
     if (row.escape != EscapeKind::kNone) rules.escape[b] = row.escape;
     if (row.escape == EscapeKind::kBackslash) rules.backslash = b;
@@ -96,6 +101,7 @@ void derive_input_rules(const Settings& settings, InputRules& rules) {
         !positional[b] && rules.escape[b] != EscapeKind::kAtSign && !rules.breaks_escape[b];
   }
   rules.empty_lines_quiet = empty_lines_do_nothing(settings);
+  rules.tabs_take_one = settings.byte_columns;
 }
 
 }  // namespace pairscan

@@ -75,7 +75,7 @@ struct RuleRow {
   ModeSet modes;
   bool Settings::*ignored_by;  // nullptr: never switched off
   Handler handler;             // nullptr: none
-  LaneAction action;
+  LaneAction action;           // the fast path's, unless lane_off_by is on
   PairingRole pairing;
   EscapeKind escape = EscapeKind::kNone;
   // The scan loop must see the byte itself (a line end or a tab, whose
@@ -84,6 +84,8 @@ struct RuleRow {
   // After an escape the byte is no plain one, though it has no work of its
   // own: Nroff's "*" that begins a string reference.
   bool breaks_escape = false;
+  // A switch under which the fast path leaves the byte to the scan loop.
+  bool Settings::*lane_off_by = nullptr;
 };
 
 // The rows, for the derivation and for the tests that draw their
@@ -116,6 +118,8 @@ struct InputRules {
   // An empty line ends no unit and writes nothing, whatever the stacks
   // hold.
   bool empty_lines_quiet;
+  // A tab moves the column by one, like any other byte.
+  bool tabs_take_one;
 };
 
 // The default handler: the byte has no work.

@@ -41,6 +41,20 @@ struct Settings {
 
   Mode mode = Mode::kNone;
 
+  // Never touched by reset_settings either.
+  bool auto_language = false;  // a file name's extension chooses its preset
+  bool json = false;           // report lines as JSON objects
+  bool byte_columns = false;   // a tab takes one column, as in editors
+
+  // What the switches that reset_settings undoes have set since it last
+  // ran, so that a preset chosen from a file name can keep them.
+  struct Given {
+    uint16_t ignored = 0;     // one bit per ignore_ switch set by -ignore
+    int8_t quote_check = -1;  // -1 none given, else no_quote_check as set
+    int8_t page_reset = -1;   // -1 none given, else no_page_reset as set
+    bool operator==(const Given&) const = default;
+  } given;
+
   bool operator==(const Settings&) const = default;
 };
 
@@ -58,6 +72,7 @@ inline void reset_settings(Settings& s) {
   s.ignore_paren = false;
   s.ignore_double_quote = false;
   s.mode = Mode::kNone;
+  s.given = Settings::Given{};
 }
 
 }  // namespace pairscan

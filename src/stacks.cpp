@@ -1,9 +1,11 @@
 #include "stacks.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "checker.hpp"
+#include "json_report.hpp"
 #include "steps.hpp"
 
 namespace pairscan {
@@ -83,11 +85,67 @@ char* put_current_location(CurrentLocation& cache, uint64_t serial, std::string_
   return out + cache.length;
 }
 
+ReportKind report_kind(CountedKind kind) {
+  switch (kind) {
+    case CountedKind::kOverflow:
+      return ReportKind::kOverflow;
+    case CountedKind::kUnderflow:
+      return ReportKind::kUnderflow;
+    case CountedKind::kMismatch:
+      break;
+  }
+  return ReportKind::kMismatch;
+}
+
+// Writes the report line that build writes at its argument (room for
+// kLineRoom) and whose end it returns, as it is or as a JSON object. The
+// line is about where, the current character or an opener before it; its
+// location text is the first location_length bytes.
+constexpr size_t kLineRoom = sizeof(LocationText) + 128;
+
+// The same as a JSON object, away from the ordinary way.
+template <typename Build>
+[[gnu::noinline]] void write_report_object(Checker& checker, ReportKind kind, const Position& where,
+                                           const size_t& location_length, Build& build) {
+  std::array<char, kLineRoom> line;
+  const char* const end = build(line.data());
+  write_json_report(*checker.report_stream, checker.file_label, kind,
+                    {line.data(), static_cast<size_t>(end - line.data())}, location_length,
+                    {where, checker.reader.position.offset - where.offset}, nullptr);
+}
+
+template <typename Build>
+void write_report_line(Checker& checker, ReportKind kind, const Position& where,
+                       const size_t& location_length, Build&& build) {
+  if (checker.settings.json) {
+    write_report_object(checker, kind, where, location_length, build);
+    return;
+  }
+  checker.report_stream->write_in_place(
+      kLineRoom, [&build](char* line) { return static_cast<size_t>(build(line) - line); });
+}
+
+// A counted diagnostic as a JSON object.
+[[gnu::noinline]] void report_counted_as_json(Checker& checker, CountedKind kind, int expected,
+                                              const Position& top) {
+  std::array<char, kCountedLineRoom> line;
+  const Position& at = checker.reader.position;
+  const char* const end = build_counted_line(kind, expected, at, top, checker.current_location,
+                                             checker.input_serial, checker.file_label, line.data());
+  const JsonLocation opener{top, at.offset - top.offset};
+  write_json_report(*checker.report_stream, checker.file_label, report_kind(kind),
+                    {line.data(), static_cast<size_t>(end - line.data())},
+                    checker.current_location.length, {at, 0},
+                    kind == CountedKind::kMismatch ? &opener : nullptr);
+}
+
 // A counted diagnostic at the reader's position; top is the entry that a
 // failed pop removed.
 void report_counted(Checker& checker, CountedKind kind, int expected, const Position& top) {
   OutputStream& out = *checker.report_stream;
-  if (RecordSink* sink = out.record_sink()) {
+  if (checker.settings.json) {
+    report_counted_as_json(checker, kind, expected, top);
+  } else if (RecordSink* sink = out.record_sink()) {
     sink->add(kind, expected, checker.reader.position, top, checker.input_serial,
               checker.file_label);
   } else {
@@ -154,8 +212,25 @@ char* build_located_line(std::string_view text, const Position& at, CurrentLocat
   return p + std::min(text.size(), kLocatedTextLimit);
 }
 
-void report_located(Checker& checker, std::string_view text) {
+namespace {
+
+[[gnu::noinline]] void report_located_as_json(Checker& checker, ReportKind kind,
+                                              std::string_view text) {
+  const Position& at = checker.reader.position;
+  write_report_line(checker, kind, at, checker.current_location.length, [&](char* line) {
+    return build_located_line(text, at, checker.current_location, checker.input_serial,
+                              checker.file_label, line);
+  });
+}
+
+}  // namespace
+
+void report_located(Checker& checker, ReportKind kind, std::string_view text) {
   OutputStream& out = *checker.report_stream;
+  if (checker.settings.json) {
+    report_located_as_json(checker, kind, text);
+    return;
+  }
   if (RecordSink* sink = out.record_sink()) {
     sink->add_located(text, checker.reader.position, checker.input_serial, checker.file_label);
     return;
@@ -166,6 +241,19 @@ void report_located(Checker& checker, std::string_view text) {
                                                   checker.file_label, line) -
                                line);
   });
+}
+
+void report_pushback_overflow(Checker& checker) {
+  const Position& at = checker.reader.position;
+  write_report_line(checker, ReportKind::kPushbackOverflow, at, checker.current_location.length,
+                    [&](char* text) {
+                      char* p = put_current_location(checker.current_location, checker.input_serial,
+                                                     checker.file_label, at, text);
+                      static_assert(Reader::kPushbackCapacity == 2048);
+                      return append(p,
+                                    ":pushback buffer overflowed 2048-entry limit: future "
+                                    "diagnostics may be unreliable for this file\n");
+                    });
 }
 
 void report_overflow(Checker& checker) { report_counted(checker, CountedKind::kOverflow, 0, {}); }
@@ -212,16 +300,17 @@ void pop_delimiter(Checker& checker, DelimiterStack& stack, int expected) {
 
 void unwind_nesting(Checker& checker, uint16_t depth) {
   DelimiterStack& nesting = checker.stacks.nesting_stack;
-  OutputStream& out = *checker.report_stream;
   while (nesting.count != 0 && nesting.count > depth) {
     const Position& entry = nesting.entries[--nesting.count];
-    out.write_in_place(sizeof(LocationText) + 64, [&checker, &entry](char* text) {
+    size_t location_length = 0;
+    write_report_line(checker, ReportKind::kLeftOpen, entry, location_length, [&](char* text) {
       char* p =
           build_location(checker.file_label, true, entry, checker.reader.position.offset, text);
+      location_length = static_cast<size_t>(p - text);
       p = append(p, ":unmatched delimiter ");
       p = append_quoted(p, entry.delimiter);
       *p++ = '\n';
-      return static_cast<size_t>(p - text);
+      return p;
     });
     ++checker.error_count;
   }
@@ -236,16 +325,18 @@ void unwind_nesting(Checker& checker, uint16_t depth) {
 }
 
 void report_unmatched(Checker& checker, const DelimiterStack& stack, std::string_view label) {
-  OutputStream& out = *checker.report_stream;
   for (uint16_t i = 0; i < stack.count; ++i) {
-    out.write_in_place(sizeof(LocationText) + 64 + label.size(), [&](char* text) {
-      char* p = build_location(checker.file_label, true, stack.entries[i],
-                               checker.reader.position.offset, text);
-      p = append(p, ":unmatched delimiter ");
-      for (const char c : label) *p++ = c;
-      *p++ = '\n';
-      return static_cast<size_t>(p - text);
-    });
+    size_t location_length = 0;
+    write_report_line(checker, ReportKind::kUnmatched, stack.entries[i], location_length,
+                      [&](char* text) {
+                        char* p = build_location(checker.file_label, true, stack.entries[i],
+                                                 checker.reader.position.offset, text);
+                        location_length = static_cast<size_t>(p - text);
+                        p = append(p, ":unmatched delimiter ");
+                        for (const char c : label) *p++ = c;
+                        *p++ = '\n';
+                        return p;
+                      });
   }
 }
 
@@ -254,13 +345,20 @@ void end_of_unit_report(Checker& checker, std::string_view label) {
   DelimiterStacks& stacks = checker.stacks;
   const uint16_t open = stacks.nesting_stack.count;
   if (open > 0) {
-    OutputStream& out = *checker.report_stream;
-    format_current_location(checker, out);
-    out.put(':');
-    out.put_decimal(open);
-    out.write(open > 1 ? " unclosed delimiters at end of " : " unclosed delimiter at end of ");
-    out.write(label);
-    out.put('\n');
+    const Position& at = checker.reader.position;
+    write_report_line(
+        checker, ReportKind::kUnclosed, at, checker.current_location.length, [&](char* text) {
+          char* p = put_current_location(checker.current_location, checker.input_serial,
+                                         checker.file_label, at, text);
+          *p++ = ':';
+          p += format_decimal(open, p);
+          p = open > 1 ? append(p, " unclosed delimiters at end of ")
+                       : append(p, " unclosed delimiter at end of ");
+          std::memcpy(p, label.data(), label.size());
+          p += label.size();
+          *p++ = '\n';
+          return p;
+        });
   }
   if (s.pair_quotes && !s.ignore_backquote) report_unmatched(checker, stacks.backquote_stack, "`");
   if (!s.pair_quotes && !s.ignore_apostrophe)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "json_report.hpp"
 #include "reader.hpp"
 #include "records.hpp"
 
@@ -122,8 +123,10 @@ char* build_counted_line(CountedKind kind, int expected, const Position& at, con
 // where it ends.
 char* build_located_line(std::string_view text, const Position& at, CurrentLocation& cache,
                          uint64_t serial, std::string_view label, char* out);
-// Writes such a line for the current position.
-void report_located(Checker& checker, std::string_view text);
+// Writes such a line, of the kind given, for the current position.
+void report_located(Checker& checker, ReportKind kind, std::string_view text);
+// The warning that a character given back was lost.
+void report_pushback_overflow(Checker& checker);
 
 // Writes the location text label:line:column:offset of source, followed by
 // :.-distance when source lies before the current character.

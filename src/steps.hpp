@@ -104,7 +104,12 @@ inline void double_quote_step(Checker& checker, const Position& at) {
 inline void at_sign_step(Checker& checker, const Position& at) {
   // In BibTeX an at sign in column 1 starts an entry: whatever the previous
   // entry left open on the nesting stack is reported and dropped there.
-  if (checker.settings.mode == Mode::kBibTeX && at.column == 1) unwind_nesting_at(checker, at, 0);
+  // Tabs before it at the start of its line take no width; where tabs take
+  // a column, the at sign after them starts an entry all the same.
+  if (checker.settings.mode == Mode::kBibTeX &&
+      at.column <= 1 + checker.reader.leading_tab_columns()) {
+    unwind_nesting_at(checker, at, 0);
+  }
 }
 
 }  // namespace pairscan

@@ -568,6 +568,297 @@ case("redirect error failure interleaves messages with reports",
      open_failure("missing") + one_open("<", "b"),
      stderr=NO_SUCH_FILE)
 
+# ---------------------------------------------------------------------------
+# The options after the first 28: "-auto", "-json", "-byte-columns" and
+# "-summary", each with its "-no-" form.
+#
+# Their shortest forms take no word that an earlier option takes: "-au" is
+# still "-author", "-b" "-BibTeX", "-s" "-Scribe", "-no-b" "-no-BibTeX" and
+# "-no-s" "-no-Scribe".
+
+for word in ["-au", "-aut", "/AUTH"]:
+    case("new-match author " + word, [word, "a"], files={"a": ")"},
+         stderr=AUTHOR)
+for word in ["-autos", "--aut", "--by", "--su", "-no-autos", "-jsonl",
+             "-summaries", "-byte-column", "-no-auto-"]:
+    # "-byte-column" is a shortened "-byte-columns": no error.
+    if word == "-byte-column":
+        case("new-match " + word, [word, "a"], files={"a": "("},
+             stdout=one_open("("))
+        continue
+    case("new-match unrecognized " + word, [word, "a"], files={"a": ")"},
+         stderr=unrecognized(word), status=1)
+for word in ["-b", "-bi", "/BIB"]:
+    case("new-match bibtex " + word, [word, "a"], files={"a": "(\n@"},
+         stdout="a:1:1:1:.-2:unmatched delimiter `('\n"
+                "a:1:1:1:.-2:unmatched delimiter (\n",
+         status=1)
+for word in ["-s", "/SC"]:
+    case("new-match scribe " + word, [word, "a"], files={"a": "@("})
+for word in ["-no-b", "-no-s"]:
+    case("new-match nolang " + word, ["-TeX", word, "a"],
+         files={"a": PROBE_MODE}, stdout=mode_default())
+
+# ---------------------------------------------------------------------------
+# "-auto": the preset from the file name's extension.
+
+# A probe for each preset that it alone gives: TeX's math, BibTeX's entry
+# at an at sign in column 1, Lisp's unchecked angle brackets, Nroff's
+# string reference, and Scribe's and TeXinfo's at-sign escape.
+AUTO_PROBES = {
+    "tex": ("$(", lambda f: f + ":1:2:2:2 unclosed delimiters at end of file\n" +
+            f + ":1:1:1:.-1:unmatched delimiter $\n" +
+            f + ":1:2:2:unmatched delimiter (\n", 0),
+    "bibtex": ("(\n@", lambda f: f + ":1:1:1:.-2:unmatched delimiter `('\n" +
+               f + ":1:1:1:.-2:unmatched delimiter (\n", 1),
+    "lisp": ("<", lambda f: "", 0),
+    "nroff": ("\\*(", lambda f: "", 0),
+    "scribe": ("@(", lambda f: "", 0),
+}
+# What the defaults make of each probe.
+AUTO_DEFAULT = {
+    "tex": lambda f: (f + ":1:2:2:1 unclosed delimiter at end of file\n" +
+                      f + ":1:2:2:unmatched delimiter (\n"),
+    "bibtex": lambda f: (f + ":2:1:3:1 unclosed delimiter at end of file\n" +
+                         f + ":1:1:1:.-2:unmatched delimiter (\n"),
+    "lisp": lambda f: one_open("<", f),
+    "nroff": lambda f: (f + ":1:3:3:1 unclosed delimiter at end of file\n" +
+                        f + ":1:3:3:unmatched delimiter (\n"),
+    "scribe": lambda f: (f + ":1:2:2:1 unclosed delimiter at end of file\n" +
+                         f + ":1:2:2:unmatched delimiter (\n"),
+}
+AUTO_EXTENSIONS = [
+    ("tex", ["tex", "ltx", "sty", "cls", "dtx", "ins", "TEX", "Sty"]),
+    ("bibtex", ["bib", "BIB"]),
+    ("lisp", ["el", "lisp", "lsp", "cl", "scm", "ss", "rkt", "EL"]),
+    ("nroff", ["1", "5", "9", "1p", "3pm", "3perl", "man", "mdoc", "MAN"]),
+    ("scribe", ["texi", "texinfo", "txi", "mss", "TEXI"]),
+]
+for group, extensions in AUTO_EXTENSIONS:
+    content, report, status = AUTO_PROBES[group]
+    for extension in extensions:
+        name = "sub/x." + extension
+        case("auto %s .%s" % (group, extension), ["-auto", name],
+             files={name: content}, stdout=report(name), status=status)
+    # Without "-auto" the same files get the settings in force.
+    name = "x." + extensions[0]
+    case("auto off %s .%s" % (group, extensions[0]), [name],
+         files={name: content}, stdout=AUTO_DEFAULT[group](name))
+    case("auto no-auto %s .%s" % (group, extensions[0]),
+         ["-auto", "-no-a", name], files={name: content},
+         stdout=AUTO_DEFAULT[group](name))
+
+# Names with no known extension get the settings in force: no dot, a dot
+# that begins the name, an extension after the known one, a folder's
+# extension, section 0 and a section with a digit after it.
+for name in ["tex", ".tex", "x.tex~", "x.tex.orig", "d.tex/x", "x.0",
+             "x.10", "x.3p1", "x.", "x.texx"]:
+    case("auto unknown " + name, ["-auto", name], files={name: "$("},
+         stdout=AUTO_DEFAULT["tex"](name))
+case("auto stdin gets settings in force", ["-auto"], stdin="$(",
+     stdout=AUTO_DEFAULT["tex"]("stdin"))
+case("auto stdin with a preset", ["-auto", "-Lisp"], stdin="<")
+
+# The extension's preset wins over a language option given before or
+# after "-auto", for that file only; the other files get the language in
+# force, and the preset does not outlast its file (quote pairing
+# included).
+case("auto extension over later preset", ["-auto", "-Lisp", "a.tex", "b"],
+     files={"a.tex": "$(", "b": "<"}, stdout=AUTO_PROBES["tex"][1]("a.tex"))
+case("auto extension over earlier preset", ["-TeX", "-auto", "a.el", "b"],
+     files={"a.el": "<$(", "b": "$("},
+     stdout=one_open("(", "a.el").replace(":1:1:1:", ":1:3:3:") +
+     AUTO_PROBES["tex"][1]("b"))
+case("auto preset holds for its file alone", ["-auto", "a.tex", "b"],
+     files={"a.tex": PROBE_PAIR, "b": PROBE_PAIR}, stdout=pair_off("b"))
+case("auto survives language options", ["-auto", "-TeX", "-no-TeX", "a.el"],
+     files={"a.el": "<"})
+case("auto off again for later files", ["-auto", "a.tex", "-no-auto", "b.tex"],
+     files={"a.tex": "$(", "b.tex": "$("},
+     stdout=AUTO_PROBES["tex"][1]("a.tex") + AUTO_DEFAULT["tex"]("b.tex"))
+
+# Switches given since the last language option keep their effect on the
+# files whose preset comes from the name; those that a language option
+# undid do not come back.
+case("auto keeps ignore", ["-auto", "-ignore", "(", "a.tex"],
+     files={"a.tex": "$("},
+     stdout="a.tex:1:2:2:1 unclosed delimiter at end of file\n"
+            "a.tex:1:1:1:.-1:unmatched delimiter $\n")
+case("auto keeps ignore given before it", ["-ignore", "$", "-auto", "a.tex"],
+     files={"a.tex": "$("}, stdout=AUTO_DEFAULT["tex"]("a.tex"))
+case("auto ignore undone by a preset", ["-ignore", "(", "-TeX", "-auto", "a.tex"],
+     files={"a.tex": "$("}, stdout=AUTO_PROBES["tex"][1]("a.tex"))
+case("auto ignore couples paired quotes", ["-auto", "-ignore", "'", "a.tex"],
+     files={"a.tex": "`"})
+case("auto ignore apostrophe alone without pairing",
+     ["-auto", "-ignore", "'", "a.el"], files={"a.el": "`"},
+     stdout=one_open("`", "a.el"))
+case("auto keeps quote-check", ["-auto", "-quote-check", "a.tex"],
+     files={"a.tex": PROBE_QUOTE}, stdout=quote_paired_underflow("a.tex"),
+     status=1)
+case("auto keeps the last of quote-check and no-quote-check",
+     ["-auto", "-quote-check", "-no-quote-check", "a.tex"],
+     files={"a.tex": PROBE_QUOTE})
+case("auto keeps page-reset", ["-auto", "-page-reset", "a.tex"],
+     files={"a.tex": PROBE_PAGE}, stdout=page_on("a.tex"), status=1)
+case("auto keeps no-page-reset", ["-page-reset", "-no-page-reset", "-auto", "a.tex"],
+     files={"a.tex": PROBE_PAGE})
+case("auto preset without page-reset", ["-auto", "a.tex"],
+     files={"a.tex": PROBE_PAGE})
+case("auto keeps no-nested", ["-auto", "-no-nested", "a.tex"],
+     files={"a.tex": PROBE_NEST})
+case("auto keeps paragraph-reset", ["-auto", "-paragraph-reset", "a.tex"],
+     files={"a.tex": PROBE_PARA}, stdout=para_on("a.tex"), status=1)
+case("auto switches hold for the next file too",
+     ["-auto", "-ignore", "(", "a.tex", "b"],
+     files={"a.tex": "(", "b": "("})
+
+# ---------------------------------------------------------------------------
+# "-summary": a totals line on the message stream at the end of the run.
+
+case("summary two files", ["-summary", "a", "b"], files={"a": ")", "b": "("},
+     stdout=close_paren_first("a") + one_open("(", "b"),
+     stderr="pairscan: 2 files checked, 1 with problems, 2 counted problems\n",
+     status=1)
+case("summary singular", ["-su", "-no-nested", "a"], files={"a": ")"},
+     stdout="a:1:1:1:delimiter stack underflow: expected `(' on stack\n",
+     stderr="pairscan: 1 file checked, 1 with problems, 1 counted problem\n",
+     status=1)
+case("summary stdin", ["-summary"], stdin="(",
+     stdout=one_open("(", "stdin"),
+     stderr="pairscan: 1 file checked, 0 with problems, 0 counted problems\n")
+case("summary missing file", ["-summary", "nothere"],
+     stderr=open_failure("nothere") + NO_SUCH_FILE +
+     "pairscan: 0 files checked, 0 with problems, 0 counted problems\n")
+case("summary after the last file", ["a", "-summary"], files={"a": ")"},
+     stdout=close_paren_first(),
+     stderr="pairscan: 1 file checked, 1 with problems, 2 counted problems\n",
+     status=1)
+case("summary turned off", ["-summary", "a", "-no-su"], files={"a": ")"},
+     stdout=close_paren_first(), status=1)
+case("summary not after help", ["-summary", "a", "-help"], files={"a": ")"},
+     stdout=close_paren_first(), stderr=help_text())
+case("summary into error file", ["-summary", "-e", "e", "a"], files={"a": "("},
+     stdout=one_open("("),
+     check_files={"e": "pairscan: 1 file checked, 0 with problems, 0 counted problems\n"})
+
+# ---------------------------------------------------------------------------
+# "-byte-columns": a tab takes one column.
+
+case("byte columns tab after a letter", ["-byte-columns", "a"],
+     files={"a": "x\t("},
+     stdout="a:1:3:3:1 unclosed delimiter at end of file\n"
+            "a:1:3:3:unmatched delimiter (\n")
+case("byte columns off", ["a"], files={"a": "x\t("},
+     stdout="a:1:9:3:1 unclosed delimiter at end of file\n"
+            "a:1:9:3:unmatched delimiter (\n")
+case("byte columns tabs that begin a line", ["-by", "a"],
+     files={"a": "\t\t(\n\tx)]"},
+     stdout="a:2:4:8:delimiter stack underflow: expected `[' on stack\n"
+            "a:2:4:8:delimiter stack underflow: expected `[' on stack\n",
+     status=1)
+case("byte columns tab at a multiple of 8", ["-by", "a"],
+     files={"a": "abcdefgh\t(]"},
+     stdout="a:1:11:11:delimiter stack underflow: expected `[' on stack\n"
+            "a:1:11:11:delimiter mismatch: saw `(' at 1:10:10:.-1: expected `['\n"
+            "a:1:10:10:.-1:unmatched delimiter (\n",
+     status=1)
+case("byte columns no-byte-columns", ["-by", "-no-by", "a"],
+     files={"a": "x\t("},
+     stdout="a:1:9:3:1 unclosed delimiter at end of file\n"
+            "a:1:9:3:unmatched delimiter (\n")
+case("byte columns survive presets", ["-byte-columns", "-TeX", "-no-TeX", "a"],
+     files={"a": "x\t("},
+     stdout="a:1:3:3:1 unclosed delimiter at end of file\n"
+            "a:1:3:3:unmatched delimiter (\n")
+# An at sign after nothing but tabs still starts a BibTeX entry; one after
+# a space does not.
+for args in [["-BibTeX"], ["-BibTeX", "-byte-columns"]]:
+    case("byte columns at sign after tabs " + " ".join(args), args + ["a"],
+         files={"a": "(\n\t\t@"},
+         stdout="a:1:1:1:.-4:unmatched delimiter `('\n"
+                "a:1:1:1:.-4:unmatched delimiter (\n",
+         status=1)
+case("byte columns at sign after a space", ["-BibTeX", "-byte-columns", "a"],
+     files={"a": "(\n\t @"},
+     stdout="a:2:3:5:1 unclosed delimiter at end of file\n"
+            "a:1:1:1:.-4:unmatched delimiter (\n")
+
+# ---------------------------------------------------------------------------
+# "-json": one JSON object per report line.
+
+
+def json_line(f, line, column, offset, distance, kind, counted, message,
+              opener=None):
+    text = ('{"file":%s,"line":%d,"column":%d,"offset":%d,"distance":%d,'
+            '"kind":"%s","counted":%s,"message":%s' %
+            (f, line, column, offset, distance, kind,
+             "true" if counted else "false", message))
+    if opener:
+        text += (',"opener":{"line":%d,"column":%d,"offset":%d,"distance":%d}'
+                 % opener)
+    return text + "}\n"
+
+
+case("json mismatch", ["-json", "t"], files={"t": "a{(b}"},
+     stdout=json_line('"t"', 1, 5, 5, 0, "mismatch", True,
+                      '"delimiter mismatch: saw `(\' at 1:3:3:.-2: expected `{\'"',
+                      (1, 3, 3, 2)) +
+     json_line('"t"', 1, 5, 5, 0, "unclosed", False,
+               '"1 unclosed delimiter at end of file"') +
+     json_line('"t"', 1, 3, 3, 2, "unmatched", False,
+               '"unmatched delimiter ("'),
+     status=1)
+case("json underflow, abbreviated", ["-j", "a"], files={"a": ")"},
+     stdout=2 * json_line('"a"', 1, 1, 1, 0, "underflow", True,
+                          '"delimiter stack underflow: expected `(\' on stack"'),
+     status=1)
+case("json left open", ["-BibTeX", "-json", "a"], files={"a": "(\n@"},
+     stdout=json_line('"a"', 1, 1, 1, 2, "left-open", True,
+                      '"unmatched delimiter `(\'"') +
+     json_line('"a"', 1, 1, 1, 2, "unmatched", False, '"unmatched delimiter ("'),
+     status=1)
+case("json math lines", ["-TeX", "-page-reset", "-json", "a"],
+     files={"a": "$x\n\n\f"},
+     stdout=json_line('"a"', 3, 0, 4, 0, "math-empty-line", False,
+                      '"empty line in inline math mode"') +
+     json_line('"a"', 3, 1, 5, 0, "math-page-break", False,
+               '"page break in inline math mode"') +
+     json_line('"a"', 3, 1, 5, 0, "unclosed", False,
+               '"1 unclosed delimiter at end of page"') +
+     json_line('"a"', 1, 1, 1, 4, "unmatched", False, '"unmatched delimiter $"'))
+case("json overflow", ["-json", "-no-nested", "a"], files={"a": "(" * 1024},
+     stdout=json_line('"a"', 1, 1024, 1024, 0, "overflow", True,
+                      '"delimiter stack overflows limit of 1023"') +
+     "".join(json_line('"a"', 1, k, k, 1024 - k, "unmatched", False,
+                       '"unmatched delimiter ("') for k in range(1, 1024)),
+     status=1)
+case("json pushback overflow", ["-json", "a"],
+     files={"a": "\n" + " " * 2048 + "x"},
+     stdout=json_line('"a"', 2, 1, 2, 0, "pushback-overflow", False,
+                      '"pushback buffer overflowed 2048-entry limit: future '
+                      'diagnostics may be unreliable for this file"'))
+case("json file name escaped",
+     ["-json", b'q"b\\\t\x01\xe9\xc3\xa9\xff.tex'],
+     files={b'q"b\\\t\x01\xe9\xc3\xa9\xff.tex'.decode("utf-8", "surrogateescape"): "("},
+     stdout=json_line('"q\\"b\\\\\\t\\u0001\\u00e9\u00e9\\u00ff.tex"', 1, 1, 1, 0,
+                      "unclosed", False, '"1 unclosed delimiter at end of file"') +
+     json_line('"q\\"b\\\\\\t\\u0001\\u00e9\u00e9\\u00ff.tex"', 1, 1, 1, 0,
+               "unmatched", False, '"unmatched delimiter ("'))
+case("json and text by file", ["a", "-json", "b", "-no-json", "c"],
+     files={"a": "(", "b": "(", "c": "("},
+     stdout=one_open("(", "a") +
+     json_line('"b"', 1, 1, 1, 0, "unclosed", False,
+               '"1 unclosed delimiter at end of file"') +
+     json_line('"b"', 1, 1, 1, 0, "unmatched", False, '"unmatched delimiter ("') +
+     one_open("(", "c"))
+case("json with byte columns", ["-json", "-byte-columns", "a"],
+     files={"a": "\t\t]"},
+     stdout=2 * json_line('"a"', 1, 3, 3, 0, "underflow", True,
+                          '"delimiter stack underflow: expected `[\' on stack"'),
+     status=1)
+case("json messages stay text", ["-json", "nothere", "a"], files={"a": ""},
+     stderr=open_failure("nothere") + NO_SUCH_FILE)
 
 # ---------------------------------------------------------------------------
 # A file named twice as an output stream. A stream that is moved first

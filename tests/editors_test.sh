@@ -3,7 +3,11 @@
 #  - Vim (ex mode): the errorformat lines of docs/editors.md read a report
 #    into the quickfix list with the right file, line, column and message;
 #  - VS Code (with node, when present): the two problem matchers of the
-#    tasks.json snippet split the report into errors and warnings.
+#    tasks.json snippet split the report into errors and warnings;
+#  - GitHub Actions: the jq (when present) and Python commands turn the
+#    JSON Lines report into the annotations the text report gives.
+# With a built binary, Vim's jumps on a tab-indented file land on the
+# delimiters with -byte-columns.
 # With a built binary (build/pairscan, or the path given as $2) its report
 # on small sample files is read into the quickfix list as well.
 #
@@ -155,6 +159,108 @@ else
     else
         echo "editors_test: no binary at $binary; skipping the live report"
     fi
+fi
+
+if [[ -n $vim_cmd && -x $binary && ${#formats[@]} -ge 1 ]]; then
+    # A tab-indented file: with -byte-columns every jump lands on the
+    # delimiter the line is about; without it some land elsewhere.
+    printf '%s\n' '(defun f (x)' '	(let ((y x))' '		(list y) [x' '	 	(car y)))' \
+        'x	(	a	)]' '		)' 'ab	 	}' '	"str	(' >tabs.el
+    # jumps REPORT OUT: the character under the cursor at each entry.
+    jumps()
+    {
+        quickfix "$1" "$1.qf" "${formats[0]}"
+        rm -f "$2"
+        "$vim_cmd" -u NONE -i NONE -N -es \
+            -c 'let &errorformat = readfile("efm.txt")[0]' \
+            -c "cfile $1" \
+            -c 'let out = []' \
+            -c 'for i in range(1, len(getqflist())) | execute "silent cc " . i | call add(out, col(".") . "|" . getline(".")[col(".") - 1] . "|" . getqflist()[i - 1].col . "|" . getqflist()[i - 1].text) | endfor' \
+            -c 'call writefile(out, "'"$2"'")' \
+            -c 'qa!' </dev/null >/dev/null 2>&1
+    }
+    # landed OUT: how many entries with a column land on a delimiter,
+    # the very one for an "unmatched delimiter" listing line.
+    landed()
+    {
+        local col char want text good=0 bad=0
+        while IFS='|' read -r col char want text; do
+            [[ $want == 0 ]] && continue
+            if [[ $text == "unmatched delimiter "? ]]; then
+                [[ $char == "${text: -1}" ]] && good=$((good + 1)) || bad=$((bad + 1))
+            elif [[ $char == [\(\)\[\]\{\}\<\>\'\`\"\$] && $col == "$want" ]]; then
+                good=$((good + 1))
+            else
+                bad=$((bad + 1))
+            fi
+        done <"$1"
+        echo "$good $bad"
+    }
+    "$binary" -auto -byte-columns tabs.el >tabs_bytes.txt 2>/dev/null
+    "$binary" -auto tabs.el >tabs_default.txt 2>/dev/null
+    jumps tabs_bytes.txt tabs_bytes.jumps
+    jumps tabs_default.txt tabs_default.jumps
+    read -r good bad < <(landed tabs_bytes.jumps)
+    read -r good_default bad_default < <(landed tabs_default.jumps)
+    if [[ $good -ge 6 && $bad -eq 0 ]]; then
+        pass "with -byte-columns Vim's %c lands on the delimiter ($good jumps on a tab-indented file)"
+    else
+        fail "with -byte-columns $bad of $((good + bad)) jumps miss the delimiter"
+        cat tabs_bytes.jumps
+    fi
+    if [[ $bad_default -gt 0 ]]; then
+        pass "without it $bad_default of $((good_default + bad_default)) jumps miss, as expected"
+    else
+        fail "the tab-indented file shows no difference without -byte-columns"
+    fi
+fi
+
+# GitHub Actions: the commands after "pairscan ... -json ... |" in the
+# workflow snippets.
+annotations_from_text()
+{
+    # The text report split by hand, counted lines as errors.
+    local label rest
+    sed -E 's/^(.*):([0-9]+):([0-9]+):[0-9]+:(\.-[0-9]+:)?(.*)$/\1|\2|\3|\5/' "$1" |
+        while IFS='|' read -r label line col message; do
+            local level=warning
+            [[ $message =~ ^(delimiter\ stack|delimiter\ mismatch|unmatched\ delimiter\ \`.\'$) ]] &&
+                level=error
+            label=${label//%/%25}
+            label=${label//:/%3A}
+            label=${label//,/%2C}
+            printf '::%s file=%s,line=%s,col=%s::%s\n' "$level" "$label" "$line" "$col" \
+                "${message//%/%25}"
+        done
+}
+if [[ -x $binary ]]; then
+    mkdir -p gha && cd gha || exit 2
+    printf '%s\n' 'We call $f$ ``convex'"''"' (see [3).' >paper.tex
+    printf '%s\n' '@article{k,' '  title = "Literate (programming",' '  year = 1984}' >refs.bib
+    printf '%s\n' '(defun g (x)' '	(car x)))' >'odd, name: 100%.el'
+    files=(paper.tex refs.bib 'odd, name: 100%.el')
+    "$binary" -auto -byte-columns "${files[@]}" >text.txt 2>/dev/null
+    "$binary" -auto -byte-columns -json "${files[@]}" >report.jsonl 2>/dev/null
+    annotations_from_text text.txt >want.txt
+    for tool in jq python3; do
+        command_line=$(grep -- '-json \$(git ls-files' "$doc" | grep "| $tool " | sed 's/^[^|]*| //')
+        if [[ -z $command_line ]]; then
+            fail "docs/editors.md has no $tool command for GitHub Actions"
+            continue
+        fi
+        if ! command -v "$tool" >/dev/null 2>&1; then
+            echo "editors_test: no $tool on this machine; skipping its GitHub Actions check"
+            continue
+        fi
+        bash -c "$command_line" <report.jsonl >got_$tool.txt 2>&1
+        if [[ -s want.txt ]] && diff want.txt got_$tool.txt >diff.txt; then
+            pass "the $tool command gives the annotations of the report ($(wc -l <want.txt) lines)"
+        else
+            fail "the $tool command's annotations differ"
+            cat diff.txt
+        fi
+    done
+    cd .. || exit 2
 fi
 
 # VS Code: apply the problem matchers of the snippet with node.

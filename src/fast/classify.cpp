@@ -36,6 +36,7 @@ void derive_byte_classes(const InputRules& rules, ByteClassTable& classes) {
   }
   classes.plain_after_escape = rules.plain_after_escape;
   classes.empty_lines_quiet = rules.empty_lines_quiet;
+  classes.tabs_take_one = rules.tabs_take_one;
 }
 
 namespace {
@@ -99,9 +100,16 @@ inline uint64_t settled_line_feeds(const RawBlock& raw, const RawBlock& followin
 // run_before: bit 0 set when a tab at the start of the block would begin a
 // line, after a line feed and tabs only. Returns the same for the next
 // block.
+// What the settings make of the blocks, as masks over their bits.
+struct BlockRules {
+  uint64_t quiet_feeds;  // all ones where empty lines are quiet
+  uint64_t tab_mask;     // all ones unless tabs take one column
+};
+
 inline uint64_t finish_block(const RawBlock& raw, const RawBlock& following, uint64_t valid,
-                             uint64_t quiet_feeds, uint64_t run_before, const ClassBits& bits,
+                             const BlockRules& rules, uint64_t run_before, const ClassBits& bits,
                              size_t word) {
+  const uint64_t tab_mask = rules.tab_mask;
   const uint64_t quiet_escapes = raw.escape & ~next_of(raw.special, following.special) &
                                  ~next_of(raw.breaks_escape, following.breaks_escape);
   const uint64_t special = raw.special & ~quiet_escapes & valid;
@@ -109,28 +117,30 @@ inline uint64_t finish_block(const RawBlock& raw, const RawBlock& following, uin
   // A line feed right before a settled one, where empty lines are quiet:
   // its blank-line detector consumes the empty line, and either way the
   // line after it is read as the buffer shows.
-  const uint64_t empty_lines = raw.line_feed & (settled_feeds >> 1) & quiet_feeds;
+  const uint64_t empty_lines = raw.line_feed & (settled_feeds >> 1) & rules.quiet_feeds;
   // The tabs that begin a line: each stands at a multiple of 8 and takes
   // no width. Adding the first tab of each run to the tabs clears the run.
-  const uint64_t first_tabs = raw.tab & (raw.line_feed << 1 | run_before);
-  const uint64_t line_start_tabs = raw.tab & ~(raw.tab + first_tabs);
+  const uint64_t tabs = raw.tab & tab_mask;
+  const uint64_t first_tabs = tabs & (raw.line_feed << 1 | run_before);
+  const uint64_t line_start_tabs = tabs & ~(tabs + first_tabs);
   const uint64_t run_after = (raw.line_feed | line_start_tabs) >> 63;
   bits.needs_look[word] = special & ~settled_feeds & ~empty_lines & ~line_start_tabs;
   bits.line_feeds[word] = raw.line_feed;
   // Where each line's columns count from: its line feed, or the last of
   // the tabs that begin it.
-  bits.line_origins[word] =
-      (raw.line_feed | line_start_tabs) & ~next_of(line_start_tabs, following.tab & run_after);
+  bits.line_origins[word] = (raw.line_feed | line_start_tabs) &
+                            ~next_of(line_start_tabs, following.tab & tab_mask & run_after);
   return run_after;
 }
 
 }  // namespace
 
 // Each kernel computes the raw blocks its own way and finishes each block
-// once the next one is known.
-#define PAIRSCAN_CLASSIFY_LOOP(load_block, tables)                                              \
+// once the next one is known; tab_mask is a constant, so that the default
+// loses nothing to the case where tabs take one column.
+#define PAIRSCAN_CLASSIFY_LOOP(load_block, tables, tab_mask)                                    \
   if (size == 0) return;                                                                        \
-  const uint64_t quiet_feeds = classes.empty_lines_quiet ? ~uint64_t{0} : 0;                    \
+  const BlockRules rules = {classes.empty_lines_quiet ? ~uint64_t{0} : 0, tab_mask};            \
   RawBlock current = limit_block(load_block(data, tables), valid_bits(0, size));                \
   uint64_t run_before = 0;                                                                      \
   for (size_t block = 0;; block += 64) {                                                        \
@@ -141,8 +151,8 @@ inline uint64_t finish_block(const RawBlock& raw, const RawBlock& following, uin
         : size - block >= 128                                                                   \
             ? load_block(data + block + 64, tables)                                             \
             : limit_block(load_block(data + block + 64, tables), valid_bits(block + 64, size)); \
-    const uint64_t run_after = finish_block(current, following, valid_bits(block, size),        \
-                                            quiet_feeds, run_before, bits, block / 64);         \
+    const uint64_t run_after = finish_block(current, following, valid_bits(block, size), rules, \
+                                            run_before, bits, block / 64);                      \
     if (last) break;                                                                            \
     run_before = run_after;                                                                     \
     current = following;                                                                        \
@@ -170,7 +180,11 @@ RawBlock scalar_block(const uint8_t* p, const ByteClassTable& classes) {
 
 void classify_scalar(const uint8_t* data, size_t size, const ByteClassTable& classes,
                      const ClassBits& bits) {
-  PAIRSCAN_CLASSIFY_LOOP(scalar_block, classes)
+  if (classes.tabs_take_one) {
+    PAIRSCAN_CLASSIFY_LOOP(scalar_block, classes, 0)
+  } else {
+    PAIRSCAN_CLASSIFY_LOOP(scalar_block, classes, ~uint64_t{0})
+  }
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -285,7 +299,11 @@ __attribute__((target("ssse3"))) void classify_ssse3(const uint8_t* data, size_t
   const Ssse3Tables tables = {load_16(kHighNibbleBits), load_16(classes.special.low_nibble),
                               load_16(classes.escapes.low_nibble),
                               load_16(classes.breaks_escape.low_nibble), classes.breaks_escape.any};
-  PAIRSCAN_CLASSIFY_LOOP(ssse3_block, tables)
+  if (classes.tabs_take_one) {
+    PAIRSCAN_CLASSIFY_LOOP(ssse3_block, tables, 0)
+  } else {
+    PAIRSCAN_CLASSIFY_LOOP(ssse3_block, tables, ~uint64_t{0})
+  }
 }
 
 __attribute__((target("avx2"))) void classify_avx2(const uint8_t* data, size_t size,
@@ -298,7 +316,11 @@ __attribute__((target("avx2"))) void classify_avx2(const uint8_t* data, size_t s
   const Avx2Tables tables = {load_32(kHighNibbleBits), load_32(classes.special.low_nibble),
                              load_32(classes.escapes.low_nibble),
                              load_32(classes.breaks_escape.low_nibble), classes.breaks_escape.any};
-  PAIRSCAN_CLASSIFY_LOOP(avx2_block, tables)
+  if (classes.tabs_take_one) {
+    PAIRSCAN_CLASSIFY_LOOP(avx2_block, tables, 0)
+  } else {
+    PAIRSCAN_CLASSIFY_LOOP(avx2_block, tables, ~uint64_t{0})
+  }
 }
 
 #endif

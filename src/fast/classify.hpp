@@ -39,6 +39,9 @@ struct ByteClassTable {
   // An empty line ends no unit and writes nothing, whatever the stacks
   // hold.
   bool empty_lines_quiet = false;
+  // A tab moves the column by one, like any other byte: it needs no look
+  // of its own, and the columns of every line count from its line feed.
+  bool tabs_take_one = false;
   // What each byte is to pair_brackets (a PairingRole); all kBreaks turns
   // the pairing off.
   std::array<uint8_t, 256> pairing{};
@@ -71,7 +74,7 @@ struct ClassBits {
   // Every line feed, so that lines can be counted without looking at them.
   uint64_t* line_feeds;
   // Where the columns of each line count from: its line feed, or the last
-  // of the tabs that begin it.
+  // of the tabs that begin it (unless tabs take one column).
   uint64_t* line_origins;
 };
 

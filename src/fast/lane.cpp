@@ -36,7 +36,7 @@ struct LanePosition {
   }
 
   // Pushes the byte at index i onto the top of stack, which has room.
-  void push(DelimiterStack& stack, size_t i, int16_t delimiter) const {
+  [[gnu::always_inline]] void push(DelimiterStack& stack, size_t i, int16_t delimiter) const {
     const auto index = static_cast<int64_t>(i);
     Position& entry = stack.entries[stack.count++];
     entry.offset = index - offset_origin;
@@ -114,12 +114,13 @@ bool lane_window(const Reader& reader, const ClassifiedBlock& block, Window& win
 // Where the lane stands with the double quotes that needs_look leaves out:
 // those before counted_to, counted_before of the buffer's, are on their
 // stack. From anchor on, the columns count from anchor_origin up to the
-// next line feed or tab.
+// next line feed or tab (unless tabs take one column).
 struct QuoteTally {
   size_t counted_to;
   uint32_t counted_before;
   size_t anchor;
   int64_t anchor_origin;
+  bool tabs_take_one;
 };
 
 // The number of bits of bits[] from index from up to to.
@@ -168,8 +169,8 @@ Position quote_position(const QuoteTally& tally, const Window& window, size_t k,
   }
   const uint8_t* const data = window.data;
   for (const uint8_t* tab = data + from;
-       (tab = static_cast<const uint8_t*>(
-            std::memchr(tab, '\t', static_cast<size_t>(data + k - tab)))) != nullptr;
+       !tally.tabs_take_one && (tab = static_cast<const uint8_t*>(std::memchr(
+                                    tab, '\t', static_cast<size_t>(data + k - tab)))) != nullptr;
        ++tab) {
     const auto j = static_cast<int64_t>(tab - data);
     origin = j - column_of_tab(j - 1 - origin);
@@ -426,7 +427,7 @@ struct LaneCursor {
     return window.quotes_before[k / 64] +
            static_cast<uint32_t>(__builtin_popcountll(window.quotes[k / 64] & below));
   };
-  QuoteTally tally{start, 0, start, lane.column_origin};
+  QuoteTally tally{start, 0, start, lane.column_origin, fast.classes().tabs_take_one};
   // Where the pairs were found, so were the double quotes to count.
   const bool quotes_counted = levels.pairs_found() && fast.classes().pairing['"'] == kCountedQuote;
   if (quotes_counted) tally.counted_before = quotes_before(start);
@@ -659,6 +660,19 @@ void FastLane::begin_input(Checker& checker) {
 }
 
 void FastLane::run(Checker& checker) {
+  // Where tabs take one column, the reader counts the tabs that begin the
+  // line after the lane's deliveries.
+  if (classes_.tabs_take_one) {
+    Reader& reader = checker.reader;
+    const Reader::Mark before = reader.mark();
+    run_lane_for_processor(checker);
+    reader.count_leading_tabs(before);
+  } else {
+    run_lane_for_processor(checker);
+  }
+}
+
+void FastLane::run_lane_for_processor(Checker& checker) {
 #if defined(__x86_64__) && !defined(__POPCNT__)
   if (table_.popcnt) {
     run_lane_with_popcnt(checker, *this);

@@ -49,6 +49,8 @@ class FastLane final : public FastPath {
   LaneTable& table() { return table_; }
 
  private:
+  void run_lane_for_processor(Checker& checker);
+
   ReadAheadSource& source_;
   ByteClassTable classes_;
   LaneTable table_;

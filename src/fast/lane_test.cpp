@@ -68,6 +68,29 @@ const std::vector<std::pair<const char*, std::function<void(Settings&)>>>& setti
          apply_lisp_preset(s);
          s.no_quote_check = false;
        }},
+      {"byte columns", [](Settings& s) { s.byte_columns = true; }},
+      {"TeX, byte columns, JSON",
+       [](Settings& s) {
+         apply_tex_preset(s);
+         s.byte_columns = true;
+         s.json = true;
+       }},
+      {"BibTeX, byte columns",
+       [](Settings& s) {
+         apply_bibtex_preset(s);
+         s.byte_columns = true;
+       }},
+      {"Lisp, byte columns, paragraphs",
+       [](Settings& s) {
+         apply_lisp_preset(s);
+         s.byte_columns = true;
+         s.paragraph_reset = true;
+       }},
+      {"BibTeX, JSON",
+       [](Settings& s) {
+         apply_bibtex_preset(s);
+         s.json = true;
+       }},
   };
   return table;
 }
@@ -120,6 +143,9 @@ TEST(FastLane, SameOutputAsPlainReading) {
       // and before what the lane stops at.
       std::string(61, 'x') +
           "\n\t\t\t(\n\t\t\n\t\t\t)\t\t\n\n\t\t\t'a\n\t\t\t\"b\n\t\t$\n\t\f\t\t\t\\x",
+      // At signs after tabs that begin a line, in the buffer and across
+      // reads, and after a tab that follows other characters.
+      "(\n\t@a{\n\t\t@b{(\n \t@c{\n\tx\t@d{\n" + std::string(70, '\t') + "@e{\"(\"}\n\t\\@f\n",
       // Formulas left open where a BibTeX entry or string ends, which lists
       // them: at at signs and closing double quotes the lane would take.
       "@a{k, t={$a}}\n@b{k, t={$x$}}\n@c{k, t=\"$y\" # \"z\"}\n@d{k, t=\"$$w\"}\n@e{k}\n",
