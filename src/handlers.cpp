@@ -31,12 +31,8 @@ bool in_tex_mode(const Checker& checker) { return checker.settings.mode == Mode:
 // unless pair_quotes makes "`" the opener and "'" the closer. On every step
 // that touches both, the nesting stack comes first.
 void on_apostrophe(Checker& checker) {
-  const int before = checker.reader.prev_char;
-  if (checker.settings.no_quote_check &&
-      apostrophe_in_word(before, ReaderLookahead{checker.reader}) == 1) {
-    return;
-  }
-  apostrophe_step(checker, checker.reader.position, before);
+  apostrophe_rule(checker, checker.reader.position, checker.reader.prev_char,
+                  ReaderLookahead{checker.reader});
 }
 
 void on_backquote(Checker& checker) {

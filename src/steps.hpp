@@ -7,6 +7,7 @@
 
 #include "char_class.hpp"
 #include "checker.hpp"
+#include "handlers.hpp"
 
 namespace pairscan {
 
@@ -14,14 +15,14 @@ namespace pairscan {
 // delivered but whose position it may not hold yet (the fast path works
 // ahead of it); a diagnostic moves the reader's position there first. Both
 // do nothing on the nesting stack while nested is off.
-inline void push_delimiter_at(Checker& checker, DelimiterStack& stack, const Position& at,
-                              int delimiter) {
+[[gnu::always_inline]] inline void push_delimiter_at(Checker& checker, DelimiterStack& stack,
+                                                     const Position& at, int delimiter) {
   if (&stack == &checker.stacks.nesting_stack && !checker.settings.nested) return;
   if (!push_position(stack, at, delimiter)) report_push_overflow(checker, at);
 }
 
-inline void pop_delimiter_at(Checker& checker, DelimiterStack& stack, const Position& at,
-                             int expected) {
+[[gnu::always_inline]] inline void pop_delimiter_at(Checker& checker, DelimiterStack& stack,
+                                                    const Position& at, int expected) {
   if (&stack == &checker.stacks.nesting_stack && !checker.settings.nested) return;
   const Position* top = pop_position(stack);
   if (top == nullptr || top->delimiter != expected) report_failed_pop(checker, at, top, expected);
@@ -29,7 +30,8 @@ inline void pop_delimiter_at(Checker& checker, DelimiterStack& stack, const Posi
 
 // unwind_nesting for the character at at, where the reader must stand for
 // the distances of what it reports.
-inline void unwind_nesting_at(Checker& checker, const Position& at, uint16_t depth) {
+[[gnu::always_inline]] inline void unwind_nesting_at(Checker& checker, const Position& at,
+                                                     uint16_t depth) {
   if (!nesting_to_unwind(checker.stacks, depth)) {
     checker.toggles = Toggles{};
     return;
@@ -45,7 +47,8 @@ inline void unwind_nesting_at(Checker& checker, const Position& at, uint16_t dep
 // unless pair_quotes makes "`" the opener and "'" the closer. On every step
 // that touches both, the nesting stack comes first. Each step is for the
 // character at at, with the character before it.
-inline void apostrophe_step(Checker& checker, const Position& at, int before) {
+[[gnu::always_inline]] inline void apostrophe_step(Checker& checker, const Position& at,
+                                                   int before) {
   const Settings& s = checker.settings;
   DelimiterStacks& stacks = checker.stacks;
   // The quote operator of Lisp.
@@ -64,7 +67,23 @@ inline void apostrophe_step(Checker& checker, const Position& at, int before) {
   }
 }
 
-inline void backquote_step(Checker& checker, const Position& at, int before) {
+// The whole apostrophe rule, its word tests through next (see
+// apostrophe_in_word) included; false, having done nothing, where next
+// cannot tell.
+template <typename Lookahead>
+[[gnu::always_inline]] inline bool apostrophe_rule(Checker& checker, const Position& at, int before,
+                                                   Lookahead&& next) {
+  if (checker.settings.no_quote_check) {
+    const int in_word = apostrophe_in_word(before, next);
+    if (in_word == kNotKnownHere) return false;
+    if (in_word == 1) return true;
+  }
+  apostrophe_step(checker, at, before);
+  return true;
+}
+
+[[gnu::always_inline]] inline void backquote_step(Checker& checker, const Position& at,
+                                                  int before) {
   DelimiterStacks& stacks = checker.stacks;
   if (checker.toggles.in_math) return;
   // TeX's inverted question and exclamation marks.
@@ -79,7 +98,7 @@ inline void backquote_step(Checker& checker, const Position& at, int before) {
   }
 }
 
-inline void double_quote_step(Checker& checker, const Position& at) {
+[[gnu::always_inline]] inline void double_quote_step(Checker& checker, const Position& at) {
   DelimiterStacks& stacks = checker.stacks;
   Toggles& toggles = checker.toggles;
   // A BibTeX string stands outside all braces or directly inside an
@@ -101,7 +120,7 @@ inline void double_quote_step(Checker& checker, const Position& at) {
   }
 }
 
-inline void at_sign_step(Checker& checker, const Position& at) {
+[[gnu::always_inline]] inline void at_sign_step(Checker& checker, const Position& at) {
   // In BibTeX an at sign in column 1 starts an entry: whatever the previous
   // entry left open on the nesting stack is reported and dropped there.
   // Tabs before it at the start of its line take no width; where tabs take

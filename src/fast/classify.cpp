@@ -74,7 +74,8 @@ inline uint64_t next_of(uint64_t block, uint64_t following) {
 }
 
 // The line feeds of raw whose line the two blocks show to be non-blank.
-inline uint64_t settled_line_feeds(const RawBlock& raw, const RawBlock& following) {
+[[gnu::always_inline]] inline uint64_t settled_line_feeds(const RawBlock& raw,
+                                                          const RawBlock& following) {
   // Whether the first byte of the following block leads, through blanks
   // only, to a line end, or to no byte at all within the block.
   const uint64_t first_not_blank = ~following.blank & (following.blank + 1);
@@ -106,9 +107,10 @@ struct BlockRules {
   uint64_t tab_mask;     // all ones unless tabs take one column
 };
 
-inline uint64_t finish_block(const RawBlock& raw, const RawBlock& following, uint64_t valid,
-                             const BlockRules& rules, uint64_t run_before, const ClassBits& bits,
-                             size_t word) {
+[[gnu::always_inline]] inline uint64_t finish_block(const RawBlock& raw, const RawBlock& following,
+                                                    uint64_t valid, const BlockRules& rules,
+                                                    uint64_t run_before, const ClassBits& bits,
+                                                    size_t word) {
   const uint64_t tab_mask = rules.tab_mask;
   const uint64_t quiet_escapes = raw.escape & ~next_of(raw.special, following.special) &
                                  ~next_of(raw.breaks_escape, following.breaks_escape);

@@ -514,21 +514,17 @@ struct LaneCursor {
       case LaneAction::kCloseAngle:
         break;
       case LaneAction::kApostrophe: {
-        const int before = i > start ? data[i - 1] : reader.cur_char;
-        if (checker.settings.no_quote_check) {
-          const auto next = [data, i, end](int k) {
-            const size_t at = i + static_cast<size_t>(k);
-            return at < end && data[at] != '\r' ? int{data[at]} : kNotKnownHere;
-          };
-          const int in_word = apostrophe_in_word(before, next);
-          if (in_word == kNotKnownHere) {
-            stop = i;
-            goto done;
-          }
-          if (in_word == 1) break;
-        }
+        // The buffer's look-ahead: what it holds, up to a carriage return.
+        const auto next = [data, i, end](int k) {
+          const size_t at = i + static_cast<size_t>(k);
+          return at < end && data[at] != '\r' ? int{data[at]} : kNotKnownHere;
+        };
         const uint16_t nesting_before = nesting.count;
-        apostrophe_step(checker, lane.at(i), before);
+        if (!apostrophe_rule(checker, lane.at(i), i > start ? data[i - 1] : reader.cur_char,
+                             next)) {
+          stop = i;
+          goto done;
+        }
         after_quote(i, nesting_before);
         break;
       }
@@ -613,8 +609,9 @@ struct LaneCursor {
           stop = i;
           goto done;
         }
-        if (next == '\\') {
-          // Pairs in a row are read again from the first.
+        if (next == c) {
+          // The second of a doubled escape escapes nothing; pairs in a row
+          // are read again from the first.
           if (i != escape_run_end) escape_run_start = i;
           escape_run_end = after + 1;
         }
