@@ -917,6 +917,11 @@ case("strict listings of paired quotes", ["-strict", "-TeX", "-summary", "a"],
             "a:1:1:1:.-2:unmatched delimiter `\n"
             "a:1:2:2:.-1:unmatched delimiter `\n",
      stderr=totals(1, 1, 2), status=1)
+# Without quote pairing, backquotes that close each other on their own
+# stack stay on the nesting stack: only the summary counts them, and it
+# does not fail the run.
+case("strict summary alone", ["-strict", "a"], files={"a": "``AS IS''\n"},
+     stdout="a:2:0:10:2 unclosed delimiters at end of file\n")
 # The math notes name no delimiter fault: a formula that spans an empty
 # line and closes after it passes.
 case("strict math note not counted", ["-strict", "-TeX", "a"],
