@@ -312,8 +312,8 @@ int run(Checker& checker, int word_count, const char* const* words) {
         // The null device holds its number, but it reads as the closed
         // descriptor it was.
         checker.on_read_failure(EBADF);
-        // Under strict that is counted as a read failure within a file is:
-        // a file checked, with a problem.
+        // Under strict it is a file checked, with the problem just
+        // counted, as a folder named as an input is.
         if (checker.settings.strict) {
           ++checker.files_checked;
           ++checker.files_with_problems;
