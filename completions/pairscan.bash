@@ -15,7 +15,8 @@ _pairscan_options=(
     -no-page-reset -no-paragraph-reset -no-quote-check -no-Scribe
     -no-TeX -no-TeXinfo -output-file -page-reset -paragraph-reset
     -quote-check -Scribe -TeX -TeXinfo -version -auto -no-auto -json
-    -no-json -byte-columns -no-byte-columns -summary -no-summary
+    -no-json -byte-columns -no-byte-columns -summary -no-summary -strict
+    -no-strict
 )
 
 # _pairscan_value_kind WORD: print "file" when WORD is -error-file or

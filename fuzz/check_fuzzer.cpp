@@ -15,9 +15,9 @@
 //   byte 3: below 128, the body is split at byte3/128 of its length into
 //           two inputs; from 128 up, the whole body is checked twice
 //   byte 4: bit 0 empty file label, bit 1 byte columns, bit 2 JSON, bit 3
-//           the body's bytes are read as places in the rule alphabet
-//           (every byte with a rule, the bytes the rules look at around
-//           one, and the bytes from 128 up)
+//           strict, bit 4 the body's bytes are read as places in the rule
+//           alphabet (every byte with a rule, the bytes the rules look at
+//           around one, and the bytes from 128 up)
 //   the rest: the body
 //
 // Besides agreement, each run checks that the second input of a checker
@@ -134,6 +134,7 @@ void apply_config(const Config& config, pairscan::Settings& s) {
   if (!ignore.empty()) pairscan::apply_ignore(s, ignore);
   s.byte_columns = (config.label_byte & 2) != 0;
   s.json = (config.label_byte & 4) != 0;
+  s.strict = (config.label_byte & 8) != 0;
 }
 
 // The rule alphabet, the rows' bytes and their context weighing more.
@@ -278,6 +279,15 @@ CharacterCount count_characters(std::string_view text) {
   return count;
 }
 
+int64_t count_occurrences(std::string_view text, std::string_view piece) {
+  int64_t count = 0;
+  for (size_t at = text.find(piece); at != std::string_view::npos;
+       at = text.find(piece, at + piece.size())) {
+    ++count;
+  }
+  return count;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -294,7 +304,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           ? std::string_view(reinterpret_cast<const char*>(data) + kPrefixSize, size - kPrefixSize)
           : std::string_view();
   static std::string mapped;
-  if (config.label_byte & 8) {
+  if (config.label_byte & 16) {
     const std::string& alphabet = rule_alphabet();
     mapped.assign(body.size(), ' ');
     for (size_t i = 0; i < body.size(); ++i) {
@@ -351,6 +361,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The counters only grow, and the end position counts every character.
   if (plain.errors[0] < 0 || plain.errors[1] < plain.errors[0])
     fail_number("error counts", "first input", plain.errors[0], "second input", plain.errors[1]);
+  // A JSON report marks exactly the lines that were counted. Strings are
+  // escaped, so the member's text appears nowhere else.
+  if ((config.label_byte & 4) != 0) {
+    for (int i = 0; i < 2; ++i) {
+      const int64_t marked = count_occurrences(plain.report[i], ",\"counted\":true,");
+      const int64_t counted = plain.errors[i] - (i == 0 ? 0 : plain.errors[0]);
+      if (marked != counted)
+        fail_number("lines marked counted and the error count", "report", marked, "checker",
+                    counted);
+    }
+  }
   for (int i = 0; i < 2; ++i) {
     const CharacterCount count = count_characters(inputs[i]);
     if (plain.end[i].offset != count.characters)

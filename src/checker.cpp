@@ -33,6 +33,9 @@ void Checker::write_system_error(int error_number) {
 void Checker::on_read_failure(int error_number) {
   write_message({"\n?? Ignoring read failure on input file [", input_name, "]\n"});
   write_system_error(error_number);
+  // What was read is checked all the same; under strict the input still
+  // fails the run.
+  if (settings.strict) ++error_count;
 }
 
 void Checker::on_pushback_overflow() { report_pushback_overflow(*this); }

@@ -45,10 +45,21 @@ bool is_an_output(const Checker& checker, int fd) {
          same_regular_file(input, checker.message_stream->fd());
 }
 
+// Under strict an input that is not read at all (it cannot be opened, or
+// it is an output) fails the run: it counts as a file checked, with one
+// counted problem.
+void count_input_not_read(Checker& checker) {
+  if (!checker.settings.strict) return;
+  ++checker.files_checked;
+  ++checker.files_with_problems;
+  ++checker.error_count;
+}
+
 void check_fd(Checker& checker, int fd) {
   if (is_an_output(checker, fd)) {
     checker.write_message(
         {"\n?? Ignoring input file that is also an output file [", checker.input_name, "]\n"});
+    count_input_not_read(checker);
     return;
   }
   checker.reader.attach_fd(fd);
@@ -61,6 +72,7 @@ void check_file(Checker& checker, const char* name) {
     const int error_number = errno;
     checker.write_message({"\n?? Ignoring open failure on input file [", name, "]\n"});
     checker.write_system_error(error_number);
+    count_input_not_read(checker);
     return;
   }
   set_input_name(checker, name);
@@ -229,6 +241,12 @@ int run(Checker& checker, int word_count, const char* const* words) {
         // The null device holds its number, but it reads as the closed
         // descriptor it was.
         checker.on_read_failure(EBADF);
+        // Under strict it is a file checked, with the problem just
+        // counted, as a folder named as an input is.
+        if (checker.settings.strict) {
+          ++checker.files_checked;
+          ++checker.files_with_problems;
+        }
       } else {
         check_fd(checker, STDIN_FILENO);
       }

@@ -49,6 +49,10 @@ int apostrophe_in_word(int before, Lookahead&& next) {
   return is_white(second) ? 1 : 0;
 }
 
+// Whether, in Lisp, an apostrophe after before is the quote operator,
+// which does nothing.
+inline bool lisp_quote_operator_after(int before) { return is_white(before) || before == '('; }
+
 // The blank-line detector's bound: it reads at most this many blanks after
 // a line feed, and gives them back with the character after them, which
 // the pushback must hold.

@@ -30,9 +30,10 @@ std::string_view kind_code(ReportKind kind) {
   return "";
 }
 
-bool counts_toward_status(ReportKind kind) {
+bool counts_toward_status(ReportKind kind, bool strict) {
   return kind == ReportKind::kOverflow || kind == ReportKind::kUnderflow ||
-         kind == ReportKind::kMismatch || kind == ReportKind::kLeftOpen;
+         kind == ReportKind::kMismatch || kind == ReportKind::kLeftOpen ||
+         (strict && kind == ReportKind::kUnmatched);
 }
 
 namespace {
@@ -135,7 +136,7 @@ void write_json_string(OutputStream& out, std::string_view text) {
   out.put('"');
 }
 
-void write_json_report(OutputStream& out, std::string_view label, ReportKind kind,
+void write_json_report(OutputStream& out, std::string_view label, ReportKind kind, bool counted,
                        std::string_view text, size_t location_length, const JsonLocation& where,
                        const JsonLocation* opener) {
   // The message follows the location text and its colon, up to the line
@@ -148,8 +149,7 @@ void write_json_report(OutputStream& out, std::string_view label, ReportKind kin
   write_location(out, where);
   out.write(",\"kind\":\"");
   out.write(kind_code(kind));
-  out.write(counts_toward_status(kind) ? "\",\"counted\":true,\"message\":"
-                                       : "\",\"counted\":false,\"message\":");
+  out.write(counted ? "\",\"counted\":true,\"message\":" : "\",\"counted\":false,\"message\":");
   write_json_string(out, message);
   if (opener != nullptr) {
     out.write(",\"opener\":{");

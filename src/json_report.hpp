@@ -26,7 +26,9 @@ enum class ReportKind : uint8_t {
 };
 
 std::string_view kind_code(ReportKind kind);
-bool counts_toward_status(ReportKind kind);
+// Whether a line of the kind adds to the error count; under strict the
+// openers listed at the end of a unit do too.
+bool counts_toward_status(ReportKind kind, bool strict);
 
 // Writes text as the characters of a JSON string, quotes included: the
 // bytes of valid UTF-8 as they are, the quote, the backslash and the
@@ -41,9 +43,11 @@ struct JsonLocation {
 
 // Writes the JSON object of the report line text (line feed included),
 // whose location text is location_length bytes long and is that of where;
-// opener is the one a mismatch names, or nullptr.
+// counted says whether it adds to the error count; opener is the one a
+// mismatch names, or nullptr.
 [[gnu::noinline]] void write_json_report(OutputStream& out, std::string_view label, ReportKind kind,
-                                         std::string_view text, size_t location_length,
-                                         const JsonLocation& where, const JsonLocation* opener);
+                                         bool counted, std::string_view text,
+                                         size_t location_length, const JsonLocation& where,
+                                         const JsonLocation* opener);
 
 }  // namespace pairscan

@@ -55,12 +55,14 @@ TEST(JsonReport, FieldsInOrderAndMessageAfterTheLocation) {
     const Position at{5, 5, 1, 0};
     const Position top{3, 3, 1, '('};
     const JsonLocation opener{top, 2};
-    write_json_report(out, "t", ReportKind::kMismatch,
+    write_json_report(out, "t", ReportKind::kMismatch, true,
                       "t:1:5:5:delimiter mismatch: saw `(' at 1:3:3:.-2: expected `{'\n", 7,
                       {at, 0}, &opener);
     const Position entry{3, 3, 1, '('};
-    write_json_report(out, "t", ReportKind::kUnmatched, "t:1:3:3:.-2:unmatched delimiter (\n", 11,
-                      {entry, 2}, nullptr);
+    write_json_report(out, "t", ReportKind::kUnmatched, false,
+                      "t:1:3:3:.-2:unmatched delimiter (\n", 11, {entry, 2}, nullptr);
+    write_json_report(out, "t", ReportKind::kUnmatched, true, "t:1:3:3:.-2:unmatched delimiter (\n",
+                      11, {entry, 2}, nullptr);
   }
   EXPECT_EQ(captured,
             R"({"file":"t","line":1,"column":5,"offset":5,"distance":0,"kind":"mismatch",)"
@@ -69,28 +71,36 @@ TEST(JsonReport, FieldsInOrderAndMessageAfterTheLocation) {
             "\n"
             R"({"file":"t","line":1,"column":3,"offset":3,"distance":2,"kind":"unmatched",)"
             R"("counted":false,"message":"unmatched delimiter ("})"
+            "\n"
+            R"({"file":"t","line":1,"column":3,"offset":3,"distance":2,"kind":"unmatched",)"
+            R"("counted":true,"message":"unmatched delimiter ("})"
             "\n");
 }
 
 TEST(JsonReport, KindCodesAreDistinctAndCountedAsTheStatusIs) {
+  // Under strict only the listing of an opener left open changes: the
+  // summary counts the listed openers again, the notes name no delimiter
+  // fault.
   const struct {
     ReportKind kind;
     std::string_view code;
     bool counted;
+    bool counted_when_strict;
   } rows[] = {
-      {ReportKind::kOverflow, "overflow", true},
-      {ReportKind::kUnderflow, "underflow", true},
-      {ReportKind::kMismatch, "mismatch", true},
-      {ReportKind::kLeftOpen, "left-open", true},
-      {ReportKind::kUnclosed, "unclosed", false},
-      {ReportKind::kUnmatched, "unmatched", false},
-      {ReportKind::kMathEmptyLine, "math-empty-line", false},
-      {ReportKind::kMathPageBreak, "math-page-break", false},
-      {ReportKind::kPushbackOverflow, "pushback-overflow", false},
+      {ReportKind::kOverflow, "overflow", true, true},
+      {ReportKind::kUnderflow, "underflow", true, true},
+      {ReportKind::kMismatch, "mismatch", true, true},
+      {ReportKind::kLeftOpen, "left-open", true, true},
+      {ReportKind::kUnclosed, "unclosed", false, false},
+      {ReportKind::kUnmatched, "unmatched", false, true},
+      {ReportKind::kMathEmptyLine, "math-empty-line", false, false},
+      {ReportKind::kMathPageBreak, "math-page-break", false, false},
+      {ReportKind::kPushbackOverflow, "pushback-overflow", false, false},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(kind_code(row.kind), row.code);
-    EXPECT_EQ(counts_toward_status(row.kind), row.counted) << row.code;
+    EXPECT_EQ(counts_toward_status(row.kind, false), row.counted) << row.code;
+    EXPECT_EQ(counts_toward_status(row.kind, true), row.counted_when_strict) << row.code;
   }
 }
 

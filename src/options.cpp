@@ -46,6 +46,8 @@ enum class Action {
   kNoByteColumns,
   kSummary,
   kNoSummary,
+  kStrict,
+  kNoStrict,
 };
 
 struct OptionRow {
@@ -59,7 +61,7 @@ struct OptionRow {
 // begins another's ("-TeX" and "-TeXinfo"), and those of the later rows
 // take no word that an earlier row takes ("-au" is "-author", "-by" is
 // the first word of "-byte-columns" that "-BibTeX" does not take).
-constexpr std::array<OptionRow, 36> option_table = {{
+constexpr std::array<OptionRow, 38> option_table = {{
     {"-author", 2, Action::kAuthor, false},
     {"-BibTeX", 2, Action::kBibTeX, false},
     {"-copyright", 2, Action::kCopyright, false},
@@ -96,6 +98,8 @@ constexpr std::array<OptionRow, 36> option_table = {{
     {"-no-byte-columns", 6, Action::kNoByteColumns, false},
     {"-summary", 3, Action::kSummary, false},
     {"-no-summary", 6, Action::kNoSummary, false},
+    {"-strict", 3, Action::kStrict, false},
+    {"-no-strict", 6, Action::kNoStrict, false},
 }};
 
 bool is_option_character(char c) { return c == '-' || c == '/'; }
@@ -198,6 +202,12 @@ OptionOutcome apply(Checker& checker, Action action, const char* value) {
       break;
     case Action::kNoSummary:
       checker.write_summary = false;
+      break;
+    case Action::kStrict:
+      s.strict = true;
+      break;
+    case Action::kNoStrict:
+      s.strict = false;
       break;
   }
   return OptionOutcome::kApplied;

@@ -95,6 +95,14 @@ TEST(FindOption, AbbreviationsCaseAndPrefixes) {
       {"-no-by", "-no-byte-columns"},
       {"-su", "-summary"},
       {"-no-su", "-no-summary"},
+      {"-st", "-strict"},
+      {"-STRICT", "-strict"},
+      {"/st", "-strict"},
+      {"-stricter", ""},
+      {"--st", ""},
+      {"--strict", "-strict"},
+      {"-no-st", "-no-strict"},
+      {"--no-strict", "-no-strict"},
       {"--json", "-json"},
       {"--js", ""},
   };
@@ -120,6 +128,8 @@ TEST(FindOption, LaterOptionsTakeNoWordOfTheFirst28) {
       {"-no-byte-columns", 6, "-no-BibTeX"},
       {"-summary", 3, "-Scribe"},
       {"-no-summary", 6, "-no-Scribe"},
+      {"-strict", 3, "-Scribe"},
+      {"-no-strict", 6, "-no-Scribe"},
   };
   for (const auto& row : rows) {
     for (size_t length = 2; length <= row.text.size(); ++length) {
@@ -276,6 +286,21 @@ TEST(Presets, WhatSurvivesAndWhatIsReset) {
   EXPECT_TRUE(texinfo.ignore_backslash);
   EXPECT_FALSE(texinfo.ignore_at);
   EXPECT_EQ(texinfo.mode, Mode::kTeXinfo);
+}
+
+TEST(Presets, StrictSurvivesEveryPresetAndItsNoForm) {
+  for (const PresetFunction preset :
+       {apply_bibtex_preset, apply_lisp_preset, apply_nroff_preset, apply_scribe_preset,
+        apply_tex_preset, apply_texinfo_preset, reset_settings}) {
+    for (const bool strict : {false, true}) {
+      Settings s;
+      s.strict = strict;
+      preset(s);
+      EXPECT_EQ(s.strict, strict);
+      apply_preset_keeping_switches(s, preset);
+      EXPECT_EQ(s.strict, strict);
+    }
+  }
 }
 
 }  // namespace

@@ -45,6 +45,9 @@ struct Settings {
   bool auto_language = false;  // a file name's extension chooses its preset
   bool json = false;           // report lines as JSON objects
   bool byte_columns = false;   // a tab takes one column, as in editors
+  // Every opener listed at the end of a unit, and every input that cannot
+  // be opened or read, counts toward the exit status.
+  bool strict = false;
 
   // What the switches that reset_settings undoes have set since it last
   // ran, so that a preset chosen from a file name can keep them.

@@ -110,6 +110,7 @@ template <typename Build>
   std::array<char, kLineRoom> line;
   const char* const end = build(line.data());
   write_json_report(*checker.report_stream, checker.file_label, kind,
+                    counts_toward_status(kind, checker.settings.strict),
                     {line.data(), static_cast<size_t>(end - line.data())}, location_length,
                     {where, checker.reader.position.offset - where.offset}, nullptr);
 }
@@ -133,7 +134,7 @@ void write_report_line(Checker& checker, ReportKind kind, const Position& where,
   const char* const end = build_counted_line(kind, expected, at, top, checker.current_location,
                                              checker.input_serial, checker.file_label, line.data());
   const JsonLocation opener{top, at.offset - top.offset};
-  write_json_report(*checker.report_stream, checker.file_label, report_kind(kind),
+  write_json_report(*checker.report_stream, checker.file_label, report_kind(kind), true,
                     {line.data(), static_cast<size_t>(end - line.data())},
                     checker.current_location.length, {at, 0},
                     kind == CountedKind::kMismatch ? &opener : nullptr);
@@ -337,6 +338,9 @@ void report_unmatched(Checker& checker, const DelimiterStack& stack, std::string
                         *p++ = '\n';
                         return p;
                       });
+  }
+  if (counts_toward_status(ReportKind::kUnmatched, checker.settings.strict)) {
+    checker.error_count += stack.count;
   }
 }
 

@@ -52,7 +52,7 @@ namespace pairscan {
   const Settings& s = checker.settings;
   DelimiterStacks& stacks = checker.stacks;
   // The quote operator of Lisp.
-  if (s.mode == Mode::kLisp && (is_white(before) || before == '(')) return;
+  if (s.mode == Mode::kLisp && lisp_quote_operator_after(before)) return;
   // A prime in a formula.
   if (checker.toggles.in_math) return;
   if (s.pair_quotes) {

@@ -145,6 +145,9 @@ expect_contains '"-" offers all options' -author -version '-?' -TeXinfo -no-quot
 expect_exactly '"-" offers the options of the bash list' "${_pairscan_options[@]}" -- -
 expect_exactly '"-no-b" offers -no-BibTeX and -no-byte-columns' -no-BibTeX -no-byte-columns -- -no-b
 expect_exactly '"-au" offers -author and -auto' -author -auto -- -au
+expect_exactly '"-st" offers -strict' -strict -- -st
+expect_exactly '"-S" offers -Scribe, -strict and -summary' -Scribe -strict -summary -- -S
+expect_exactly '"-no-st" offers -no-strict' -no-strict -- -no-st
 expect_exactly 'after -output-file: files of the current folder' \
     chapters notes.txt paper.tex refs.bib -- -output-file ''
 expect_exactly 'after -output-file: file names by prefix' paper.tex -- -output-file pa
@@ -158,12 +161,12 @@ expect_exactly 'plain word: file names' paper.tex -- -TeX pa
 expect_exactly 'after a file, options again' -BibTeX -- -TeX paper.tex -Bib
 
 if [[ $shell == bash ]]; then
-    if [[ ${#_pairscan_options[@]} -eq 36 ]]; then
+    if [[ ${#_pairscan_options[@]} -eq 38 ]]; then
         passed=$((passed + 1))
-        echo "ok: the option list has 36 names"
+        echo "ok: the option list has 38 names"
     else
         failed=$((failed + 1))
-        echo "FAIL: the option list has ${#_pairscan_options[@]} names, not 36"
+        echo "FAIL: the option list has ${#_pairscan_options[@]} names, not 38"
     fi
     expect_exactly '"--out" offers --output-file' --output-file -- --out
     expect_exactly '"--he" (not a full name) still offers --help' --help -- --he

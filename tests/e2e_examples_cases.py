@@ -9,6 +9,8 @@ under the same relative name, examples/NAME, so that the file label in the
 report is the one in the .expected file. The exit status is derived from
 the expected report: 1 when it holds a counted line (stack overflow,
 underflow, mismatch, or an unmatched delimiter named in quotes), else 0.
+Each example is checked again with -strict, where a listed opener is a
+counted line too.
 """
 import os
 import re
@@ -42,16 +44,22 @@ def read(name):
         return f.read()
 
 
-def example_case(preset, name):
+# Under -strict the listings count as well.
+LISTED = re.compile(rb"^[^\n]*:unmatched delimiter [^\n]*$", re.MULTILINE)
+
+
+def example_case(preset, name, strict=False):
     report = read(name + ".expected")
+    counted = COUNTED.search(report) or (strict and LISTED.search(report))
     return {
-        "name": "ex-" + name,
-        "args": [preset, "examples/" + name],
+        "name": ("ex-strict-" if strict else "ex-") + name,
+        "args": (["-strict"] if strict else []) + [preset, "examples/" + name],
         "files": {"examples/" + name: read(name)},
         "stdout": report,
         "stderr": b"",
-        "status": 1 if COUNTED.search(report) else 0,
+        "status": 1 if counted else 0,
     }
 
 
-CASES = [example_case(preset, name) for preset, name in EXAMPLE_FILES]
+CASES = [example_case(preset, name, strict)
+         for preset, name in EXAMPLE_FILES for strict in (False, True)]

@@ -861,6 +861,223 @@ case("json messages stay text", ["-json", "nothere", "a"], files={"a": ""},
      stderr=open_failure("nothere") + NO_SUCH_FILE)
 
 # ---------------------------------------------------------------------------
+# "-strict": every opener listed at the end of a unit counts, one for each
+# listing line (the summary line before them does not count), and so does
+# every input that cannot be opened or read.
+
+FORGOTTEN_BRACE = "\\emph{view mode\n"
+FORGOTTEN_BRACE_REPORT = ("a.tex:2:0:16:1 unclosed delimiter at end of file\n"
+                          "a.tex:1:6:6:.-10:unmatched delimiter {\n")
+
+
+def totals(files, problems, counted):
+    return "pairscan: %d file%s checked, %d with problems, %d counted problem%s\n" % (
+        files, "" if files == 1 else "s", problems, counted, "" if counted == 1 else "s")
+
+
+case("strict off: a forgotten brace passes", ["-TeX", "a.tex"],
+     files={"a.tex": FORGOTTEN_BRACE}, stdout=FORGOTTEN_BRACE_REPORT)
+for word in ["-strict", "-st", "-str", "-STRICT", "/st", "--strict", "--STRICT"]:
+    case("strict forgotten brace " + word, [word, "-TeX", "a.tex"],
+         files={"a.tex": FORGOTTEN_BRACE}, stdout=FORGOTTEN_BRACE_REPORT, status=1)
+for word in ["-no-strict", "-no-st", "-NO-STR", "--no-strict"]:
+    case("strict undone by " + word, ["-strict", word, "-TeX", "a.tex"],
+         files={"a.tex": FORGOTTEN_BRACE}, stdout=FORGOTTEN_BRACE_REPORT)
+# "-s" stays "-Scribe" and "-su" "-summary".
+for word in ["--st", "-stricter", "-no-stricter", "--no-st"]:
+    case("strict unrecognized " + word, [word, "a"], files={"a": "("},
+         stderr=unrecognized(word), status=1)
+case("strict -s is still scribe", ["-st", "-s", "a"], files={"a": "@("})
+case("strict -su is still summary", ["-st", "-su", "a"], files={"a": ""},
+     stderr=totals(1, 0, 0))
+case("strict a balanced file passes", ["-strict", "a"], files={"a": "(a [b] {c})\n"})
+
+# Each listed opener counts once; the summary line does not. Without the
+# nesting check there is no summary line, and the count is the same.
+case("strict counts each listed opener", ["-strict", "-summary", "a"],
+     files={"a": "(["},
+     stdout="a:1:2:2:2 unclosed delimiters at end of file\n"
+            "a:1:1:1:.-1:unmatched delimiter (\n"
+            "a:1:2:2:unmatched delimiter [\n",
+     stderr=totals(1, 1, 2), status=1)
+case("strict counts listings without nesting", ["-strict", "-no-nested", "-summary", "a"],
+     files={"a": "(["},
+     stdout="a:1:1:1:.-1:unmatched delimiter (\n"
+            "a:1:2:2:unmatched delimiter [\n",
+     stderr=totals(1, 1, 2), status=1)
+case("strict adds listings to counted lines", ["-strict", "-summary", "a"],
+     files={"a": ")("},
+     stdout=close_paren_first() +
+     "a:1:2:2:1 unclosed delimiter at end of file\n"
+     "a:1:2:2:unmatched delimiter (\n",
+     stderr=totals(1, 1, 3), status=1)
+case("strict listings of paired quotes", ["-strict", "-TeX", "-summary", "a"],
+     files={"a": "``x"},
+     stdout="a:1:3:3:2 unclosed delimiters at end of file\n"
+            "a:1:1:1:.-2:unmatched delimiter `\n"
+            "a:1:2:2:.-1:unmatched delimiter `\n",
+     stderr=totals(1, 1, 2), status=1)
+# Without quote pairing, backquotes that close each other on their own
+# stack stay on the nesting stack: only the summary counts them, and it
+# does not fail the run.
+case("strict summary alone", ["-strict", "a"], files={"a": "``AS IS''\n"},
+     stdout="a:2:0:10:2 unclosed delimiters at end of file\n")
+# The math notes name no delimiter fault: a formula that spans an empty
+# line and closes after it passes.
+case("strict math note not counted", ["-strict", "-TeX", "a"],
+     files={"a": "$x\n\ny$"}, stdout="a:3:0:4:empty line in inline math mode\n")
+case("strict math note and listing", ["-strict", "-TeX", "-summary", "a"],
+     files={"a": "$x\n\n"},
+     stdout="a:3:0:4:empty line in inline math mode\n"
+            "a:3:0:4:1 unclosed delimiter at end of file\n"
+            "a:1:1:1:.-3:unmatched delimiter $\n",
+     stderr=totals(1, 1, 1), status=1)
+
+# Only the inputs named after it; the last of "-strict" and "-no-strict"
+# before an input decides.
+case("strict not for earlier inputs", ["a", "-strict", "b"],
+     files={"a": "(", "b": ""}, stdout=one_open("(", "a"))
+case("strict for later inputs", ["a", "-strict", "b"],
+     files={"a": "", "b": "("}, stdout=one_open("(", "b"), status=1)
+case("strict off again", ["-strict", "a", "-no-strict", "b"],
+     files={"a": "", "b": "("}, stdout=one_open("(", "b"))
+case("strict missing file before it", ["nothere", "-strict", "a"],
+     files={"a": ""}, stderr=open_failure("nothere") + NO_SUCH_FILE)
+
+# Units inside a file: every page and paragraph lists its own openers.
+case("strict paragraph units", ["-strict", "-paragraph-reset", "-summary", "a"],
+     files={"a": "(\n\n("},
+     stdout="a:3:0:3:1 unclosed delimiter at end of paragraph\n"
+            "a:1:1:1:.-2:unmatched delimiter (\n"
+            "a:3:1:4:1 unclosed delimiter at end of file\n"
+            "a:3:1:4:unmatched delimiter (\n",
+     stderr=totals(1, 1, 2), status=1)
+case("strict off paragraph units", ["-paragraph-reset", "-summary", "a"],
+     files={"a": "(\n\n("},
+     stdout="a:3:0:3:1 unclosed delimiter at end of paragraph\n"
+            "a:1:1:1:.-2:unmatched delimiter (\n"
+            "a:3:1:4:1 unclosed delimiter at end of file\n"
+            "a:3:1:4:unmatched delimiter (\n",
+     stderr=totals(1, 0, 0))
+case("strict paragraph reset closer after it", ["-strict", "-par", "-summary", "a"],
+     files={"a": PROBE_PARA}, stdout=para_on(), stderr=totals(1, 1, 3), status=1)
+case("strict page units", ["-strict", "-page-reset", "-summary", "a"],
+     files={"a": "(\f("},
+     stdout="a:1:2:2:1 unclosed delimiter at end of page\n"
+            "a:1:1:1:.-1:unmatched delimiter (\n"
+            "a:1:3:3:1 unclosed delimiter at end of file\n"
+            "a:1:3:3:unmatched delimiter (\n",
+     stderr=totals(1, 1, 2), status=1)
+case("strict page reset closer after it", ["-strict", "-pag", "-summary", "a"],
+     files={"a": PROBE_PAGE}, stdout=page_on(), stderr=totals(1, 1, 3), status=1)
+case("strict page break in math", ["-strict", "-TeX", "-page-reset", "-summary", "a"],
+     files={"a": "$x\f"},
+     stdout="a:1:3:3:page break in inline math mode\n"
+            "a:1:3:3:1 unclosed delimiter at end of page\n"
+            "a:1:1:1:.-2:unmatched delimiter $\n",
+     stderr=totals(1, 1, 1), status=1)
+# In BibTeX the formulas open where an entry starts are listed there.
+case("strict bibtex formula at an entry", ["-strict", "-BibTeX", "-no-nested", "-summary", "a"],
+     files={"a": "$x\n@"},
+     stdout="a:1:1:1:.-3:unmatched delimiter $\n",
+     stderr=totals(1, 1, 1), status=1)
+
+# Inputs that are not read, or not read to their end.
+case("strict missing file", ["-strict", "nothere"],
+     stderr=open_failure("nothere") + NO_SUCH_FILE, status=1)
+case("strict missing file among good ones", ["-strict", "-summary", "a", "nothere", "b"],
+     files={"a": "()", "b": "[]"},
+     stderr=open_failure("nothere") + NO_SUCH_FILE + totals(3, 1, 1), status=1)
+case("strict off missing file", ["-summary", "nothere"],
+     stderr=open_failure("nothere") + NO_SUCH_FILE + totals(0, 0, 0))
+case("strict empty file name", ["-strict", ""],
+     stderr=open_failure("") + NO_SUCH_FILE, status=1)
+case("strict read failure", ["-strict", "-summary", "d"], files={"d": None},
+     stderr=read_failure("d") + IS_A_DIRECTORY + totals(1, 1, 1), status=1)
+case("strict off read failure", ["-summary", "d"], files={"d": None},
+     stderr=read_failure("d") + IS_A_DIRECTORY + totals(1, 0, 0))
+case("strict skipped output file", ["-strict", "-summary", "-o", "r", "r"],
+     stderr="\n?? Ignoring input file that is also an output file [r]\n" + totals(1, 1, 1),
+     status=1, check_files={"r": ""})
+case("strict off skipped output file", ["-summary", "-o", "r", "r"],
+     stderr="\n?? Ignoring input file that is also an output file [r]\n" + totals(0, 0, 0),
+     check_files={"r": ""})
+case("strict skipped error file", ["-strict", "-e", "e", "e"],
+     status=1,
+     check_files={"e": "\n?? Ignoring input file that is also an output file [e]\n"})
+
+# "-json": the listings are marked counted; the summary line is not.
+case("strict json", ["-strict", "-json", "a"], files={"a": "a{(b}"},
+     stdout=json_line('"a"', 1, 5, 5, 0, "mismatch", True,
+                      '"delimiter mismatch: saw `(\' at 1:3:3:.-2: expected `{\'"',
+                      (1, 3, 3, 2)) +
+     json_line('"a"', 1, 5, 5, 0, "unclosed", False,
+               '"1 unclosed delimiter at end of file"') +
+     json_line('"a"', 1, 3, 3, 2, "unmatched", True, '"unmatched delimiter ("'),
+     status=1)
+case("strict json left open and listed", ["-strict", "-BibTeX", "-json", "-summary", "a"],
+     files={"a": "(\n@"},
+     stdout=json_line('"a"', 1, 1, 1, 2, "left-open", True,
+                      '"unmatched delimiter `(\'"') +
+     json_line('"a"', 1, 1, 1, 2, "unmatched", True, '"unmatched delimiter ("'),
+     stderr=totals(1, 1, 2), status=1)
+case("strict json math notes", ["-strict", "-TeX", "-page-reset", "-json", "a"],
+     files={"a": "$x\n\n\f"},
+     stdout=json_line('"a"', 3, 0, 4, 0, "math-empty-line", False,
+                      '"empty line in inline math mode"') +
+     json_line('"a"', 3, 1, 5, 0, "math-page-break", False,
+               '"page break in inline math mode"') +
+     json_line('"a"', 3, 1, 5, 0, "unclosed", False,
+               '"1 unclosed delimiter at end of page"') +
+     json_line('"a"', 1, 1, 1, 4, "unmatched", True, '"unmatched delimiter $"'),
+     status=1)
+case("strict json by file", ["-json", "a", "-strict", "b"],
+     files={"a": "(", "b": "("},
+     stdout=json_line('"a"', 1, 1, 1, 0, "unclosed", False,
+                      '"1 unclosed delimiter at end of file"') +
+     json_line('"a"', 1, 1, 1, 0, "unmatched", False, '"unmatched delimiter ("') +
+     json_line('"b"', 1, 1, 1, 0, "unclosed", False,
+               '"1 unclosed delimiter at end of file"') +
+     json_line('"b"', 1, 1, 1, 0, "unmatched", True, '"unmatched delimiter ("'),
+     status=1)
+case("strict json missing file", ["-strict", "-json", "nothere"],
+     stderr=open_failure("nothere") + NO_SUCH_FILE, status=1)
+
+# Presets and their "-no-" forms leave it as it is, and so does the preset
+# that "-auto" chooses for a file.
+for preset in ["-TeX", "-BibTeX", "-Lisp", "-Nroff", "-Scribe", "-TeXinfo"]:
+    case("strict survives " + preset, ["-strict", preset, "a"], files={"a": "["},
+         stdout=one_open("["), status=1)
+    no_form = "-no-" + preset[1:]
+    case("strict survives " + no_form, ["-strict", preset, no_form, "a"],
+         files={"a": "("}, stdout=one_open("("), status=1)
+    case("strict off survives " + preset, ["-strict", "-no-strict", preset, "a"],
+         files={"a": "["}, stdout=one_open("["))
+case("strict auto forgotten brace", ["-strict", "-auto", "a.tex"],
+     files={"a.tex": FORGOTTEN_BRACE}, stdout=FORGOTTEN_BRACE_REPORT, status=1)
+case("strict after auto", ["-auto", "-strict", "-TeX", "-no-TeX", "a.tex"],
+     files={"a.tex": FORGOTTEN_BRACE}, stdout=FORGOTTEN_BRACE_REPORT, status=1)
+case("strict auto each file", ["-strict", "-auto", "-summary", "a.el", "b.tex", "c"],
+     files={"a.el": "(<", "b.tex": "$", "c": "["},
+     stdout="a.el:1:2:2:1 unclosed delimiter at end of file\n"
+            "a.el:1:1:1:.-1:unmatched delimiter (\n"
+            "b.tex:1:1:1:1 unclosed delimiter at end of file\n"
+            "b.tex:1:1:1:unmatched delimiter $\n" +
+     one_open("[", "c"),
+     stderr=totals(3, 3, 3), status=1)
+case("strict auto off", ["-auto", "-summary", "a.el", "b.tex"],
+     files={"a.el": "(<", "b.tex": "$"},
+     stdout="a.el:1:2:2:1 unclosed delimiter at end of file\n"
+            "a.el:1:1:1:.-1:unmatched delimiter (\n"
+            "b.tex:1:1:1:1 unclosed delimiter at end of file\n"
+            "b.tex:1:1:1:unmatched delimiter $\n",
+     stderr=totals(2, 0, 0))
+case("strict auto missing file", ["-auto", "-strict", "x.tex"],
+     stderr=open_failure("x.tex") + NO_SUCH_FILE, status=1)
+case("strict off after auto file", ["-strict", "-auto", "a.tex", "-no-strict", "b.tex"],
+     files={"a.tex": "", "b.tex": "{"}, stdout=one_open("{", "b.tex"))
+
+# ---------------------------------------------------------------------------
 # A file named twice as an output stream. A stream that is moved first
 # writes out what it holds; opening a file anew empties it once, whatever
 # came before; and the report and the messages named onto one file (by any

@@ -163,6 +163,12 @@ CASES += [
      "args": [], "stderr": "\n?? Ignoring read failure on input file [stdin]\n"
                            "perror() says: Bad file descriptor\n",
      "status": 0},
+    {"name": "rb-stdin-closed-read-as-failure-strict", "closed_fds": [0],
+     "args": ["-strict", "-summary"],
+     "stderr": "\n?? Ignoring read failure on input file [stdin]\n"
+               "perror() says: Bad file descriptor\n"
+               "pairscan: 1 file checked, 1 with problems, 1 counted problem\n",
+     "status": 1},
     {"name": "rb-all-three-closed", "closed_fds": [0, 1, 2],
      "args": ["-output-file", "r", "t"], "files": {"t": MIXED},
      "check_files": {"r": MIXED_REPORT}, "status": 1},

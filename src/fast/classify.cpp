@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "char_class.hpp"
+#include "handlers.hpp"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -436,7 +436,7 @@ namespace {
         if (at > 0 && !classes.escapes.has[data[at - 1]]) quotes |= uint64_t{1} << (at % 64);
         continue;
       }
-      if (role == kQuoteOperator && at > 0 && (is_white(data[at - 1]) || data[at - 1] == '(')) {
+      if (role == kQuoteOperator && at > 0 && lisp_quote_operator_after(data[at - 1])) {
         // It does nothing, whatever the stacks hold: no level looks at it.
         leaving_from[0] |= uint64_t{1} << (at % 64);
         continue;
