@@ -151,6 +151,10 @@ ReadAhead::Request ReadAheadSource::request_for(ClassifiedBlock& block) const {
 void ReadAheadSource::note_direct_read(Clock::time_point from, ssize_t got) {
   // Smaller reads say more about the system call than about the bytes.
   if (got < static_cast<ssize_t>(kReadAheadFrom)) return;
+  if (!first_large_read_made_) {
+    first_large_read_made_ = true;
+    return;
+  }
   const Clock::duration block_cost = (Clock::now() - from) * Clock::rep{kBlockSize} / got;
   direct_block_cost_ = direct_block_cost_ == Clock::duration::zero()
                            ? block_cost
@@ -205,11 +209,12 @@ BlockSource::Block ReadAheadSource::next_block() {
   }
   if (fd_ >= 0) note_direct_read(from, block.got);
   // A large read from a file or pipe suggests a large input: while this
-  // block is checked, the next ones are read ahead into the others.
+  // block is checked, the next ones are read ahead into the others, once
+  // what reading here costs is known.
   if (direct_reads_left_ != 0) --direct_reads_left_;
   if (block.got > 0 && fd_ >= 0 && classes_ != nullptr &&
       static_cast<size_t>(block.got) >= kReadAheadFrom && direct_reads_left_ == 0 &&
-      read_ahead_.start()) {
+      direct_block_cost_ != Clock::duration::zero() && read_ahead_.start()) {
     read_ahead_.restart();
     ahead_ = std::min(read_ahead_.workers(), kBlocks - 1);
     judged_from_now();

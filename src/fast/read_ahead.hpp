@@ -168,9 +168,12 @@ class ReadAheadSource final : public BlockSource {
   size_t block_index_ = 0;
   size_t ahead_ = 0;  // reads kept in flight while reading ahead
   // What the checker takes to read and classify a whole block itself, a
-  // running estimate over the large blocks it reads; and what it would
-  // take for bytes bytes.
+  // running estimate over the large blocks it reads (zero until the
+  // first); and what it would take for bytes bytes. The first large read
+  // of a run fills memory that was never used and takes about twice as
+  // long as those after it: it is not timed.
   Clock::duration direct_block_cost_{};
+  bool first_large_read_made_ = false;
   Clock::duration direct_cost(size_t bytes) const {
     return direct_block_cost_ * static_cast<Clock::rep>(bytes) / Clock::rep{kBlockSize};
   }
