@@ -164,14 +164,21 @@ void ReadAheadSource::note_direct_read(Clock::time_point from, ssize_t got) {
 void ReadAheadSource::note_hand_over(Clock::time_point asked, Clock::time_point given,
                                      ssize_t got) {
   if (direct_reads_left_ != 0) return;  // stopped already
-  waited_ += given - asked;
+  const Clock::duration wait = given - asked;
+  waited_ += wait;
   if (got > 0) bytes_handed_over_ += static_cast<size_t>(got);
-  if (given - judged_from_ < kJudgedOver) return;
+  // A wait of a scheduler's slice, longer than reading the blocks in
+  // flight here would have taken, is another program holding a processor
+  // of the workers: on a busy machine that comes at every block, and
+  // short inputs are done before the waiting is judged.
+  const bool slice_lost =
+      wait >= kLongWait && wait > direct_cost((read_ahead_.in_flight() + 1) * read_size_);
+  if (!slice_lost && given - judged_from_ < kJudgedOver) return;
   // Where the checker waited for the blocks longer than reading and
   // classifying them itself would have taken, it does so, for a while,
   // each time for twice as long: other programs hold the processors, or
   // the input trickles in.
-  if (waited_ > direct_cost(bytes_handed_over_)) {
+  if (slice_lost || waited_ > direct_cost(bytes_handed_over_)) {
     direct_reads_left_ = direct_reads_after_stop_;
     direct_reads_after_stop_ = std::min(direct_reads_after_stop_ * 2, kMostDirectReads);
   }

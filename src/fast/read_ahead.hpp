@@ -179,8 +179,11 @@ class ReadAheadSource final : public BlockSource {
   }
   // The waiting for blocks read ahead, and the bytes they held, since the
   // waiting was judged last (or reading ahead started); it is judged each
-  // time this much time has passed.
+  // time this much time has passed, and at once after a wait as long as
+  // a slice the scheduler gives a program (which shorter hitches, a
+  // wake-up or a worker moved, never reach).
   static constexpr std::chrono::milliseconds kJudgedOver{10};
+  static constexpr std::chrono::milliseconds kLongWait{3};
   Clock::time_point judged_from_{};
   Clock::duration waited_{};
   size_t bytes_handed_over_ = 0;
