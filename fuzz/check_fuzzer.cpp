@@ -15,7 +15,9 @@
 //   byte 3: below 128, the body is split at byte3/128 of its length into
 //           two inputs; from 128 up, the whole body is checked twice
 //   byte 4: bit 0 empty file label, bit 1 byte columns, bit 2 JSON, bit 3
-//           strict
+//           strict, bit 4 the body's bytes are read as places in the rule
+//           alphabet (every byte with a rule, the bytes the rules look at
+//           around one, and the bytes from 128 up)
 //   the rest: the body
 //
 // Besides agreement, each run checks that the second input of a checker
@@ -35,14 +37,15 @@
 
 #include "checker.hpp"
 #include "driver.hpp"
+#include "fast/lane.hpp"
 #include "options.hpp"
+#include "rules.hpp"
 
 namespace {
 
 using pairscan::Checker;
 using pairscan::Kernel;
 using pairscan::OutputStream;
-using pairscan::ScanOptions;
 
 constexpr size_t kPrefixSize = 5;
 
@@ -54,8 +57,9 @@ int refuse_open(const char*) {
 constexpr pairscan::FileOpener kNoFiles = {refuse_open, refuse_open};
 
 // Storage for one object that is built afresh for every fuzz input without
-// going through the allocator each time (a Checker is about half a
-// megabyte).
+// going through the allocator each time (a Checker holds its own block of
+// input and is about half a megabyte, a FastWing with its blocks about one
+// and a half).
 template <class T>
 class Slot {
  public:
@@ -133,6 +137,20 @@ void apply_config(const Config& config, pairscan::Settings& s) {
   s.strict = (config.label_byte & 8) != 0;
 }
 
+// The rule alphabet, the rows' bytes and their context weighing more.
+const std::string& rule_alphabet() {
+  static const std::string alphabet = [] {
+    std::string rules;
+    for (const pairscan::RuleRow& row : pairscan::rule_rows()) rules += static_cast<char>(row.byte);
+    rules += "aZq09 \t\n\v\f\r?!}st*@\\";
+    std::string all;
+    for (int copy = 0; copy < 6; ++copy) all += rules;
+    for (int b = 128; b < 256; ++b) all += static_cast<char>(b);
+    return all;
+  }();
+  return alphabet;
+}
+
 size_t read_size(const Config& config) {
   const unsigned v = config.read_byte >> 1;
   if (v == 0) return pairscan::Reader::kBufferSize;
@@ -147,24 +165,34 @@ struct Outcome {
   pairscan::Position end[2];
 };
 
+// How a checker reads: one character at a time, or with the wing and the
+// kernel given.
+struct Reading {
+  bool fast = true;
+  Kernel kernel = pairscan::best_kernel();
+};
+
 struct Variant {
   const char* name;
-  ScanOptions options;
+  Reading reading;
 };
 
 Slot<OutputStream> out_slot;
 Slot<OutputStream> err_slot;
+Slot<pairscan::FastWing> wing_slot;
 Slot<Checker> checker_slot;
 
 // Checks each of the inputs in turn with one checker.
-Outcome run_variant(const Config& config, ScanOptions options, std::string_view label,
+Outcome run_variant(const Config& config, Reading reading, std::string_view label,
                     const std::string_view* inputs, int input_count) {
   Outcome outcome;
   std::string report;
   std::string messages;
   OutputStream& out = out_slot.make(&report);
   OutputStream& err = err_slot.make(&messages);
-  Checker& checker = checker_slot.make(out, err, options, kNoFiles);
+  pairscan::Hooks hooks;
+  if (reading.fast) hooks = wing_slot.make(reading.kernel).hooks();
+  Checker& checker = checker_slot.make(out, err, hooks, kNoFiles);
   apply_config(config, checker.settings);
   checker.reader.set_read_size(read_size(config));
   for (int i = 0; i < input_count; ++i) {
@@ -180,6 +208,7 @@ Outcome run_variant(const Config& config, ScanOptions options, std::string_view 
     outcome.end[i] = checker.reader.position;
   }
   checker_slot.reset();
+  wing_slot.reset();
   err_slot.reset();
   out_slot.reset();
   return outcome;
@@ -270,10 +299,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   config.read_byte = prefix[2];
   config.split_byte = prefix[3];
   config.label_byte = prefix[4];
-  const std::string_view body =
+  std::string_view body =
       size > kPrefixSize
           ? std::string_view(reinterpret_cast<const char*>(data) + kPrefixSize, size - kPrefixSize)
           : std::string_view();
+  static std::string mapped;
+  if (config.label_byte & 16) {
+    const std::string& alphabet = rule_alphabet();
+    mapped.assign(body.size(), ' ');
+    for (size_t i = 0; i < body.size(); ++i) {
+      mapped[i] = alphabet[static_cast<uint8_t>(body[i]) % alphabet.size()];
+    }
+    body = mapped;
+  }
 
   std::string_view inputs[2];
   if (config.split_byte < 128) {
@@ -285,22 +323,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::string_view label = (config.label_byte & 1) ? std::string_view() : "in.tex";
 
-  const Outcome plain = run_variant(config, ScanOptions{false, Kernel::kScalar}, label, inputs, 2);
+  const Outcome plain = run_variant(config, Reading{false, Kernel::kScalar}, label, inputs, 2);
 
   static const Variant fast_variants[] = {
-      {"fast scalar", ScanOptions{true, Kernel::kScalar}},
-      {"fast ssse3", ScanOptions{true, Kernel::kSsse3}},
-      {"fast avx2", ScanOptions{true, Kernel::kAvx2}},
+      {"fast scalar", Reading{true, Kernel::kScalar}},
+      {"fast ssse3", Reading{true, Kernel::kSsse3}},
+      {"fast avx2", Reading{true, Kernel::kAvx2}},
   };
   for (const Variant& variant : fast_variants) {
-    if (!pairscan::kernel_supported(variant.options.kernel)) continue;
-    const Outcome fast = run_variant(config, variant.options, label, inputs, 2);
+    if (!pairscan::kernel_supported(variant.reading.kernel)) continue;
+    const Outcome fast = run_variant(config, variant.reading, label, inputs, 2);
     compare(plain, "plain", fast, variant.name, 2);
   }
   // The default options choose the best kernel; already covered above,
   // but the default path is checked as used.
   {
-    const Outcome fast = run_variant(config, ScanOptions{}, label, inputs, 2);
+    const Outcome fast = run_variant(config, Reading{}, label, inputs, 2);
     compare(plain, "plain", fast, "fast default", 2);
   }
 
@@ -308,7 +346,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // pushback warning that is still armed off by the first.
   if (plain.report[0].find(":pushback buffer overflowed ") == std::string::npos) {
     const Outcome fresh =
-        run_variant(config, ScanOptions{false, Kernel::kScalar}, label, &inputs[1], 1);
+        run_variant(config, Reading{false, Kernel::kScalar}, label, &inputs[1], 1);
     if (fresh.report[0] != plain.report[1])
       fail_text("second-input reports", "fresh checker", fresh.report[0], "second input",
                 plain.report[1]);

@@ -28,12 +28,12 @@
 
 #include "checker.hpp"
 #include "driver.hpp"
+#include "fast/lane.hpp"
 
 namespace {
 
 using pairscan::Checker;
 using pairscan::OutputStream;
-using pairscan::ScanOptions;
 
 constexpr size_t kWordLimit = 256;
 
@@ -85,12 +85,14 @@ int lowest_free_descriptor() {
   return fd;
 }
 
-Outcome run_words(const std::vector<const char*>& argv, ScanOptions options) {
+Outcome run_words(const std::vector<const char*>& argv, bool fast) {
   Outcome outcome;
   {
     auto out = std::make_unique<OutputStream>(&outcome.report);
     auto err = std::make_unique<OutputStream>(&outcome.messages);
-    auto checker = std::make_unique<Checker>(*out, *err, options, kFakeFiles);
+    const auto wing = std::make_unique<pairscan::FastWing>();
+    auto checker =
+        std::make_unique<Checker>(*out, *err, fast ? wing->hooks() : pairscan::Hooks{}, kFakeFiles);
     outcome.status = pairscan::run(*checker, static_cast<int>(argv.size()), argv.data());
     checker.reset();
   }
@@ -137,8 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& w : words) argv.push_back(w.c_str());
 
   const int free_before = lowest_free_descriptor();
-  const Outcome plain = run_words(argv, ScanOptions{false, pairscan::Kernel::kScalar});
-  const Outcome fast = run_words(argv, ScanOptions{});
+  const Outcome plain = run_words(argv, false);
+  const Outcome fast = run_words(argv, true);
   const int free_after = lowest_free_descriptor();
 
   if (plain.status != fast.status) fail("statuses", plain, fast);

@@ -4,15 +4,16 @@
 
 namespace pairscan {
 
-Checker::Checker(OutputStream& out, OutputStream& err, ScanOptions scan_options,
-                 FileOpener file_opener)
-    : standard_output(out),
+Checker::Checker(OutputStream& out, OutputStream& err, Hooks hooks, FileOpener file_opener)
+    : reader(*this, hooks.block_source),
+      standard_output(out),
       standard_error(err),
       message_stream(&err),
       report_stream(&out),
-      options(scan_options),
-      classify(kernel_function(scan_options.kernel)),
-      opener(file_opener) {}
+      fast_path(hooks.fast_path),
+      opener(file_opener) {
+  reader.set_in_place(fast_path != nullptr);
+}
 
 void Checker::write_message(std::initializer_list<std::string_view> pieces) {
   if (message_stream != report_stream) report_stream->flush();

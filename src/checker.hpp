@@ -8,17 +8,14 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "byte_class.hpp"
-#include "fast_lane.hpp"
+#include "fast_path.hpp"
 #include "output.hpp"
 #include "reader.hpp"
+#include "rules.hpp"
 #include "settings.hpp"
 #include "stacks.hpp"
 
 namespace pairscan {
-
-class Checker;
-using Handler = void (*)(Checker&);
 
 // How files named on the command line are opened; tests and fuzzers put
 // something harmless in place of the real file system.
@@ -28,16 +25,11 @@ struct FileOpener {
 };
 FileOpener system_file_opener();
 
-struct ScanOptions {
-  // false: every character goes through the reader one at a time, with no
-  // bulk skipping; the output is the same, only slower.
-  bool fast = true;
-  Kernel kernel = best_kernel();
-};
-
 class Checker final : public ReaderEvents {
  public:
-  Checker(OutputStream& standard_output, OutputStream& standard_error, ScanOptions options = {},
+  // Without hooks every character goes through the reader one at a time;
+  // with them the output is the same, only sooner.
+  Checker(OutputStream& standard_output, OutputStream& standard_error, Hooks hooks = {},
           FileOpener opener = system_file_opener());
   Checker(const Checker&) = delete;
   Checker& operator=(const Checker&) = delete;
@@ -53,7 +45,7 @@ class Checker final : public ReaderEvents {
   void on_pushback_overflow() override;
 
   Settings settings;
-  Reader reader{*this};
+  Reader reader;
   DelimiterStacks stacks;
   Toggles toggles;
 
@@ -77,11 +69,8 @@ class Checker final : public ReaderEvents {
   uint64_t input_serial = 0;
   CurrentLocation current_location;
 
-  std::array<Handler, 256> dispatch_table{};
-  ByteClassTable byte_classes;
-  LaneTable lane;
-  const ScanOptions options;
-  const ClassifyFn classify;
+  InputRules rules;
+  FastPath* const fast_path;
   const FileOpener opener;
 };
 

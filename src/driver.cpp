@@ -8,7 +8,6 @@
 #include <cerrno>
 
 #include "checker.hpp"
-#include "fast_lane.hpp"
 #include "handlers.hpp"
 #include "options.hpp"
 #include "texts.hpp"
@@ -24,8 +23,6 @@ int open_file_for_reading(const char* name) { return ::open(name, O_RDONLY | O_C
 int open_file_for_writing(const char* name) {
   return ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
 }
-
-bool scribe_like(const Settings& s) { return s.mode == Mode::kScribe || s.mode == Mode::kTeXinfo; }
 
 void set_input_name(Checker& checker, std::string_view name) {
   checker.input_name = name;
@@ -134,8 +131,6 @@ ClosedStandardDescriptors hold_closed_standard_descriptors() {
 
 FileOpener system_file_opener() { return {open_file_for_reading, open_file_for_writing}; }
 
-void do_nothing(Checker&) {}
-
 // A backslash, "*" and "(" begin a string reference in Nroff: the "(" is
 // no delimiter.
 void skip_escaped(Checker& checker, int c) {
@@ -144,70 +139,12 @@ void skip_escaped(Checker& checker, int c) {
   }
 }
 
-void build_dispatch_table(Checker& checker) {
-  const Settings& s = checker.settings;
-  auto& table = checker.dispatch_table;
-  table.fill(do_nothing);
-  const struct {
-    unsigned char character;
-    Handler handler;
-    bool ignored;
-  } rows[] = {
-      {'@', on_at, s.ignore_at},
-      {'>', on_close_angle, s.ignore_angle},
-      {'}', on_close_brace, s.ignore_brace},
-      {']', on_close_bracket, s.ignore_bracket},
-      {')', on_close_paren, s.ignore_paren},
-      {'\'', on_apostrophe, s.ignore_apostrophe},
-      {'$', on_dollar, s.ignore_dollar},
-      {'\f', on_form_feed, s.no_page_reset},
-      {'<', on_open_angle, s.ignore_angle},
-      {'{', on_open_brace, s.ignore_brace},
-      {'[', on_open_bracket, s.ignore_bracket},
-      {'(', on_open_paren, s.ignore_paren},
-      {'`', on_backquote, s.ignore_backquote},
-      {'"', on_double_quote, s.ignore_double_quote},
-  };
-  ByteClassTable& classes = checker.byte_classes;
-  classes.clear();
-  for (const auto& row : rows) {
-    table[row.character] = row.ignored ? do_nothing : row.handler;
-    if (!row.ignored) classes.mark(row.character);
-  }
-  // Line ends and tabs change the position in ways a bulk skip does not
-  // follow, and the escape characters act on the character after them.
-  classes.mark({'\n', '\r'});
-  if (!s.byte_columns) classes.mark('\t');
-  classes.tabs_take_one = s.byte_columns;
-  if (!s.ignore_backslash) classes.mark('\\');
-  if (scribe_like(s)) classes.mark('@');
-  classes.backslash_escapes = !s.ignore_backslash;
-  // An at sign escapes in Scribe and Texinfo, where it has no work of its
-  // own.
-  classes.at_sign_escapes = scribe_like(s);
-  classes.star_after_escape_matters = s.mode == Mode::kNroff;
-  // In TeX an empty line in math mode is reported.
-  classes.empty_lines_quiet = !s.paragraph_reset && s.mode != Mode::kTeX;
-}
-
 namespace {
 
-// The characters that act on the character after them, or kNone.
-struct EscapeRules {
-  static constexpr int16_t kNone = -2;  // equals no character
-  int16_t backslash;
-  int16_t at_sign;  // Scribe and Texinfo
-};
-
-EscapeRules escape_rules(const Settings& s) {
-  return {s.ignore_backslash ? EscapeRules::kNone : int16_t{'\\'},
-          scribe_like(s) ? int16_t{'@'} : EscapeRules::kNone};
-}
-
-void treat_character(Checker& checker, EscapeRules escapes, int c) {
+void treat_character(Checker& checker, const InputRules& rules, int c) {
   Reader& reader = checker.reader;
-  if (reader.prev_char == escapes.backslash) {
-    if (c != '\\') {
+  if (reader.prev_char == rules.backslash) {
+    if (c != rules.backslash) {
       skip_escaped(checker, c);
       return;
     }
@@ -216,13 +153,13 @@ void treat_character(Checker& checker, EscapeRules escapes, int c) {
     c = reader.get_char();
     if (c == kEndOfInput) return;
   }
-  if (reader.prev_char == escapes.at_sign) return;
+  if (reader.prev_char == rules.at_sign) return;
   // A "$" reaches on_dollar through its row, which holds it exactly while
   // dollars are checked.
   if (c == '\n') {
     on_newline(checker);
   } else {
-    checker.dispatch_table[static_cast<unsigned char>(c)](checker);
+    rules.dispatch[static_cast<unsigned char>(c)](checker);
   }
 }
 
@@ -230,33 +167,25 @@ void treat_character(Checker& checker, EscapeRules escapes, int c) {
 
 void scan_input(Checker& checker) {
   ++checker.input_serial;
-  build_dispatch_table(checker);
-  build_lane_table(checker);
+  derive_input_rules(checker.settings, checker.rules);
+  FastPath* const fast = checker.fast_path;
+  if (fast != nullptr) fast->begin_input(checker);
   checker.reader.reset_history();
   reset_toggles(checker);
   clear_stacks(checker);
   checker.reader.reset_position();
 
   Reader& reader = checker.reader;
-  const EscapeRules escapes = escape_rules(checker.settings);
-  const bool fast = checker.options.fast;
-  reader.set_classifier(fast ? &checker.byte_classes : nullptr, checker.classify);
+  const InputRules& rules = checker.rules;
   reader.set_column_rule(checker.settings.byte_columns);
-  const bool tabs_take_one = checker.settings.byte_columns;
   for (;;) {
     // After an escape character the next one must be looked at alone.
-    if (fast && reader.cur_char != escapes.backslash && reader.cur_char != escapes.at_sign) {
-      if (tabs_take_one) {
-        const Reader::Mark before = reader.mark();
-        run_fast_lane(checker);
-        reader.count_leading_tabs(before);
-      } else {
-        run_fast_lane(checker);
-      }
+    if (fast != nullptr && reader.cur_char != rules.backslash && reader.cur_char != rules.at_sign) {
+      fast->run(checker);
     }
     const int c = reader.get_char();
     if (c == kEndOfInput) break;
-    treat_character(checker, escapes, c);
+    treat_character(checker, rules, c);
   }
 }
 

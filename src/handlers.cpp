@@ -5,24 +5,23 @@
 
 #include "char_class.hpp"
 #include "checker.hpp"
+#include "steps.hpp"
 
 namespace pairscan {
 
 namespace {
 
-// Apostrophes that belong to words rather than quotations: contractions
-// (letter ' letter), possessives after a brace group (}'s), abbreviated
-// years (white space ' digit) and a lone s or t between white space.
-bool belongs_to_word(Reader& reader, int before) {
-  if (is_letter(before)) return is_letter(reader.peek_char());
-  if (before == '}') return reader.peek_char() == 's';
-  if (!is_white(before)) return false;
-  if (is_digit(reader.peek_char())) return true;
-  const int next = reader.get_char();
-  const bool lone_letter = (next == 's' || next == 't') && is_white(reader.peek_char());
-  reader.unget_char(next);
-  return lone_letter;
-}
+// The reader's look-ahead: it reads on and gives back.
+struct ReaderLookahead {
+  Reader& reader;
+  int operator()(int k) const {
+    if (k == 1) return reader.peek_char();
+    const int first = reader.get_char();
+    const int second = reader.peek_char();
+    reader.unget_char(first);
+    return second;
+  }
+};
 
 bool in_tex_mode(const Checker& checker) { return checker.settings.mode == Mode::kTeX; }
 
@@ -32,79 +31,15 @@ bool in_tex_mode(const Checker& checker) { return checker.settings.mode == Mode:
 // unless pair_quotes makes "`" the opener and "'" the closer. On every step
 // that touches both, the nesting stack comes first.
 void on_apostrophe(Checker& checker) {
-  const int before = checker.reader.prev_char;
-  if (checker.settings.no_quote_check && belongs_to_word(checker.reader, before)) return;
-  apostrophe_step(checker, checker.reader.position, before);
-}
-
-void apostrophe_step(Checker& checker, const Position& at, int before) {
-  const Settings& s = checker.settings;
-  DelimiterStacks& stacks = checker.stacks;
-  // The quote operator of Lisp.
-  if (s.mode == Mode::kLisp && (is_white(before) || before == '(')) return;
-  // A prime in a formula.
-  if (checker.toggles.in_math) return;
-  if (s.pair_quotes) {
-    pop_delimiter_at(checker, stacks.nesting_stack, at, '`');
-    pop_delimiter_at(checker, stacks.backquote_stack, at, '`');
-  } else if (stacks.apostrophe_stack.count % 2 == 1) {
-    pop_delimiter_at(checker, stacks.nesting_stack, at, '\'');
-    pop_delimiter_at(checker, stacks.apostrophe_stack, at, '\'');
-  } else {
-    push_delimiter_at(checker, stacks.nesting_stack, at, '\'');
-    push_delimiter_at(checker, stacks.apostrophe_stack, at, '\'');
-  }
+  apostrophe_rule(checker, checker.reader.position, checker.reader.prev_char,
+                  ReaderLookahead{checker.reader});
 }
 
 void on_backquote(Checker& checker) {
   backquote_step(checker, checker.reader.position, checker.reader.prev_char);
 }
 
-void backquote_step(Checker& checker, const Position& at, int before) {
-  DelimiterStacks& stacks = checker.stacks;
-  if (checker.toggles.in_math) return;
-  // TeX's inverted question and exclamation marks.
-  if (in_tex_mode(checker) && (before == '?' || before == '!')) return;
-  // Even a backquote that closes by parity goes on the nesting stack; under
-  // pair_quotes the apostrophe that closes the quotation pops it.
-  push_delimiter_at(checker, stacks.nesting_stack, at, '`');
-  if (checker.settings.pair_quotes || stacks.backquote_stack.count % 2 == 0) {
-    push_delimiter_at(checker, stacks.backquote_stack, at, '`');
-  } else {
-    pop_delimiter_at(checker, stacks.backquote_stack, at, '`');
-  }
-}
-
 void on_double_quote(Checker& checker) { double_quote_step(checker, checker.reader.position); }
-
-void double_quote_step(Checker& checker, const Position& at) {
-  DelimiterStacks& stacks = checker.stacks;
-  Toggles& toggles = checker.toggles;
-  // A BibTeX string stands outside all braces or directly inside an
-  // entry's; in a nested brace group a double quote is text.
-  if (checker.settings.mode == Mode::kBibTeX && stacks.brace_stack.count < 2) {
-    if (toggles.in_bibtex_string) {
-      pop_delimiter_at(checker, stacks.nesting_stack, at, '"');
-    } else {
-      push_delimiter_at(checker, stacks.nesting_stack, at, '"');
-    }
-    toggles.in_bibtex_string = !toggles.in_bibtex_string;
-    // What the string left open is reported where it ends, which is where
-    // the reader must stand for the distances.
-    if (!toggles.in_bibtex_string) {
-      Position& position = checker.reader.position;
-      position.offset = at.offset;
-      position.column = at.column;
-      position.line = at.line;
-      unwind_nesting(checker, 1);
-    }
-  }
-  if (stacks.double_quote_stack.count % 2 == 0) {
-    push_delimiter_at(checker, stacks.double_quote_stack, at, '"');
-  } else {
-    pop_delimiter_at(checker, stacks.double_quote_stack, at, '"');
-  }
-}
 
 void on_dollar(Checker& checker) {
   DelimiterStacks& stacks = checker.stacks;
@@ -134,17 +69,7 @@ void on_dollar(Checker& checker) {
   }
 }
 
-void on_at(Checker& checker) {
-  // In BibTeX an at sign in column 1 starts an entry: whatever the previous
-  // entry left open on the nesting stack is reported and dropped there.
-  // Tabs before it at the start of its line take no width; where tabs take
-  // a column, the at sign after them starts an entry all the same.
-  const Reader& reader = checker.reader;
-  if (checker.settings.mode == Mode::kBibTeX &&
-      reader.position.column <= 1 + reader.leading_tab_columns()) {
-    unwind_nesting(checker, 0);
-  }
-}
+void on_at(Checker& checker) { at_sign_step(checker, checker.reader.position); }
 
 namespace {
 
@@ -165,6 +90,10 @@ void on_form_feed(Checker& checker) {
   end_of_unit_report(checker, "page");
 }
 
+bool empty_lines_do_nothing(const Settings& settings) {
+  return !settings.paragraph_reset && settings.mode != Mode::kTeX;
+}
+
 void paragraph_check(Checker& checker) {
   report_open_math(checker, ReportKind::kMathEmptyLine, ":empty line in inline math mode\n",
                    ":empty line in display math mode\n");
@@ -175,31 +104,44 @@ void paragraph_check(Checker& checker) {
 // a line ends a paragraph, and the blanks and its line feed are consumed;
 // anything else is given back to the scan loop as it was read.
 void on_newline(Checker& checker) {
-  constexpr uint16_t kBlankRunLimit = 2048;
+  static_assert(kBlankRunLimit <= Reader::kPushbackCapacity);
   Reader& reader = checker.reader;
   // Most lines start with a non-blank, or with a few blanks before one: a
-  // look settles them.
-  if (reader.next_line_not_blank()) return;
+  // look in the buffer settles them.
+  size_t buffered_blanks;
+  int after_blanks;
+  if (reader.buffered_line_start(buffered_blanks, after_blanks) &&
+      line_start(buffered_blanks, after_blanks) == LineStart::kNotBlank) {
+    reader.count_as_given_back();
+    return;
+  }
   const int first = reader.peek_char();
   if (first == kEndOfInput) return;
   if (first != ' ' && first != '\t' && first != '\n') return;
 
   std::array<uint8_t, kBlankRunLimit> blanks;
-  uint16_t count = 0;
+  size_t count = 0;
   int c;
   for (;;) {
     c = reader.get_char();
-    if (c != ' ' && c != '\t' && c != '\r') break;
+    if (c != ' ' && c != '\t') break;
     if (count == kBlankRunLimit) break;
     blanks[count++] = static_cast<uint8_t>(c);
   }
-  if (c == '\n') {
-    paragraph_check(checker);
-    return;
+  // A blank that stopped the loop is one past the bound.
+  const bool past_the_bound = c == ' ' || c == '\t';
+  switch (line_start(count + (past_the_bound ? 1 : 0), c)) {
+    case LineStart::kEmptyLine:
+      paragraph_check(checker);
+      return;
+    case LineStart::kEndOfInput:
+      return;
+    case LineStart::kNotBlank:
+    case LineStart::kTooManyBlanks:
+      reader.unget_char(c);
+      while (count > 0) reader.unget_char(blanks[--count]);
+      return;
   }
-  if (c == kEndOfInput) return;
-  reader.unget_char(c);
-  while (count > 0) reader.unget_char(blanks[--count]);
 }
 
 }  // namespace pairscan

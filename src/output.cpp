@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "report_writer.hpp"
+#include "records.hpp"
 
 namespace pairscan {
 
@@ -107,15 +107,15 @@ void OutputStream::spill() {
 
 void OutputStream::flush() {
   spill();
-  if (writer_ != nullptr) writer_->drain();
+  if (sink_ != nullptr) sink_->drain();
 }
 
 bool OutputStream::failed() const {
-  return writer_ != nullptr ? writer_->destination().failed() : failed_;
+  return sink_ != nullptr ? sink_->destination().failed() : failed_;
 }
 
 std::string_view OutputStream::failed_name() const {
-  return writer_ != nullptr ? writer_->destination().failed_name() : failed_name_;
+  return sink_ != nullptr ? sink_->destination().failed_name() : failed_name_;
 }
 
 void OutputStream::write_slow(std::string_view text) {
@@ -129,8 +129,8 @@ void OutputStream::write_slow(std::string_view text) {
 }
 
 void OutputStream::emit(const char* data, size_t size) {
-  if (writer_ != nullptr) {
-    writer_->add_text(data, size);
+  if (sink_ != nullptr) {
+    sink_->add_text(data, size);
     return;
   }
   if (capture_ != nullptr) {
@@ -177,9 +177,9 @@ bool OutputStream::wait_until_writable() const {
 void OutputStream::reopen(int new_fd, std::string_view name) {
   flush();
   closed_ = false;
-  if (writer_ != nullptr) {
+  if (sink_ != nullptr) {
     // The writer's destination writes to the same descriptor.
-    writer_->destination().reopen(new_fd, name);
+    sink_->destination().reopen(new_fd, name);
     name_ = name;
     return;
   }

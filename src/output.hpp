@@ -11,7 +11,7 @@
 
 namespace pairscan {
 
-class ReportWriter;
+class RecordSink;
 
 // The longest text of a signed 64-bit number.
 constexpr size_t kMaxDecimalLength = 20;
@@ -52,17 +52,17 @@ class OutputStream {
     if (most > kBufferSize - length_) spill();
     length_ += fill(buffer_.data() + length_);
   }
-  // Writes out what the stream holds, through its report writer too.
+  // Writes out what the stream holds, through its record sink too.
   void flush();
 
-  // From now on the stream writes through writer, which takes the counted
+  // From now on the stream writes through sink, which takes the counted
   // diagnostics as records in between.
-  void send_through(ReportWriter& writer) { writer_ = &writer; }
-  // The writer to add a counted diagnostic to, once the text before it is
-  // passed on; nullptr when the stream has none.
-  ReportWriter* writer_for_records() {
-    if (writer_ != nullptr && length_ != 0) spill();
-    return writer_;
+  void send_through(RecordSink& sink) { sink_ = &sink; }
+  // The sink to add a record to, once the text before it is passed on;
+  // nullptr when the stream has none.
+  RecordSink* record_sink() {
+    if (sink_ != nullptr && length_ != 0) spill();
+    return sink_;
   }
 
   // Points the stream at the open file descriptor new_fd in place (it takes
@@ -91,7 +91,7 @@ class OutputStream {
 
   int fd_ = -1;
   std::string* capture_ = nullptr;
-  ReportWriter* writer_ = nullptr;
+  RecordSink* sink_ = nullptr;
   std::string_view name_;
   bool closed_ = false;
   bool failed_ = false;

@@ -5,13 +5,12 @@
 
 #include <array>
 #include <bit>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#include "byte_class.hpp"
-#include "read_ahead.hpp"
+#include "block_source.hpp"
+#include "position.hpp"
 
 namespace pairscan {
 
@@ -43,13 +42,6 @@ inline size_t skip_blanks(const uint8_t* data, size_t from, size_t end) {
   return end;
 }
 
-struct Position {
-  int64_t offset = 0;  // ordinal of the character in the input, from 1
-  int64_t column = 0;  // 0 for a line feed and before the first character
-  int64_t line = 1;    // a line feed belongs to the line that it opens
-  int16_t delimiter = 0;
-};
-
 // What the reader tells its owner about; both are rare, so a virtual call
 // costs nothing on the per-character path.
 class ReaderEvents {
@@ -65,18 +57,11 @@ class Reader {
  public:
   static constexpr uint16_t kPushbackCapacity = 2048;
   static constexpr uint16_t kHistoryCapacity = 2048;  // both powers of two
-  // With its bit maps a block takes about 2.2 times its size. Six blocks
-  // of 96 KiB read ahead give each worker more time for its block than
-  // four of 128 KiB, in about the same memory.
-  static constexpr size_t kBufferSize = size_t{96} << 10;
-  static_assert(kBufferSize % 64 == 0, "the bit maps cover whole words");
-  // Vector kernels load whole blocks, so the buffer is padded past its end.
-  static constexpr size_t kBufferPadding = kClassifyPadding;
-  // A read of this many bytes or more from a file or pipe starts reading
-  // ahead.
-  static constexpr size_t kReadAheadFrom = kBufferSize / 2;
+  static constexpr size_t kBufferSize = BlockSource::kBlockSize;
 
-  explicit Reader(ReaderEvents& events) : events_(events) {}
+  // Reads from source, or from a source of its own where that is null.
+  explicit Reader(ReaderEvents& events, BlockSource* source = nullptr)
+      : events_(events), source_(source != nullptr ? *source : own_source_) {}
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
 
@@ -92,12 +77,11 @@ class Reader {
   void reset_history();
   void reset_position();
 
-  // Fast reading: at every refill the reader marks the bytes that the scan
-  // loop must see one by one, and a peek at a byte already buffered leaves
-  // it in the buffer instead of moving it to the pushback stack (the two
-  // are indistinguishable to every caller, and the buffered form lets the
-  // fast lane go on in place). A null table selects plain reading.
-  void set_classifier(const ByteClassTable* classes, ClassifyFn classify);
+  // Reading for a fast path: a peek at a byte already buffered leaves it
+  // in the buffer instead of moving it to the pushback stack (the two are
+  // indistinguishable to every caller, and the buffered form lets the fast
+  // path go on in place), and the buffer is shown to it.
+  void set_in_place(bool in_place) { in_place_ = in_place; }
   // With tabs_take_one a tab moves the column by one, as it does in
   // editors; else to the next multiple of 8, with no width at one.
   void set_column_rule(bool tabs_take_one) { tabs_take_one_ = tabs_take_one; }
@@ -117,33 +101,24 @@ class Reader {
   Mark mark() const { return {next_, position.column}; }
   void count_leading_tabs(const Mark& before);
 
-  // True when the buffer shows that the line after the line feed just
-  // delivered starts with fewer than 2048 blanks and then a character that
-  // is no line end: the blank-line detector's outcome is then that of
-  // reading them and pushing them back. False when that is not so, or not
-  // known without reading on.
-  bool next_line_not_blank();
+  // Shows, where the buffer holds them in reading in place, the number of
+  // blanks (spaces and tabs) that come next and the character after them,
+  // which is no carriage return; false where that is not shown without
+  // reading on.
+  bool buffered_line_start(size_t& blanks, int& after) const;
+  // The characters shown count as read and pushed back again.
+  void count_as_given_back() { pushback_warned_ = false; }
 
-  // The buffered bytes not yet delivered, data[next, end), with their
-  // classification; available in fast reading while nothing is pushed back.
-  struct Window {
+  // The buffered bytes not yet delivered, data[next, end), where data is
+  // the start of the block the source gave last; shown in reading in place
+  // while nothing is pushed back.
+  struct Buffered {
     const uint8_t* data;
     size_t next;
     size_t end;
-    // The bytes to look at, every line feed, where each line's columns
-    // count from, and the double quotes counted instead (see ClassBits).
-    const uint64_t* settled;
-    const uint64_t* line_feeds;
-    const uint64_t* line_origins;
-    const uint64_t* quotes;
-    const uint32_t* quotes_before;
-    // The bracket pairs that the lane may pass over (see pair_brackets).
-    std::array<const uint64_t*, kPairLevels> paired;
-    const uint64_t* inside;
-    PairDepth pair_depth;
   };
-  bool window(Window& window) const;
-  // Delivers data[next, stop) of the window at once, as that many get_char
+  bool buffered(Buffered& buffered) const;
+  // Delivers data[next, stop) of what is buffered at once, as that many get_char
   // calls would; the caller has worked out the position of the last of them
   // (no carriage return is among them).
   void deliver_in_place(size_t stop, const Position& last);
@@ -157,76 +132,21 @@ class Reader {
  private:
   int read_raw_char();
   bool refill();
-  // Takes note of a block read ahead that the checker asked for at asked
-  // and got at got.
-  void note_hand_over(std::chrono::steady_clock::time_point asked,
-                      std::chrono::steady_clock::time_point got);
-  void judged_from_now();
-  void stop_reading_ahead();
   void advance_position(int c);
   void history_append(int c);
   int history_back();
   int history_before_last();
 
   ReaderEvents& events_;
-
-  // An input buffer and the classification of its bytes (bit i: byte i
-  // needs the scan loop under classes_).
-  struct Block {
-    // Left uninitialised, so that a small input touches only the pages it
-    // uses: every read zeroes the padding after what it read, and the bits
-    // are written before they are read.
-    alignas(64) std::array<uint8_t, kBufferSize + kBufferPadding> bytes;
-    std::array<uint64_t, kBufferSize / 64 + 1> settled;
-    std::array<uint64_t, kBufferSize / 64 + 1> line_feeds;
-    std::array<uint64_t, kBufferSize / 64 + 1> line_origins;
-    std::array<uint64_t, kBufferSize / 64 + 1> quotes;
-    std::array<uint32_t, kBufferSize / 64 + 1> quotes_before;
-    std::array<std::array<uint64_t, kBufferSize / 64 + 1>, kPairLevels> paired;
-    std::array<uint64_t, kBufferSize / 64 + 1> inside;
-    PairDepth pair_depth;
-
-    ClassBits class_bits() { return {settled.data(), line_feeds.data(), line_origins.data()}; }
-    PairBits pair_bits() {
-      PairBits bits{{}, inside.data(), &pair_depth, quotes.data(), quotes_before.data()};
-      for (size_t level = 0; level < kPairLevels; ++level)
-        bits.paired[level] = paired[level].data();
-      return bits;
-    }
-  };
-  // One for each worker that reads ahead, and the one being checked;
-  // [next_, end_) of that one is what is read but not yet delivered. The
-  // first ahead_ + 1 blocks are filled in turn, round a ring.
-  static constexpr size_t kBlocks = ReadAhead::kMaxWorkers + 1;
-  std::array<Block, kBlocks> blocks_;
-  size_t block_index_ = 0;
-  size_t ahead_ = 0;  // reads kept in flight while reading ahead
-  // The time the checker spent on the blocks read ahead and waiting for
-  // them, since the last hand-over judged (or the start of reading ahead);
-  // over this much time the waiting is judged, and a wait this long is
-  // judged at once.
-  using Clock = std::chrono::steady_clock;
-  static constexpr std::chrono::milliseconds kJudgedOver{10};
-  static constexpr std::chrono::milliseconds kLongWait{3};
-  Clock::duration worked_{};
-  Clock::duration waited_{};
-  Clock::time_point handed_over_{};
-  // The reads the checker makes itself before it reads ahead again, and
-  // how many it makes after the next stop.
-  static constexpr uint32_t kFirstDirectReads = 256;
-  static constexpr uint32_t kMostDirectReads = uint32_t{1} << 16;
-  uint32_t direct_reads_left_ = 0;
-  uint32_t direct_reads_after_stop_ = kFirstDirectReads;
-  Block* block_ = &blocks_[0];
-  const uint8_t* next_ = block_->bytes.data();
-  const uint8_t* end_ = block_->bytes.data();
-  ReadAhead read_ahead_;
-  ReadAhead::Request request_for(Block& block) const;
-  int fd_ = -1;
-  const uint8_t* memory_ = nullptr;
-  size_t memory_left_ = 0;
-  size_t read_size_ = kBufferSize;
+  DirectBlockSource own_source_;
+  BlockSource& source_;
+  // The block the source gave last; [next_, end_) of it is read but not
+  // yet delivered.
+  const uint8_t* block_ = nullptr;
+  const uint8_t* next_ = nullptr;
+  const uint8_t* end_ = nullptr;
   bool at_end_ = true;
+  bool in_place_ = false;
 
   std::array<int16_t, kPushbackCapacity> pushback_{};
   uint16_t pushback_count_ = 0;
@@ -245,8 +165,6 @@ class Reader {
   std::array<int64_t, kPushbackCapacity> column_before_{};
   uint16_t column_index_ = 0;
 
-  const ByteClassTable* classes_ = nullptr;
-  ClassifyFn classify_ = nullptr;
   bool tabs_take_one_ = false;
   int64_t leading_tab_columns_ = 0;
 };
@@ -265,9 +183,7 @@ inline void Reader::advance_position(int c) {
       if (leading_tab_columns_ == position.column) ++leading_tab_columns_;
       ++position.column;
     } else {
-      // A tab moves to the next multiple of 8; one at a multiple of 8
-      // takes no width.
-      position.column = (position.column + 7) & ~int64_t{7};
+      position.column = column_of_tab(position.column);
     }
   } else {
     ++position.column;
@@ -298,7 +214,7 @@ inline int Reader::get_char() {
 }
 
 inline int Reader::peek_char() {
-  if (classes_ != nullptr && pushback_count_ == 0 && next_ < end_ && *next_ != '\r') {
+  if (in_place_ && pushback_count_ == 0 && next_ < end_ && *next_ != '\r') {
     // Same outcome as get_char followed by an accepted unget_char.
     pushback_warned_ = false;
     return *next_;
@@ -306,28 +222,14 @@ inline int Reader::peek_char() {
   return unget_char(get_char());
 }
 
-inline bool Reader::window(Window& window) const {
-  if (classes_ == nullptr || pushback_count_ != 0 || next_ == end_) return false;
-  const uint8_t* const bytes = block_->bytes.data();
-  window = {bytes,
-            static_cast<size_t>(next_ - bytes),
-            static_cast<size_t>(end_ - bytes),
-            block_->settled.data(),
-            block_->line_feeds.data(),
-            block_->line_origins.data(),
-            block_->quotes.data(),
-            block_->quotes_before.data(),
-            {},
-            block_->inside.data(),
-            block_->pair_depth};
-  for (size_t level = 0; level < kPairLevels; ++level) {
-    window.paired[level] = block_->paired[level].data();
-  }
+inline bool Reader::buffered(Buffered& buffered) const {
+  if (!in_place_ || pushback_count_ != 0 || next_ == end_) return false;
+  buffered = {block_, static_cast<size_t>(next_ - block_), static_cast<size_t>(end_ - block_)};
   return true;
 }
 
 inline void Reader::deliver_in_place(size_t stop, const Position& last) {
-  const uint8_t* const stop_at = block_->bytes.data() + stop;
+  const uint8_t* const stop_at = block_ + stop;
   const int64_t length = stop_at - next_;
   // Of these characters only the last can ever be looked back at: a
   // handler pushes back only what it read itself, never the character it

@@ -192,9 +192,7 @@ TEST(Reader, LookaheadInBufferBehavesLikePushback) {
   for (bool in_buffer : {false, true}) {
     Fixture f("x'y");
     Reader& r = *f.reader;
-    ByteClassTable classes;
-    classes.clear();
-    r.set_classifier(in_buffer ? &classes : nullptr, classify_scalar);
+    r.set_in_place(in_buffer);
     r.get_char();
     r.get_char();
     EXPECT_EQ(r.peek_char(), 'y');

@@ -6,15 +6,11 @@
 
 #include "checker.hpp"
 #include "json_report.hpp"
-#include "report_writer.hpp"
+#include "steps.hpp"
 
 namespace pairscan {
 
 namespace {
-
-bool inactive(const Checker& checker, const DelimiterStack& stack) {
-  return &stack == &checker.stacks.nesting_stack && !checker.settings.nested;
-}
 
 // Report lines are built in place in the output buffer, each in one piece:
 // fixed texts are copied at a length known when compiling.
@@ -150,9 +146,9 @@ void report_counted(Checker& checker, CountedKind kind, int expected, const Posi
   OutputStream& out = *checker.report_stream;
   if (checker.settings.json) {
     report_counted_as_json(checker, kind, expected, top);
-  } else if (ReportWriter* writer = out.writer_for_records()) {
-    writer->add(kind, expected, checker.reader.position, top, checker.input_serial,
-                checker.file_label);
+  } else if (RecordSink* sink = out.record_sink()) {
+    sink->add(kind, expected, checker.reader.position, top, checker.input_serial,
+              checker.file_label);
   } else {
     out.write_in_place(kCountedLineRoom, [&](char* text) {
       return static_cast<size_t>(build_counted_line(kind, expected, checker.reader.position, top,
@@ -236,8 +232,8 @@ void report_located(Checker& checker, ReportKind kind, std::string_view text) {
     report_located_as_json(checker, kind, text);
     return;
   }
-  if (ReportWriter* writer = out.writer_for_records()) {
-    writer->add_located(text, checker.reader.position, checker.input_serial, checker.file_label);
+  if (RecordSink* sink = out.record_sink()) {
+    sink->add_located(text, checker.reader.position, checker.input_serial, checker.file_label);
     return;
   }
   out.write_in_place(kCountedLineRoom, [&](char* line) {
@@ -281,9 +277,7 @@ void move_reader_to(Checker& checker, const Position& at) {
 
 }  // namespace
 
-void push_delimiter_at(Checker& checker, DelimiterStack& stack, const Position& at, int delimiter) {
-  if (inactive(checker, stack) || push_position(stack, at, delimiter)) return;
-  // A full stack drops the opener.
+void report_push_overflow(Checker& checker, const Position& at) {
   move_reader_to(checker, at);
   report_overflow(checker);
 }
@@ -295,12 +289,6 @@ void report_failed_pop(Checker& checker, const Position& at, const Position* top
   } else {
     report_mismatch(checker, *top, expected);
   }
-}
-
-void pop_delimiter_at(Checker& checker, DelimiterStack& stack, const Position& at, int expected) {
-  if (inactive(checker, stack)) return;
-  const Position* top = pop_position(stack);
-  if (top == nullptr || top->delimiter != expected) report_failed_pop(checker, at, top, expected);
 }
 
 void push_delimiter(Checker& checker, DelimiterStack& stack, int delimiter) {

@@ -9,6 +9,7 @@
 
 #include "json_report.hpp"
 #include "reader.hpp"
+#include "records.hpp"
 
 namespace pairscan {
 
@@ -72,12 +73,9 @@ inline const Position* pop_position(DelimiterStack& stack) {
 [[gnu::noinline]] void report_failed_pop(Checker& checker, const Position& at, const Position* top,
                                          int expected);
 
-// Push and pop for the character at the position at, which the reader has
-// delivered but whose position it may not hold yet (the fast lane works
-// ahead of it); a diagnostic moves the reader's position there first. Both
-// do nothing on the nesting stack while nested is off.
-void push_delimiter_at(Checker& checker, DelimiterStack& stack, const Position& at, int delimiter);
-void pop_delimiter_at(Checker& checker, DelimiterStack& stack, const Position& at, int expected);
+// The diagnostic of a push at at onto a full stack, which drops the
+// opener.
+[[gnu::noinline]] void report_push_overflow(Checker& checker, const Position& at);
 
 // The same at the reader's current position.
 void push_delimiter(Checker& checker, DelimiterStack& stack, int delimiter);
@@ -85,6 +83,11 @@ void pop_delimiter(Checker& checker, DelimiterStack& stack, int expected);
 // Reports and drops what the nesting stack holds above depth, then ends
 // math mode: the formulas still open are listed and dropped.
 void unwind_nesting(Checker& checker, uint16_t depth);
+// Whether unwind_nesting at depth has more to do than to clear the toggles.
+inline bool nesting_to_unwind(const DelimiterStacks& stacks, uint16_t depth) {
+  return stacks.nesting_stack.count > depth || stacks.inline_math_stack.count != 0 ||
+         stacks.display_math_stack.count != 0;
+}
 void report_unmatched(Checker& checker, const DelimiterStack& stack, std::string_view label);
 void end_of_unit_report(Checker& checker, std::string_view label);
 void reset_toggles(Checker& checker);
@@ -103,9 +106,6 @@ struct CurrentLocation {
   LocationText text;
 };
 
-// The counted diagnostics of pushes and pops.
-enum class CountedKind : uint8_t { kOverflow, kUnderflow, kMismatch };
-
 // Room for the line of a counted diagnostic.
 constexpr size_t kCountedLineRoom = 2 * sizeof(LocationText) + 128;
 // Builds the line of a counted diagnostic at out (room for
@@ -118,15 +118,12 @@ char* build_counted_line(CountedKind kind, int expected, const Position& at, con
                          CurrentLocation& cache, uint64_t serial, std::string_view label,
                          char* out);
 
-// The longest text that a located line ends with.
-constexpr size_t kLocatedTextLimit = 64;
 // Builds a line of the location text of at and then text (at most
 // kLocatedTextLimit bytes) at out (room for kCountedLineRoom), and returns
 // where it ends.
 char* build_located_line(std::string_view text, const Position& at, CurrentLocation& cache,
                          uint64_t serial, std::string_view label, char* out);
-// Writes such a line, of the kind given, for the current position; text
-// must last as long as the report stream does (a literal).
+// Writes such a line, of the kind given, for the current position.
 void report_located(Checker& checker, ReportKind kind, std::string_view text);
 // The warning that a character given back was lost.
 void report_pushback_overflow(Checker& checker);

@@ -82,7 +82,7 @@ TEST(Stacks, UnwindReportsTopFirstAndKeepsOwnStacks) {
   c.reader.reset_position();
   for (int i = 0; i < 3; ++i) {
     const int ch = c.reader.get_char();
-    c.dispatch_table[static_cast<unsigned char>(ch)](c);
+    c.rules.dispatch[static_cast<unsigned char>(ch)](c);
   }
   c.toggles.in_math = true;
   unwind_nesting(c, 1);

@@ -17,14 +17,15 @@
 #include <string_view>
 #include <thread>
 
+#include "fast/threads.hpp"
+#include "records.hpp"
 #include "stacks.hpp"
-#include "waiting.hpp"
 
 namespace pairscan {
 
 class OutputStream;
 
-class ReportWriter {
+class ReportWriter final : public RecordSink {
  public:
   static constexpr size_t kPageSize = size_t{64} << 10;
   static constexpr size_t kPages = 4;
@@ -42,27 +43,24 @@ class ReportWriter {
   // only cost the checker more than formatting them at once.
   bool may_use_thread() const { return may_use_thread_; }
 
-  // A counted diagnostic about the input numbered serial, labelled label,
-  // at the character at; top is the entry a failed pop removed.
   void add(CountedKind kind, int expected, const Position& at, const Position& top, uint64_t serial,
-           std::string_view label);
-  // A line of the location text of at and then text, which must outlast
-  // the writer (a literal).
+           std::string_view label) override;
   void add_located(std::string_view text, const Position& at, uint64_t serial,
-                   std::string_view label);
-  void add_text(const char* data, size_t size);
+                   std::string_view label) override;
+  void add_text(const char* data, size_t size) override;
   // Formats and writes out all that was added, and flushes the
   // destination.
-  void drain();
+  void drain() override;
 
-  OutputStream& destination() { return destination_; }
+  OutputStream& destination() override { return destination_; }
 
  private:
   enum State : uint32_t { kFree, kFull, kQuit };
   // Each entry of a page is a number of 8-byte words. The first says what
   // it is: a counted diagnostic (its kind, the opener expected and the
-  // delimiter of top), a text or a label (and its length), or a located
-  // line (the length of its text, whose address follows).
+  // delimiter of top) with the offset, column and line of its character
+  // and of top, a text or a label (and its length), or a located line (the
+  // length of its text) with the position and the text.
   enum Entry : uint8_t { kText = 8, kLabel = 9, kLocated = 10 };
 
   // The state has a cache line of its own: the side that waits for it
@@ -78,6 +76,7 @@ class ReportWriter {
   uint64_t* start_entry(size_t count);
   void add_label(uint64_t serial, std::string_view label);
   void put_word(uint64_t* at, uint64_t word) const;
+  void put_position(uint64_t* at, const Position& position) const;
   void hand_over(bool flush_after);
   void wait_for_all_pages();
   // Whether the pages go to the writer's thread.

@@ -1,4 +1,4 @@
-#include "report_writer.hpp"
+#include "fast/report_writer.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -9,14 +9,20 @@
 #include <immintrin.h>
 #endif
 
+#include "fast/threads.hpp"
 #include "output.hpp"
-#include "waiting.hpp"
 
 namespace pairscan {
 
 namespace {
 
 constexpr size_t words_for(size_t bytes) { return (bytes + 7) / 8; }
+
+// A position as put_position writes it, in the order of its fields.
+Position position_at(const uint64_t* words, int16_t delimiter) {
+  return {static_cast<int64_t>(words[0]), static_cast<int64_t>(words[1]),
+          static_cast<int64_t>(words[2]), delimiter};
+}
 
 }  // namespace
 
@@ -57,6 +63,12 @@ void ReportWriter::put_word(uint64_t* at, uint64_t word) const {
   *at = word;
 }
 
+void ReportWriter::put_position(uint64_t* at, const Position& position) const {
+  put_word(at, static_cast<uint64_t>(position.offset));
+  put_word(at + 1, static_cast<uint64_t>(position.column));
+  put_word(at + 2, static_cast<uint64_t>(position.line));
+}
+
 void ReportWriter::add_label(uint64_t serial, std::string_view label) {
   if (serial == added_serial_) return;
   const size_t size = std::min(label.size(), label_text_.size());
@@ -74,25 +86,31 @@ void ReportWriter::add(CountedKind kind, int expected, const Position& at, const
   uint64_t* const entry = start_entry(mismatch ? 7 : 4);
   put_word(entry, static_cast<uint64_t>(kind) | uint64_t{static_cast<uint8_t>(expected)} << 8 |
                       uint64_t{static_cast<uint16_t>(top.delimiter)} << 16);
-  put_word(entry + 1, static_cast<uint64_t>(at.line));
-  put_word(entry + 2, static_cast<uint64_t>(at.column));
-  put_word(entry + 3, static_cast<uint64_t>(at.offset));
-  if (mismatch) {
-    put_word(entry + 4, static_cast<uint64_t>(top.line));
-    put_word(entry + 5, static_cast<uint64_t>(top.column));
-    put_word(entry + 6, static_cast<uint64_t>(top.offset));
-  }
+  put_position(entry + 1, at);
+  if (mismatch) put_position(entry + 4, top);
 }
 
 void ReportWriter::add_located(std::string_view text, const Position& at, uint64_t serial,
                                std::string_view label) {
   add_label(serial, label);
-  uint64_t* const entry = start_entry(5);
-  put_word(entry, kLocated | uint64_t{std::min(text.size(), kLocatedTextLimit)} << 32);
-  put_word(entry + 1, reinterpret_cast<uintptr_t>(text.data()));
-  put_word(entry + 2, static_cast<uint64_t>(at.line));
-  put_word(entry + 3, static_cast<uint64_t>(at.column));
-  put_word(entry + 4, static_cast<uint64_t>(at.offset));
+  const size_t size = std::min(text.size(), kLocatedTextLimit);
+  uint64_t* const entry = start_entry(4 + words_for(size));
+  put_word(entry, kLocated | uint64_t{size} << 32);
+  put_position(entry + 1, at);
+  // Word by word, so that the text too goes by streaming stores.
+  size_t done = 0;
+  for (; done + 8 <= size; done += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + done, 8);
+    put_word(entry + 4 + done / 8, word);
+  }
+  if (done < size) {
+    char rest[8] = {};
+    for (size_t k = 0; done + k < size; ++k) rest[k] = text[done + k];
+    uint64_t word;
+    std::memcpy(&word, rest, 8);
+    put_word(entry + 4 + done / 8, word);
+  }
 }
 
 void ReportWriter::add_text(const char* data, size_t size) {
@@ -176,10 +194,9 @@ void ReportWriter::format(const Page& page) {
       std::memcpy(label_text_.data(), entry + 2, size);
       entry += 2 + words_for(size);
     } else if (what == kLocated) {
-      const std::string_view text{reinterpret_cast<const char*>(entry[1]), size};
-      const Position at{static_cast<int64_t>(entry[4]), static_cast<int64_t>(entry[3]),
-                        static_cast<int64_t>(entry[2]), 0};
-      entry += 5;
+      const Position at = position_at(entry + 1, 0);
+      const std::string_view text{reinterpret_cast<const char*>(entry + 4), size};
+      entry += 4 + words_for(size);
       destination_.write_in_place(kCountedLineRoom, [&](char* line) {
         return static_cast<size_t>(build_located_line(text, at, cache_, label_serial_,
                                                       {label_text_.data(), label_length_}, line) -
@@ -188,14 +205,12 @@ void ReportWriter::format(const Page& page) {
     } else {
       const auto kind = static_cast<CountedKind>(what);
       const int expected = static_cast<uint8_t>(first >> 8);
-      const Position at{static_cast<int64_t>(entry[3]), static_cast<int64_t>(entry[2]),
-                        static_cast<int64_t>(entry[1]), 0};
-      Position top{0, 0, 1, static_cast<int16_t>(first >> 16)};
+      const Position at = position_at(entry + 1, 0);
+      const auto top_delimiter = static_cast<int16_t>(first >> 16);
+      Position top{0, 0, 1, top_delimiter};
       entry += 4;
       if (kind == CountedKind::kMismatch) {
-        top.line = static_cast<int64_t>(entry[0]);
-        top.column = static_cast<int64_t>(entry[1]);
-        top.offset = static_cast<int64_t>(entry[2]);
+        top = position_at(entry, top_delimiter);
         entry += 3;
       }
       destination_.write_in_place(kCountedLineRoom, [&](char* text) {

@@ -1,9 +1,9 @@
-#include "byte_class.hpp"
+#include "fast/classify.hpp"
 
 #include <algorithm>
 #include <array>
 
-#include "char_class.hpp"
+#include "handlers.hpp"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -11,25 +11,32 @@
 
 namespace pairscan {
 
-void ByteClassTable::clear() {
-  special.fill(0);
-  pairing.fill(kBreaks);
-  low_nibble.fill(0);
-  high_nibble.fill(0);
-  for (unsigned h = 0; h < 8; ++h) high_nibble[h] = static_cast<uint8_t>(1u << h);
-  backslash_escapes = at_sign_escapes = star_after_escape_matters = empty_lines_quiet = false;
-  tabs_take_one = false;
+void ByteSet::add(uint8_t byte) {
+  has[byte] = 1;
+  any = true;
+  if (byte < 128) {
+    low_nibble[byte & 15] |= static_cast<uint8_t>(1u << (byte >> 4));
+  } else {
+    beyond_ascii = true;
+  }
 }
 
-void ByteClassTable::mark(uint8_t byte) {
-  special[byte] = 1;
-  // Bytes from 128 up have no handler and are never marked; the vector
-  // kernels rely on it.
-  if (byte < 128) low_nibble[byte & 15] |= static_cast<uint8_t>(1u << (byte >> 4));
+void ByteSet::add(std::initializer_list<uint8_t> bytes) {
+  for (uint8_t byte : bytes) add(byte);
 }
 
-void ByteClassTable::mark(std::initializer_list<uint8_t> bytes) {
-  for (uint8_t byte : bytes) mark(byte);
+void derive_byte_classes(const InputRules& rules, ByteClassTable& classes) {
+  classes = ByteClassTable{};
+  for (size_t b = 0; b < 256; ++b) {
+    const auto byte = static_cast<uint8_t>(b);
+    if (rules.looked_at[b]) classes.special.add(byte);
+    if (rules.escape[b] != EscapeKind::kNone) classes.escapes.add(byte);
+    if (rules.breaks_escape[b]) classes.breaks_escape.add(byte);
+    classes.pairing[b] = rules.pairing[b];
+  }
+  classes.plain_after_escape = rules.plain_after_escape;
+  classes.empty_lines_quiet = rules.empty_lines_quiet;
+  classes.tabs_take_one = rules.tabs_take_one;
 }
 
 namespace {
@@ -39,7 +46,7 @@ namespace {
 struct RawBlock {
   uint64_t special;
   uint64_t escape;
-  uint64_t star;
+  uint64_t breaks_escape;
   uint64_t line_feed;
   uint64_t line_end;  // line feeds and carriage returns
   uint64_t blank;     // spaces and tabs
@@ -56,8 +63,9 @@ inline uint64_t valid_bits(size_t block, size_t size) {
 }
 
 inline RawBlock limit_block(RawBlock raw, uint64_t valid) {
-  return {raw.special | ~valid,  raw.escape & valid, raw.star & valid, raw.line_feed & valid,
-          raw.line_end | ~valid, raw.blank & valid,  raw.tab & valid};
+  return {raw.special | ~valid,  raw.escape & valid,    raw.breaks_escape & valid,
+          raw.line_feed & valid, raw.line_end | ~valid, raw.blank & valid,
+          raw.tab & valid};
 }
 
 // Bit i of the result is bit i + 1 of the block, the byte after byte i.
@@ -66,7 +74,8 @@ inline uint64_t next_of(uint64_t block, uint64_t following) {
 }
 
 // The line feeds of raw whose line the two blocks show to be non-blank.
-inline uint64_t settled_line_feeds(const RawBlock& raw, const RawBlock& following) {
+[[gnu::always_inline]] inline uint64_t settled_line_feeds(const RawBlock& raw,
+                                                          const RawBlock& following) {
   // Whether the first byte of the following block leads, through blanks
   // only, to a line end, or to no byte at all within the block.
   const uint64_t first_not_blank = ~following.blank & (following.blank + 1);
@@ -98,12 +107,13 @@ struct BlockRules {
   uint64_t tab_mask;     // all ones unless tabs take one column
 };
 
-inline uint64_t finish_block(const RawBlock& raw, const RawBlock& following, uint64_t valid,
-                             const BlockRules& rules, uint64_t run_before, const ClassBits& bits,
-                             size_t word) {
+[[gnu::always_inline]] inline uint64_t finish_block(const RawBlock& raw, const RawBlock& following,
+                                                    uint64_t valid, const BlockRules& rules,
+                                                    uint64_t run_before, const ClassBits& bits,
+                                                    size_t word) {
   const uint64_t tab_mask = rules.tab_mask;
-  const uint64_t quiet_escapes =
-      raw.escape & ~next_of(raw.special, following.special) & ~next_of(raw.star, following.star);
+  const uint64_t quiet_escapes = raw.escape & ~next_of(raw.special, following.special) &
+                                 ~next_of(raw.breaks_escape, following.breaks_escape);
   const uint64_t special = raw.special & ~quiet_escapes & valid;
   const uint64_t settled_feeds = settled_line_feeds(raw, following);
   // A line feed right before a settled one, where empty lines are quiet:
@@ -116,24 +126,13 @@ inline uint64_t finish_block(const RawBlock& raw, const RawBlock& following, uin
   const uint64_t first_tabs = tabs & (raw.line_feed << 1 | run_before);
   const uint64_t line_start_tabs = tabs & ~(tabs + first_tabs);
   const uint64_t run_after = (raw.line_feed | line_start_tabs) >> 63;
-  bits.settled[word] = special & ~settled_feeds & ~empty_lines & ~line_start_tabs;
+  bits.needs_look[word] = special & ~settled_feeds & ~empty_lines & ~line_start_tabs;
   bits.line_feeds[word] = raw.line_feed;
   // Where each line's columns count from: its line feed, or the last of
   // the tabs that begin it.
   bits.line_origins[word] = (raw.line_feed | line_start_tabs) &
                             ~next_of(line_start_tabs, following.tab & tab_mask & run_after);
   return run_after;
-}
-
-// Which escape characters count, as masks over a block's bits.
-struct EscapeMasks {
-  uint64_t backslash, at_sign, star;
-};
-
-EscapeMasks escape_masks(const ByteClassTable& classes) {
-  const auto all = [](bool on) { return on ? ~uint64_t{0} : uint64_t{0}; };
-  return {all(classes.backslash_escapes), all(classes.at_sign_escapes),
-          all(classes.star_after_escape_matters)};
 }
 
 }  // namespace
@@ -168,11 +167,9 @@ RawBlock scalar_block(const uint8_t* p, const ByteClassTable& classes) {
   for (unsigned i = 0; i < 64; ++i) {
     const uint8_t b = p[i];
     const uint64_t bit = uint64_t{1} << i;
-    if (classes.special[b]) raw.special |= bit;
-    if ((b == '\\' && classes.backslash_escapes) || (b == '@' && classes.at_sign_escapes)) {
-      raw.escape |= bit;
-    }
-    if (b == '*' && classes.star_after_escape_matters) raw.star |= bit;
+    if (classes.special.has[b]) raw.special |= bit;
+    if (classes.escapes.has[b]) raw.escape |= bit;
+    if (classes.breaks_escape.has[b]) raw.breaks_escape |= bit;
     if (b == '\n') raw.line_feed |= bit;
     if (b == '\n' || b == '\r') raw.line_end |= bit;
     if (b == ' ' || b == '\t') raw.blank |= bit;
@@ -196,13 +193,30 @@ void classify_scalar(const uint8_t* data, size_t size, const ByteClassTable& cla
 
 namespace {
 
+// The high nibble's bit for the nibble tables of ByteSet: bit h for h
+// below 8, none from 8 up.
+alignas(16) constexpr std::array<uint8_t, 16> kHighNibbleBits = {1, 2, 4, 8, 16, 32, 64, 128};
+
 struct Ssse3Tables {
-  __m128i low, high;
-  EscapeMasks masks;
+  __m128i high, special, escapes, breaks_escape;
+  bool any_breaks_escape;
 };
 
 __attribute__((target("ssse3"), always_inline)) inline uint64_t bits_16(__m128i hits) {
   return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)));
+}
+
+__attribute__((target("ssse3"), always_inline)) inline __m128i load_16(
+    const std::array<uint8_t, 16>& table) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(table.data()));
+}
+
+// The bytes of a set: their low nibble's entry has the bit of their high
+// nibble, which high holds.
+__attribute__((target("ssse3"), always_inline)) inline uint64_t in_set_16(__m128i set, __m128i low,
+                                                                          __m128i high) {
+  const __m128i found = _mm_and_si128(_mm_shuffle_epi8(set, low), high);
+  return ~bits_16(_mm_cmpeq_epi8(found, _mm_setzero_si128())) & 0xffff;
 }
 
 __attribute__((target("ssse3"), always_inline)) inline RawBlock ssse3_block(const uint8_t* p,
@@ -211,15 +225,12 @@ __attribute__((target("ssse3"), always_inline)) inline RawBlock ssse3_block(cons
   const __m128i nibble = _mm_set1_epi8(0x0f);
   for (int part = 0; part < 4; ++part) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
-    const __m128i found =
-        _mm_and_si128(_mm_shuffle_epi8(t.low, _mm_and_si128(bytes, nibble)),
-                      _mm_shuffle_epi8(t.high, _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble)));
+    const __m128i low = _mm_and_si128(bytes, nibble);
+    const __m128i high = _mm_shuffle_epi8(t.high, _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble));
     const int shift = 16 * part;
-    raw.special |= (~bits_16(_mm_cmpeq_epi8(found, _mm_setzero_si128())) & 0xffff) << shift;
-    const uint64_t backslash = bits_16(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')));
-    const uint64_t at_sign = bits_16(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('@')));
-    raw.escape |= ((backslash & t.masks.backslash) | (at_sign & t.masks.at_sign)) << shift;
-    if (t.masks.star) raw.star |= bits_16(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('*'))) << shift;
+    raw.special |= in_set_16(t.special, low, high) << shift;
+    raw.escape |= in_set_16(t.escapes, low, high) << shift;
+    if (t.any_breaks_escape) raw.breaks_escape |= in_set_16(t.breaks_escape, low, high) << shift;
     const __m128i line_feed = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'));
     raw.line_feed |= bits_16(line_feed) << shift;
     raw.line_end |= bits_16(_mm_or_si128(line_feed, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))))
@@ -232,12 +243,24 @@ __attribute__((target("ssse3"), always_inline)) inline RawBlock ssse3_block(cons
 }
 
 struct Avx2Tables {
-  __m256i low, high;
-  EscapeMasks masks;
+  __m256i high, special, escapes, breaks_escape;
+  bool any_breaks_escape;
 };
 
 __attribute__((target("avx2"), always_inline)) inline uint64_t bits_32(__m256i hits) {
   return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(hits)));
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i load_32(
+    const std::array<uint8_t, 16>& table) {
+  return _mm256_broadcastsi128_si256(
+      _mm_load_si128(reinterpret_cast<const __m128i*>(table.data())));
+}
+
+__attribute__((target("avx2"), always_inline)) inline uint64_t in_set_32(__m256i set, __m256i low,
+                                                                         __m256i high) {
+  const __m256i found = _mm256_and_si256(_mm256_shuffle_epi8(set, low), high);
+  return ~bits_32(_mm256_cmpeq_epi8(found, _mm256_setzero_si256())) & 0xffffffffu;
 }
 
 __attribute__((target("avx2"), always_inline)) inline RawBlock avx2_block(const uint8_t* p,
@@ -246,18 +269,13 @@ __attribute__((target("avx2"), always_inline)) inline RawBlock avx2_block(const 
   const __m256i nibble = _mm256_set1_epi8(0x0f);
   for (int part = 0; part < 2; ++part) {
     const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * part));
-    const __m256i found = _mm256_and_si256(
-        _mm256_shuffle_epi8(t.low, _mm256_and_si256(bytes, nibble)),
-        _mm256_shuffle_epi8(t.high, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble)));
+    const __m256i low = _mm256_and_si256(bytes, nibble);
+    const __m256i high =
+        _mm256_shuffle_epi8(t.high, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble));
     const int shift = 32 * part;
-    raw.special |= (~bits_32(_mm256_cmpeq_epi8(found, _mm256_setzero_si256())) & 0xffffffffu)
-                   << shift;
-    const uint64_t backslash = bits_32(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\\')));
-    const uint64_t at_sign = bits_32(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('@')));
-    raw.escape |= ((backslash & t.masks.backslash) | (at_sign & t.masks.at_sign)) << shift;
-    if (t.masks.star) {
-      raw.star |= bits_32(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('*'))) << shift;
-    }
+    raw.special |= in_set_32(t.special, low, high) << shift;
+    raw.escape |= in_set_32(t.escapes, low, high) << shift;
+    if (t.any_breaks_escape) raw.breaks_escape |= in_set_32(t.breaks_escape, low, high) << shift;
     const __m256i line_feed = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n'));
     raw.line_feed |= bits_32(line_feed) << shift;
     raw.line_end |=
@@ -276,10 +294,13 @@ __attribute__((target("avx2"), always_inline)) inline RawBlock avx2_block(const 
 __attribute__((target("ssse3"))) void classify_ssse3(const uint8_t* data, size_t size,
                                                      const ByteClassTable& classes,
                                                      const ClassBits& bits) {
-  const Ssse3Tables tables = {
-      _mm_load_si128(reinterpret_cast<const __m128i*>(classes.low_nibble.data())),
-      _mm_load_si128(reinterpret_cast<const __m128i*>(classes.high_nibble.data())),
-      escape_masks(classes)};
+  if (classes.beyond_ascii()) {
+    classify_scalar(data, size, classes, bits);
+    return;
+  }
+  const Ssse3Tables tables = {load_16(kHighNibbleBits), load_16(classes.special.low_nibble),
+                              load_16(classes.escapes.low_nibble),
+                              load_16(classes.breaks_escape.low_nibble), classes.breaks_escape.any};
   if (classes.tabs_take_one) {
     PAIRSCAN_CLASSIFY_LOOP(ssse3_block, tables, 0)
   } else {
@@ -290,11 +311,13 @@ __attribute__((target("ssse3"))) void classify_ssse3(const uint8_t* data, size_t
 __attribute__((target("avx2"))) void classify_avx2(const uint8_t* data, size_t size,
                                                    const ByteClassTable& classes,
                                                    const ClassBits& bits) {
-  const Avx2Tables tables = {_mm256_broadcastsi128_si256(_mm_load_si128(
-                                 reinterpret_cast<const __m128i*>(classes.low_nibble.data()))),
-                             _mm256_broadcastsi128_si256(_mm_load_si128(
-                                 reinterpret_cast<const __m128i*>(classes.high_nibble.data()))),
-                             escape_masks(classes)};
+  if (classes.beyond_ascii()) {
+    classify_scalar(data, size, classes, bits);
+    return;
+  }
+  const Avx2Tables tables = {load_32(kHighNibbleBits), load_32(classes.special.low_nibble),
+                             load_32(classes.escapes.low_nibble),
+                             load_32(classes.breaks_escape.low_nibble), classes.breaks_escape.any};
   if (classes.tabs_take_one) {
     PAIRSCAN_CLASSIFY_LOOP(avx2_block, tables, 0)
   } else {
@@ -308,7 +331,7 @@ namespace {
 
 // Inline, so that each caller compiles it for its own instruction set.
 [[gnu::always_inline]] inline void find_pairs(const uint8_t* data, size_t size,
-                                              const ByteClassTable& classes, uint64_t* settled,
+                                              const ByteClassTable& classes, uint64_t* needs_look,
                                               const PairBits& pairs) {
   const size_t words = (size + 63) / 64;
   const auto mark_inside = [&pairs](size_t from, size_t to) {  // bytes from + 1 to to
@@ -354,25 +377,18 @@ namespace {
   // byte it escapes then leave every stack alone.
   bool escape_in_pair = false;
   const auto may_lie_in_pair = [&classes, data, size](size_t at) {
-    if (data[at] != '\\' || at + 1 >= size || (at + 1) / 64 != at / 64) return false;
-    const uint8_t next = data[at + 1];
-    return next != '\n' && next != '\r' && next != '\t' &&
-           !(next == '@' && classes.at_sign_escapes) &&
-           !(next == '*' && classes.star_after_escape_matters);
+    return at + 1 < size && (at + 1) / 64 == at / 64 && classes.plain_after_escape[data[at + 1]];
   };
   // The bits of the word being worked on that leave the levels from each
   // one up, written out when the word is done; an opener in an earlier
   // word is taken out of the arrays themselves.
   std::array<uint64_t, kPairLevels> leaving_from;
-  const auto escape_character = [&classes](uint8_t c) {
-    return (c == '\\' && classes.backslash_escapes) || (c == '@' && classes.at_sign_escapes);
-  };
   uint32_t quotes_so_far = 0;
   for (size_t word = 0; word < words; ++word) {
     leaving_from.fill(0);
     pairs.inside[word] = 0;
     uint64_t quotes = 0;
-    for (uint64_t bits = settled[word]; bits != 0; bits &= bits - 1) {
+    for (uint64_t bits = needs_look[word]; bits != 0; bits &= bits - 1) {
       const size_t at = word * 64 + static_cast<size_t>(__builtin_ctzll(bits));
       const bool escaped = at == after_escape;
       if (escaped && escape_in_pair) continue;
@@ -417,17 +433,17 @@ namespace {
       if (role == kNeutral) continue;
       if (role == kCountedQuote) {
         // The byte before the buffer is not known.
-        if (at > 0 && !escape_character(data[at - 1])) quotes |= uint64_t{1} << (at % 64);
+        if (at > 0 && !classes.escapes.has[data[at - 1]]) quotes |= uint64_t{1} << (at % 64);
         continue;
       }
-      if (role == kQuoteOperator && at > 0 && (is_white(data[at - 1]) || data[at - 1] == '(')) {
+      if (role == kQuoteOperator && at > 0 && lisp_quote_operator_after(data[at - 1])) {
         // It does nothing, whatever the stacks hold: no level looks at it.
         leaving_from[0] |= uint64_t{1} << (at % 64);
         continue;
       }
-      if (role == kEscape) {
+      if (role == kEscape || role == kLoneEscape) {
         after_escape = at + 1;
-        escape_in_pair = may_lie_in_pair(at);
+        escape_in_pair = role == kEscape && may_lie_in_pair(at);
         if (escape_in_pair) continue;
       }
       // Anything else leaves the openers open; their brackets stay.
@@ -437,9 +453,9 @@ namespace {
     pairs.quotes_before[word] = quotes_so_far;
     if (quotes != 0) {
       quotes_so_far += static_cast<uint32_t>(__builtin_popcountll(quotes));
-      settled[word] &= ~quotes;
+      needs_look[word] &= ~quotes;
     }
-    uint64_t left = settled[word];
+    uint64_t left = needs_look[word];
     for (size_t level = 0; level < kPairLevels; ++level) {
       left &= ~leaving_from[level];
       pairs.paired[level][word] = left;
@@ -455,22 +471,22 @@ namespace {
 // The double quotes of every word are counted.
 [[gnu::target("popcnt")]] void find_pairs_with_popcnt(const uint8_t* data, size_t size,
                                                       const ByteClassTable& classes,
-                                                      uint64_t* settled, const PairBits& pairs) {
-  find_pairs(data, size, classes, settled, pairs);
+                                                      uint64_t* needs_look, const PairBits& pairs) {
+  find_pairs(data, size, classes, needs_look, pairs);
 }
 #endif
 
 }  // namespace
 
 void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& classes,
-                   uint64_t* settled, const PairBits& pairs) {
+                   uint64_t* needs_look, const PairBits& pairs) {
 #if defined(__x86_64__) && !defined(__POPCNT__)
   if (__builtin_cpu_supports("popcnt")) {
-    find_pairs_with_popcnt(data, size, classes, settled, pairs);
+    find_pairs_with_popcnt(data, size, classes, needs_look, pairs);
     return;
   }
 #endif
-  find_pairs(data, size, classes, settled, pairs);
+  find_pairs(data, size, classes, needs_look, pairs);
 }
 
 bool kernel_supported(Kernel kernel) {

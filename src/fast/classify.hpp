@@ -7,39 +7,53 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "rules.hpp"
+
 namespace pairscan {
 
-struct ByteClassTable {
-  // special[b] != 0: byte b needs the scan loop.
-  std::array<uint8_t, 256> special{};
-  // The same set as two nibble tables for the vector kernels: byte b is
-  // special when low_nibble[b & 15] & high_nibble[b >> 4] is not 0. Bit h of
-  // low_nibble[l] says that byte (h << 4 | l) is special; only bytes below
-  // 128 can be, so eight bits cover every high nibble that matters.
+// A set of byte values, with the nibble table that the vector kernels look
+// it up in: byte b is in the set when low_nibble[b & 15] has bit b >> 4.
+// Eight bits cover the bytes below 128; a set that holds a byte from 128 up
+// is left to the scalar loop.
+struct ByteSet {
+  std::array<uint8_t, 256> has{};
   alignas(16) std::array<uint8_t, 16> low_nibble{};
-  alignas(16) std::array<uint8_t, 16> high_nibble{};
-  // Escape characters (a backslash, or an at sign in Scribe and Texinfo)
-  // whose next character reaches no handler: the pair of an escape and a
-  // plain byte does nothing at all.
-  bool backslash_escapes = false;
-  bool at_sign_escapes = false;
-  // In Nroff, backslash, "*" and "(" make a string reference, so an escaped
-  // "*" is not a plain pair.
-  bool star_after_escape_matters = false;
+  bool any = false;
+  bool beyond_ascii = false;
+
+  void add(uint8_t byte);
+  void add(std::initializer_list<uint8_t> bytes);
+};
+
+struct ByteClassTable {
+  // The bytes that need the scan loop.
+  ByteSet special;
+  // Escape characters whose next character reaches no handler: the pair of
+  // an escape and a plain byte does nothing at all.
+  ByteSet escapes;
+  // Bytes that are not special, yet make the pair of an escape and them
+  // more than plain (Nroff's "*" of a string reference).
+  ByteSet breaks_escape;
+  // Whether the fast lane takes an escape and this byte in stride.
+  std::array<bool, 256> plain_after_escape{};
   // An empty line ends no unit and writes nothing, whatever the stacks
   // hold.
   bool empty_lines_quiet = false;
   // A tab moves the column by one, like any other byte: it needs no look
   // of its own, and the columns of every line count from its line feed.
   bool tabs_take_one = false;
-  // What each byte is to pair_brackets (see PairingRole); all kBreaks
-  // turns the pairing off.
+  // What each byte is to pair_brackets (a PairingRole); all kBreaks turns
+  // the pairing off.
   std::array<uint8_t, 256> pairing{};
 
-  void clear();
-  void mark(uint8_t byte);
-  void mark(std::initializer_list<uint8_t> bytes);
+  // Whether a set holds a byte that the vector kernels do not look up.
+  bool beyond_ascii() const {
+    return special.beyond_ascii || escapes.beyond_ascii || breaks_escape.beyond_ascii;
+  }
 };
+
+// The table for the rules of an input.
+void derive_byte_classes(const InputRules& rules, ByteClassTable& classes);
 
 // Where the classification of a buffer goes: bit i % 64 of word i / 64 of
 // each array is about byte i.
@@ -56,7 +70,7 @@ struct ClassBits {
   // - where empty lines are quiet, a line feed right before such a line
   //   feed in the same word: the detector consumes the empty line, which
   //   does nothing more.
-  uint64_t* settled;
+  uint64_t* needs_look;
   // Every line feed, so that lines can be counted without looking at them.
   uint64_t* line_feeds;
   // Where the columns of each line count from: its line feed, or the last
@@ -74,23 +88,6 @@ constexpr size_t kClassifyPadding = 64;
 using ClassifyFn = void (*)(const uint8_t* data, size_t size, const ByteClassTable& classes,
                             const ClassBits& bits);
 
-// The roles of the bytes looked at, for pair_brackets: a bracket that the
-// fast lane pushes or pops in place (kOpener + kind, kCloser + kind, kind
-// from 0 to 3), a byte that leaves every stack alone (a tab), an escape
-// character, an apostrophe that leaves every stack alone after white
-// space or an opening parenthesis (Lisp's quote operator), a double quote
-// that only turns its own stack over (counted rather than looked at where
-// no escape character may precede it), or anything else.
-enum PairingRole : uint8_t {
-  kBreaks = 0,
-  kOpener = 1,
-  kCloser = 5,
-  kNeutral = 9,
-  kEscape = 10,
-  kQuoteOperator = 11,
-  kCountedQuote = 12,
-};
-
 // How deep the pairs of a buffer nest at most: passing over them is right
 // while the stack of each bracket kind has room for kind[k] more entries,
 // and the nesting stack for all more.
@@ -106,7 +103,7 @@ constexpr uint16_t kPairsNotFound = 0xffff;
 // The bracket pairs of a buffer that the fast lane may pass over: an
 // opener and the first closer after it of its own kind that leaves every
 // opener between them closed, with nothing between but brackets of such
-// pairs, bytes of the role kNeutral, the line feeds that settled leaves
+// pairs, bytes of the role kNeutral, the line feeds that needs_look leaves
 // out, and the escapes that the fast lane takes in stride with what they
 // escape. Pushing and popping such a pair and what it holds leaves
 // every stack as it was, unless a push finds a full stack.
@@ -119,7 +116,7 @@ constexpr size_t kPairLevels = 4;
 constexpr std::array<uint16_t, kPairLevels> kPairLevelHeights = {1, 2, 4, 0xffff};  // 0xffff: all
 
 struct PairBits {
-  // settled without the brackets of the pairs no higher than the height of
+  // needs_look without the brackets of the pairs no higher than the height of
   // each level, and without the apostrophes of the role kQuoteOperator
   // that follow white space or an opening parenthesis.
   std::array<uint64_t*, kPairLevels> paired;
@@ -128,18 +125,18 @@ struct PairBits {
   uint64_t* inside;
   PairDepth* depth;
   // The double quotes of the role kCountedQuote that follow a byte of the
-  // buffer that is no escape character: settled and the levels leave these
+  // buffer that is no escape character: needs_look and the levels leave these
   // out. quotes_before[w] counts those before word w, for every word and
   // the one after the last.
   uint64_t* quotes;
   uint32_t* quotes_before;
 };
 
-// Finds the pairs among the bytes that settled (of data[0, size)) marks,
+// Finds the pairs among the bytes that needs_look (of data[0, size)) marks,
 // by the roles in classes.pairing, and takes the counted double quotes out
-// of settled.
+// of needs_look.
 void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& classes,
-                   uint64_t* settled, const PairBits& pairs);
+                   uint64_t* needs_look, const PairBits& pairs);
 
 enum class Kernel { kScalar, kSsse3, kAvx2 };
 

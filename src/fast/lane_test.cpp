@@ -1,4 +1,4 @@
-#include "fast_lane.hpp"
+#include "fast/lane.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "checker.hpp"
 #include "driver.hpp"
 #include "options.hpp"
+#include "rules.hpp"
 
 namespace pairscan {
 namespace {
@@ -21,11 +22,19 @@ struct Outcome {
   bool operator==(const Outcome&) const = default;
 };
 
+// How a checker reads: one character at a time, or with the wing and the
+// kernel given.
+struct Reading {
+  bool fast = true;
+  Kernel kernel = best_kernel();
+};
+
 Outcome check(const std::string& input, const std::function<void(Settings&)>& configure,
-              ScanOptions options, size_t read_size) {
+              Reading reading, size_t read_size) {
   std::string report, messages;
   OutputStream out(&report), err(&messages);
-  auto checker = std::make_unique<Checker>(out, err, options);
+  const auto wing = std::make_unique<FastWing>(reading.kernel);
+  auto checker = std::make_unique<Checker>(out, err, reading.fast ? wing->hooks() : Hooks{});
   configure(checker->settings);
   checker->reader.set_read_size(read_size);
   check_buffer(*checker, "t", reinterpret_cast<const uint8_t*>(input.data()), input.size());
@@ -172,6 +181,25 @@ void expect_random_inputs_match(uint32_t seed, const std::string& alphabet, int 
     ASSERT_EQ(check(input, configure, {true, best_kernel()}, read_size), plain)
         << name << " round " << round << " input [" << input << "]";
   }
+}
+
+// Every byte that has a rule, the bytes the rules look at around one
+// (letters, digits, white space, the bytes before a backquote or after an
+// apostrophe, the escapes), and every byte from 128 up; the first two
+// weigh more, so that the rules meet each other often.
+std::string rule_alphabet() {
+  std::string rules;
+  for (const RuleRow& row : rule_rows()) rules += static_cast<char>(row.byte);
+  rules += "aZq09 \t\n\v\f\r?!}st*@\\";
+  std::string alphabet;
+  for (int copy = 0; copy < 6; ++copy) alphabet += rules;
+  for (int b = 128; b < 256; ++b) alphabet += static_cast<char>(b);
+  return alphabet;
+}
+
+TEST(FastLane, RandomInputsOverTheRuleAlphabetMatchPlainReading) {
+  expect_random_inputs_match(19, rule_alphabet(), 800, 400);
+  expect_random_inputs_match(20, rule_alphabet(), 100, 3000, 1020);
 }
 
 TEST(FastLane, RandomInputsMatchPlainReading) {

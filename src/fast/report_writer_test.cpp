@@ -1,4 +1,4 @@
-#include "report_writer.hpp"
+#include "fast/report_writer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 
 #include "checker.hpp"
 #include "driver.hpp"
+#include "fast/lane.hpp"
 #include "options.hpp"
 #include "output.hpp"
 
@@ -28,7 +29,8 @@ std::string report_of(const std::vector<std::pair<std::string, std::string>>& in
     out.send_through(*writer);
   }
   OutputStream err(&messages);
-  auto checker = std::make_unique<Checker>(out, err);
+  const auto wing = std::make_unique<FastWing>();
+  auto checker = std::make_unique<Checker>(out, err, wing->hooks());
   if (preset != nullptr) preset(checker->settings);
   for (const auto& [label, input] : inputs) {
     check_buffer(*checker, label, reinterpret_cast<const uint8_t*>(input.data()), input.size());

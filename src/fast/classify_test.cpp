@@ -1,4 +1,4 @@
-#include "byte_class.hpp"
+#include "fast/classify.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +14,21 @@ namespace {
 // The three bit arrays of a classification, with room for size bytes.
 struct Classified {
   explicit Classified(size_t size)
-      : settled(size / 64 + 1, ~uint64_t{0}),
+      : needs_look(size / 64 + 1, ~uint64_t{0}),
         line_feeds(size / 64 + 1, ~uint64_t{0}),
         line_origins(size / 64 + 1, ~uint64_t{0}) {}
-  ClassBits bits() { return {settled.data(), line_feeds.data(), line_origins.data()}; }
+  ClassBits bits() { return {needs_look.data(), line_feeds.data(), line_origins.data()}; }
   bool operator==(const Classified&) const = default;
 
-  std::vector<uint64_t> settled, line_feeds, line_origins;
+  std::vector<uint64_t> needs_look, line_feeds, line_origins;
 };
+
+// An escape and any byte but a line end or a tab make a pair that the lane
+// takes in stride.
+void take_escapes_in_stride(ByteClassTable& classes) {
+  classes.plain_after_escape.fill(true);
+  for (uint8_t positional : {'\n', '\r', '\t'}) classes.plain_after_escape[positional] = false;
+}
 
 // Every kernel must find exactly the bytes that the scalar loop finds, for
 // any table, any alignment and any length.
@@ -30,9 +37,11 @@ TEST(ByteClass, KernelsAgreeWithScalar) {
   std::vector<uint8_t> buffer(4096 + 64);
   for (int round = 0; round < 3000; ++round) {
     ByteClassTable classes;
-    classes.clear();
     const int marks = static_cast<int>(random() % 20);
-    for (int i = 0; i < marks; ++i) classes.mark(static_cast<uint8_t>(random() % 128));
+    // Half the rounds hold bytes from 128 up, which the vector kernels
+    // leave to the scalar loop.
+    const unsigned highest = round % 2 == 0 ? 128 : 256;
+    for (int i = 0; i < marks; ++i) classes.special.add(static_cast<uint8_t>(random() % highest));
     // Sparse text, blanks and line ends, or any bytes.
     const char kLines[] = "  \t\t\n\n\rab\"\\@";
     for (auto& byte : buffer) {
@@ -49,9 +58,10 @@ TEST(ByteClass, KernelsAgreeWithScalar) {
     }
     const size_t begin = random() % 100;
     const size_t end = begin + random() % (4096 - begin);
-    classes.backslash_escapes = random() % 2 == 0;
-    classes.at_sign_escapes = random() % 2 == 0;
-    classes.star_after_escape_matters = random() % 2 == 0;
+    for (uint8_t escape : {'\\', '@'}) {
+      if (random() % 2 == 0) classes.escapes.add(escape);
+    }
+    if (random() % 2 == 0) classes.breaks_escape.add('*');
     classes.empty_lines_quiet = random() % 2 == 0;
     Classified expected(4096);
     classify_scalar(buffer.data() + begin, end - begin, classes, expected.bits());
@@ -64,10 +74,66 @@ TEST(ByteClass, KernelsAgreeWithScalar) {
   }
 }
 
+// Every byte value, in each of the sets a table holds, is found by every
+// kernel as by the scalar loop, among text of all 256 values.
+TEST(ByteClass, KernelsAgreeOnEveryByteValue) {
+  std::mt19937 random(256);
+  std::vector<uint8_t> buffer(4096 + 64);
+  for (auto& byte : buffer) byte = static_cast<uint8_t>(random());
+  for (size_t b = 0; b < 256; ++b) buffer[b * 13 % 4096] = static_cast<uint8_t>(b);
+  for (int value = 0; value < 256; ++value) {
+    const auto byte = static_cast<uint8_t>(value);
+    for (int set = 0; set < 3; ++set) {
+      ByteClassTable classes;
+      classes.special.add({'\n', '\\'});
+      classes.escapes.add('\\');
+      ByteSet& chosen = set == 0   ? classes.special
+                        : set == 1 ? classes.escapes
+                                   : classes.breaks_escape;
+      chosen.add(byte);
+      Classified expected(4096);
+      classify_scalar(buffer.data(), 4096, classes, expected.bits());
+      for (Kernel kernel : {Kernel::kSsse3, Kernel::kAvx2}) {
+        if (!kernel_supported(kernel)) continue;
+        Classified got(4096);
+        kernel_function(kernel)(buffer.data(), 4096, classes, got.bits());
+        ASSERT_TRUE(got == expected)
+            << "byte " << value << " set " << set << " kernel " << static_cast<int>(kernel);
+      }
+    }
+  }
+}
+
+// The tables of every language, derived from the rules, give the same bits
+// with every kernel.
+TEST(ByteClass, KernelsAgreeUnderEveryLanguage) {
+  std::mt19937 random(6);
+  std::vector<uint8_t> buffer(4096 + 64);
+  for (auto& byte : buffer) {
+    byte = static_cast<uint8_t>(random() % 4 == 0 ? random() : " \t\n\\@*("[random() % 8]);
+  }
+  for (Mode mode : {Mode::kNone, Mode::kBibTeX, Mode::kLisp, Mode::kNroff, Mode::kScribe,
+                    Mode::kTeX, Mode::kTeXinfo}) {
+    Settings settings;
+    settings.mode = mode;
+    InputRules rules;
+    derive_input_rules(settings, rules);
+    ByteClassTable classes;
+    derive_byte_classes(rules, classes);
+    Classified expected(4096);
+    classify_scalar(buffer.data(), 4096, classes, expected.bits());
+    for (Kernel kernel : {Kernel::kSsse3, Kernel::kAvx2}) {
+      if (!kernel_supported(kernel)) continue;
+      Classified got(4096);
+      kernel_function(kernel)(buffer.data(), 4096, classes, got.bits());
+      ASSERT_TRUE(got == expected) << "mode " << static_cast<int>(mode);
+    }
+  }
+}
+
 TEST(ByteClass, HighBytesAreNeverSpecial) {
   ByteClassTable classes;
-  classes.clear();
-  classes.mark({'(', '\n'});
+  classes.special.add({'(', '\n'});
   std::vector<uint8_t> buffer(256 + 64, 0xff);
   for (int b = 128; b < 256; ++b) buffer[static_cast<size_t>(b - 128)] = static_cast<uint8_t>(b);
   buffer[200] = '(';
@@ -75,26 +141,26 @@ TEST(ByteClass, HighBytesAreNeverSpecial) {
     if (!kernel_supported(kernel)) continue;
     Classified got(256);
     kernel_function(kernel)(buffer.data(), 256, classes, got.bits());
-    got.settled.resize(4);
-    EXPECT_EQ(got.settled, (std::vector<uint64_t>{0, 0, 0, uint64_t{1} << (200 - 192)}));
+    got.needs_look.resize(4);
+    EXPECT_EQ(got.needs_look, (std::vector<uint64_t>{0, 0, 0, uint64_t{1} << (200 - 192)}));
   }
 }
 
 // An escape followed by a plain byte needs no look of its own.
 TEST(ByteClass, QuietEscapes) {
   ByteClassTable classes;
-  classes.clear();
-  classes.mark({'\n', '\r', '\t', '\\', '{'});
-  classes.backslash_escapes = true;
+  classes.special.add({'\n', '\r', '\t', '\\', '{'});
+  classes.escapes.add('\\');
   std::string text = "a\nb\n \n\n\\x\\{\\\\\\*\n\\\t\n";
   const auto special_positions = [&](bool star_matters) {
-    classes.star_after_escape_matters = star_matters;
+    ByteClassTable with_star = classes;
+    if (star_matters) with_star.breaks_escape.add('*');
     std::vector<uint8_t> buffer(text.begin(), text.end());
     buffer.resize(128);
     Classified got(text.size());
-    classify_scalar(buffer.data(), text.size(), classes, got.bits());
+    classify_scalar(buffer.data(), text.size(), with_star, got.bits());
     std::string marks;
-    for (size_t i = 0; i < text.size(); ++i) marks += (got.settled[0] >> i & 1) ? '^' : '.';
+    for (size_t i = 0; i < text.size(); ++i) marks += (got.needs_look[0] >> i & 1) ? '^' : '.';
     return marks;
   };
   // a LF b LF blank LF LF \ x \ { \ \ \ * LF \ TAB LF
@@ -120,8 +186,7 @@ TEST(ByteClass, LineStartTabs) {
       {"\t\tx", "^^."},
   };
   ByteClassTable classes;
-  classes.clear();
-  classes.mark({'\n', '\t'});
+  classes.special.add({'\n', '\t'});
   for (const auto& c : cases) {
     std::vector<uint8_t> buffer(c.text.begin(), c.text.end());
     buffer.resize(c.text.size() + 128);
@@ -129,7 +194,7 @@ TEST(ByteClass, LineStartTabs) {
     classify_scalar(buffer.data(), c.text.size(), classes, got.bits());
     std::string marks;
     for (size_t i = 0; i < c.text.size(); ++i) {
-      const bool looked_at = (got.settled[i / 64] >> (i % 64) & 1) != 0;
+      const bool looked_at = (got.needs_look[i / 64] >> (i % 64) & 1) != 0;
       const bool origin = (got.line_origins[i / 64] >> (i % 64) & 1) != 0;
       marks += looked_at ? '^' : origin ? 'o' : '.';
     }
@@ -169,8 +234,7 @@ TEST(ByteClass, SettledLineFeeds) {
       {std::string(63, 'a') + "\n\nb", std::string(63, '.') + "^s.", std::string(63, '.') + "^s."},
   };
   ByteClassTable classes;
-  classes.clear();
-  classes.mark({'\n', '\r', '\t'});
+  classes.special.add({'\n', '\r', '\t'});
   for (const auto& c : cases) {
     std::vector<uint8_t> buffer(c.text.begin(), c.text.end());
     buffer.resize(256, 'x');
@@ -183,7 +247,7 @@ TEST(ByteClass, SettledLineFeeds) {
         std::string marks;
         for (size_t i = 0; i < c.text.size(); ++i) {
           const bool line_feed = got.line_feeds[i / 64] >> (i % 64) & 1;
-          const bool settled = !(got.settled[i / 64] >> (i % 64) & 1);
+          const bool settled = !(got.needs_look[i / 64] >> (i % 64) & 1);
           marks += !line_feed ? '.' : settled ? 's' : '^';
         }
         EXPECT_EQ(marks, quiet ? c.expected_quiet : c.expected)
@@ -236,9 +300,9 @@ TEST(ByteClass, BracketPairs) {
       {std::string(62, 'x') + "{\\{}", std::string(66, '.'), std::string(66, '.'), {}},
   };
   ByteClassTable classes;
-  classes.clear();
-  classes.mark({'\n', '\r', '\t', '\\', '{', '}', '(', ')', '[', ']', '\'', '`'});
-  classes.backslash_escapes = true;
+  classes.special.add({'\n', '\r', '\t', '\\', '{', '}', '(', ')', '[', ']', '\'', '`'});
+  classes.escapes.add('\\');
+  take_escapes_in_stride(classes);
   const char openers[] = "([{", closers[] = ")]}";
   for (int kind = 0; kind < 3; ++kind) {
     classes.pairing[static_cast<uint8_t>(openers[kind])] = static_cast<uint8_t>(kOpener + kind);
@@ -260,7 +324,7 @@ TEST(ByteClass, BracketPairs) {
     PairDepth depth{};
     PairBits bits{{}, inside.data(), &depth, quotes.data(), quotes_before.data()};
     for (size_t level = 0; level < kPairLevels; ++level) bits.paired[level] = paired[level].data();
-    pair_brackets(buffer.data(), c.text.size(), classes, got.settled.data(), bits);
+    pair_brackets(buffer.data(), c.text.size(), classes, got.needs_look.data(), bits);
     std::string paired_marks, inside_marks;
     for (size_t i = 0; i < c.text.size(); ++i) {
       const auto bit = [i](const std::vector<uint64_t>& bits) {
@@ -269,7 +333,7 @@ TEST(ByteClass, BracketPairs) {
       const char* const level_marks = "f24p";
       char mark = '.';
       for (size_t level = kPairLevels; level-- > 0;) {
-        if (bit(got.settled) && !bit(paired[level])) mark = level_marks[level];
+        if (bit(got.needs_look) && !bit(paired[level])) mark = level_marks[level];
       }
       paired_marks += mark;
       inside_marks += bit(inside) ? 'i' : '.';
@@ -282,13 +346,13 @@ TEST(ByteClass, BracketPairs) {
 }
 
 // Double quotes that only turn their own stack over are counted, and
-// settled and the levels leave them out; not after an escape character, nor
+// needs_look and the levels leave them out; not after an escape character, nor
 // at the start of the buffer, where the byte before is not known.
 TEST(ByteClass, CountedQuotes) {
   ByteClassTable classes;
-  classes.clear();
-  classes.mark({'"', '(', ')', '\\'});
-  classes.backslash_escapes = true;
+  classes.special.add({'"', '(', ')', '\\'});
+  classes.escapes.add('\\');
+  take_escapes_in_stride(classes);
   classes.pairing['('] = kOpener;
   classes.pairing[')'] = kCloser;
   classes.pairing['\\'] = kEscape;
@@ -306,7 +370,7 @@ TEST(ByteClass, CountedQuotes) {
     PairDepth depth{};
     PairBits bits{{}, inside.data(), &depth, quotes.data(), quotes_before.data()};
     for (size_t level = 0; level < kPairLevels; ++level) bits.paired[level] = paired[level].data();
-    pair_brackets(buffer.data(), text.size(), classes, got.settled.data(), bits);
+    pair_brackets(buffer.data(), text.size(), classes, got.needs_look.data(), bits);
     positions.clear();
     std::string marks;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -318,8 +382,8 @@ TEST(ByteClass, CountedQuotes) {
       }
       const bool quote = bit(quotes);
       if (quote) positions.push_back(static_cast<uint32_t>(i));
-      EXPECT_FALSE(quote && (bit(got.settled) || bit(paired[0]))) << text;
-      marks += quote ? 'q' : bit(got.settled) ? '^' : '.';
+      EXPECT_FALSE(quote && (bit(got.needs_look) || bit(paired[0]))) << text;
+      marks += quote ? 'q' : bit(got.needs_look) ? '^' : '.';
     }
     EXPECT_EQ(quotes_before[(text.size() + 63) / 64], positions.size()) << text;
     return marks;

@@ -1,4 +1,4 @@
-#include "waiting.hpp"
+#include "fast/threads.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,107 @@
+#include "rules.hpp"
+
+#include "handlers.hpp"
+#include "stacks.hpp"
+
+namespace pairscan {
+
+namespace {
+
+constexpr ModeSet kBibTeX = mode_bit(Mode::kBibTeX);
+constexpr ModeSet kLisp = mode_bit(Mode::kLisp);
+constexpr ModeSet kNroff = mode_bit(Mode::kNroff);
+constexpr ModeSet kScribeLike = mode_bit(Mode::kScribe) | mode_bit(Mode::kTeXinfo);
+
+constexpr ModeSet all_but(ModeSet modes) { return static_cast<ModeSet>(kAllModes & ~modes); }
+
+using S = Settings;
+using A = LaneAction;
+using E = EscapeKind;
+
+// byte, modes, switch, handler, fast-path action, pairing role, escape,
+// positional, breaks an escape.
+constexpr RuleRow kRows[] = {
+    {'(', kAllModes, &S::ignore_paren, on_open_paren, A::kOpenParen, PairingRole(kOpener + 0)},
+    {'[', kAllModes, &S::ignore_bracket, on_open_bracket, A::kOpenBracket,
+     PairingRole(kOpener + 1)},
+    {'{', kAllModes, &S::ignore_brace, on_open_brace, A::kOpenBrace, PairingRole(kOpener + 2)},
+    {'<', kAllModes, &S::ignore_angle, on_open_angle, A::kOpenAngle, PairingRole(kOpener + 3)},
+    {')', kAllModes, &S::ignore_paren, on_close_paren, A::kCloseParen, PairingRole(kCloser + 0)},
+    {']', kAllModes, &S::ignore_bracket, on_close_bracket, A::kCloseBracket,
+     PairingRole(kCloser + 1)},
+    {'}', kAllModes, &S::ignore_brace, on_close_brace, A::kCloseBrace, PairingRole(kCloser + 2)},
+    {'>', kAllModes, &S::ignore_angle, on_close_angle, A::kCloseAngle, PairingRole(kCloser + 3)},
+    // Lisp's quote operator leaves the stacks alone whatever they hold.
+    {'\'', kLisp, &S::ignore_apostrophe, on_apostrophe, A::kApostrophe, kQuoteOperator},
+    {'\'', all_but(kLisp), &S::ignore_apostrophe, on_apostrophe, A::kApostrophe, kBreaks},
+    {'`', kAllModes, &S::ignore_backquote, on_backquote, A::kBackquote, kBreaks},
+    // Outside BibTeX a double quote works on its own stack alone, which the
+    // fast path brings up to date where it needs to.
+    {'"', kBibTeX, &S::ignore_double_quote, on_double_quote, A::kDoubleQuote, kBreaks},
+    {'"', all_but(kBibTeX), &S::ignore_double_quote, on_double_quote, A::kDoubleQuote,
+     kCountedQuote},
+    {'$', kAllModes, &S::ignore_dollar, on_dollar, A::kStop, kBreaks},
+    {'\f', kAllModes, &S::no_page_reset, on_form_feed, A::kStop, kBreaks},
+    // Where tabs take a column, whether an at sign stands after nothing but
+    // tabs is known to the reader alone.
+    {'@', kBibTeX, &S::ignore_at, on_at, A::kAtSign, kBreaks, E::kNone, false, false,
+     &S::byte_columns},
+    {'@', all_but(kBibTeX), &S::ignore_at, on_at, A::kStop, kBreaks},
+    // An at sign escapes in Scribe and Texinfo, where it has no work of its
+    // own.
+    {'@', kScribeLike, nullptr, nullptr, A::kStop, kLoneEscape, E::kAtSign},
+    {'\\', kAllModes, &S::ignore_backslash, nullptr, A::kBackslash, kEscape, E::kBackslash},
+    // A backslash, "*" and "(" begin a string reference in Nroff.
+    {'*', kNroff, nullptr, nullptr, A::kStop, kBreaks, E::kNone, false, true},
+    // A line feed reaches on_newline whatever the settings; line ends and
+    // tabs change the position in ways a bulk skip does not follow.
+    {'\n', kAllModes, nullptr, nullptr, A::kLineFeed, kBreaks, E::kNone, true},
+    {'\r', kAllModes, nullptr, nullptr, A::kStop, kBreaks, E::kNone, true},
+    // A tab that takes one column is like any other byte.
+    {'\t', kAllModes, &S::byte_columns, nullptr, A::kTab, kNeutral, E::kNone, true},
+};
+
+}  // namespace
+
+void do_nothing(Checker&) {}
+
+std::span<const RuleRow> rule_rows() { return kRows; }
+
+bool row_applies(const RuleRow& row, const Settings& settings) {
+  return (row.modes & mode_bit(settings.mode)) != 0 &&
+         (row.ignored_by == nullptr || !(settings.*row.ignored_by));
+}
+
+void derive_input_rules(const Settings& settings, InputRules& rules) {
+  rules.dispatch.fill(do_nothing);
+  rules.action.fill(LaneAction::kStop);
+  rules.pairing.fill(kBreaks);
+  rules.looked_at.fill(false);
+  rules.escape.fill(EscapeKind::kNone);
+  rules.breaks_escape.fill(false);
+  rules.backslash = rules.at_sign = InputRules::kNoCharacter;
+  std::array<bool, 256> positional{};
+  for (const RuleRow& row : kRows) {
+    if (!row_applies(row, settings)) continue;
+    const uint8_t b = row.byte;
+    if (row.handler != nullptr) rules.dispatch[b] = row.handler;
+    const bool lane_off = row.lane_off_by != nullptr && settings.*row.lane_off_by;
+    if (row.action != LaneAction::kStop && !lane_off) rules.action[b] = row.action;
+    if (row.pairing != kBreaks) rules.pairing[b] = row.pairing;
+    if (row.escape != EscapeKind::kNone) rules.escape[b] = row.escape;
+    if (row.escape == EscapeKind::kBackslash) rules.backslash = b;
+    if (row.escape == EscapeKind::kAtSign) rules.at_sign = b;
+    rules.breaks_escape[b] = rules.breaks_escape[b] || row.breaks_escape;
+    positional[b] = positional[b] || row.positional;
+    rules.looked_at[b] = rules.looked_at[b] || row.handler != nullptr ||
+                         row.escape != EscapeKind::kNone || row.positional;
+  }
+  for (size_t b = 0; b < 256; ++b) {
+    rules.plain_after_escape[b] =
+        !positional[b] && rules.escape[b] != EscapeKind::kAtSign && !rules.breaks_escape[b];
+  }
+  rules.empty_lines_quiet = empty_lines_do_nothing(settings);
+  rules.tabs_take_one = settings.byte_columns;
+}
+
+}  // namespace pairscan

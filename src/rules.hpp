@@ -1,0 +1,130 @@
+// The language rules as data: one row for each byte that some setting gives
+// work, saying what the byte is under which settings. Every table that an
+// input is checked with (the dispatch table, the bytes the fast path must
+// look at, its escape sets and its actions) is derived from these rows by
+// derive_input_rules alone.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "settings.hpp"
+
+namespace pairscan {
+
+class Checker;
+using Handler = void (*)(Checker&);
+
+// What the fast path does with a byte that it has to look at.
+enum class LaneAction : uint8_t {
+  kStop,  // leave it to the scan loop
+  kOpenParen,
+  kOpenBracket,
+  kOpenBrace,
+  kOpenAngle,
+  kCloseParen,
+  kCloseBracket,
+  kCloseBrace,
+  kCloseAngle,
+  kApostrophe,
+  kBackquote,
+  kDoubleQuote,
+  kLineFeed,
+  kTab,
+  kBackslash,  // an escape taken in stride with what it escapes
+  kAtSign,     // BibTeX's entry start
+};
+
+// What a byte is to the pair finder: a bracket that the fast path pushes
+// or pops in place (kOpener + kind, kCloser + kind, kind from 0 to 3), a
+// byte that leaves every stack alone (a tab), an escape that the fast path
+// takes with the byte it escapes, an escape that it leaves to the scan
+// loop, an apostrophe that leaves every stack alone after white space or
+// an opening parenthesis (Lisp's quote operator), a double quote that only
+// turns its own stack over (counted rather than looked at where no escape
+// character precedes it), or anything else.
+enum PairingRole : uint8_t {
+  kBreaks = 0,
+  kOpener = 1,
+  kCloser = 5,
+  kNeutral = 9,
+  kEscape = 10,
+  kQuoteOperator = 11,
+  kCountedQuote = 12,
+  kLoneEscape = 13,
+};
+
+// How an escape character acts on the character after it.
+enum class EscapeKind : uint8_t {
+  kNone,
+  kBackslash,  // the next character reaches no handler, unless it is a second backslash
+  kAtSign,     // the next character, whatever it is, reaches no handler
+};
+
+// The modes a row applies in, one bit per Mode.
+using ModeSet = uint8_t;
+constexpr ModeSet mode_bit(Mode mode) { return static_cast<ModeSet>(1u << static_cast<int>(mode)); }
+constexpr ModeSet kAllModes = 0x7f;
+
+// One rule: under the modes it names, while its switch (if any) is off,
+// byte is what the other fields say. Rows of one byte whose settings
+// overlap give different fields; a field left at its default says nothing.
+struct RuleRow {
+  uint8_t byte;
+  ModeSet modes;
+  bool Settings::*ignored_by;  // nullptr: never switched off
+  Handler handler;             // nullptr: none
+  LaneAction action;           // the fast path's, unless lane_off_by is on
+  PairingRole pairing;
+  EscapeKind escape = EscapeKind::kNone;
+  // The scan loop must see the byte itself (a line end or a tab, whose
+  // position a bulk skip does not follow), though it has no handler.
+  bool positional = false;
+  // After an escape the byte is no plain one, though it has no work of its
+  // own: Nroff's "*" that begins a string reference.
+  bool breaks_escape = false;
+  // A switch under which the fast path leaves the byte to the scan loop.
+  bool Settings::*lane_off_by = nullptr;
+};
+
+// The rows, for the derivation and for the tests that draw their
+// alphabets from them.
+std::span<const RuleRow> rule_rows();
+// Whether the row is in force under the settings.
+bool row_applies(const RuleRow& row, const Settings& settings);
+
+// Every per-input table, as the rows in force make it.
+struct InputRules {
+  // The handler of each byte; do_nothing where none.
+  std::array<Handler, 256> dispatch;
+  // What the fast path does with each byte it looks at.
+  std::array<LaneAction, 256> action;
+  std::array<PairingRole, 256> pairing;
+  // The bytes that need the scan loop: those with a handler, the escapes
+  // and the positional bytes.
+  std::array<bool, 256> looked_at;
+  std::array<EscapeKind, 256> escape;
+  std::array<bool, 256> breaks_escape;
+  // Whether an escape and this byte make a pair that the fast path takes
+  // in stride: no line end or tab (their positions), no escape that
+  // escapes in turn and no byte that breaks an escape.
+  std::array<bool, 256> plain_after_escape;
+  // The characters that escape the next one in the scan loop, or
+  // kNoCharacter.
+  static constexpr int16_t kNoCharacter = -2;
+  int16_t backslash;
+  int16_t at_sign;
+  // An empty line ends no unit and writes nothing, whatever the stacks
+  // hold.
+  bool empty_lines_quiet;
+  // A tab moves the column by one, like any other byte.
+  bool tabs_take_one;
+};
+
+// The default handler: the byte has no work.
+void do_nothing(Checker& checker);
+
+void derive_input_rules(const Settings& settings, InputRules& rules);
+
+}  // namespace pairscan

@@ -1,0 +1,134 @@
+// The pushes and pops with their reports, and the steps of the quote and
+// at-sign handlers after their look ahead, as inline code: the handlers
+// take them one character at a time, and the fast path compiles them into
+// its loop for the characters it meets in place. Each rule is written once
+// and costs no call where it is hot.
+#pragma once
+
+#include "char_class.hpp"
+#include "checker.hpp"
+#include "handlers.hpp"
+
+namespace pairscan {
+
+// Push and pop for the character at the position at, which the reader has
+// delivered but whose position it may not hold yet (the fast path works
+// ahead of it); a diagnostic moves the reader's position there first. Both
+// do nothing on the nesting stack while nested is off.
+[[gnu::always_inline]] inline void push_delimiter_at(Checker& checker, DelimiterStack& stack,
+                                                     const Position& at, int delimiter) {
+  if (&stack == &checker.stacks.nesting_stack && !checker.settings.nested) return;
+  if (!push_position(stack, at, delimiter)) report_push_overflow(checker, at);
+}
+
+[[gnu::always_inline]] inline void pop_delimiter_at(Checker& checker, DelimiterStack& stack,
+                                                    const Position& at, int expected) {
+  if (&stack == &checker.stacks.nesting_stack && !checker.settings.nested) return;
+  const Position* top = pop_position(stack);
+  if (top == nullptr || top->delimiter != expected) report_failed_pop(checker, at, top, expected);
+}
+
+// unwind_nesting for the character at at, where the reader must stand for
+// the distances of what it reports.
+[[gnu::always_inline]] inline void unwind_nesting_at(Checker& checker, const Position& at,
+                                                     uint16_t depth) {
+  if (!nesting_to_unwind(checker.stacks, depth)) {
+    checker.toggles = Toggles{};
+    return;
+  }
+  Position& position = checker.reader.position;
+  position.offset = at.offset;
+  position.column = at.column;
+  position.line = at.line;
+  unwind_nesting(checker, depth);
+}
+
+// A quote is its own closer: the parity of its stack says whether it opens,
+// unless pair_quotes makes "`" the opener and "'" the closer. On every step
+// that touches both, the nesting stack comes first. Each step is for the
+// character at at, with the character before it.
+[[gnu::always_inline]] inline void apostrophe_step(Checker& checker, const Position& at,
+                                                   int before) {
+  const Settings& s = checker.settings;
+  DelimiterStacks& stacks = checker.stacks;
+  // The quote operator of Lisp.
+  if (s.mode == Mode::kLisp && lisp_quote_operator_after(before)) return;
+  // A prime in a formula.
+  if (checker.toggles.in_math) return;
+  if (s.pair_quotes) {
+    pop_delimiter_at(checker, stacks.nesting_stack, at, '`');
+    pop_delimiter_at(checker, stacks.backquote_stack, at, '`');
+  } else if (stacks.apostrophe_stack.count % 2 == 1) {
+    pop_delimiter_at(checker, stacks.nesting_stack, at, '\'');
+    pop_delimiter_at(checker, stacks.apostrophe_stack, at, '\'');
+  } else {
+    push_delimiter_at(checker, stacks.nesting_stack, at, '\'');
+    push_delimiter_at(checker, stacks.apostrophe_stack, at, '\'');
+  }
+}
+
+// The whole apostrophe rule, its word tests through next (see
+// apostrophe_in_word) included; false, having done nothing, where next
+// cannot tell.
+template <typename Lookahead>
+[[gnu::always_inline]] inline bool apostrophe_rule(Checker& checker, const Position& at, int before,
+                                                   Lookahead&& next) {
+  if (checker.settings.no_quote_check) {
+    const int in_word = apostrophe_in_word(before, next);
+    if (in_word == kNotKnownHere) return false;
+    if (in_word == 1) return true;
+  }
+  apostrophe_step(checker, at, before);
+  return true;
+}
+
+[[gnu::always_inline]] inline void backquote_step(Checker& checker, const Position& at,
+                                                  int before) {
+  DelimiterStacks& stacks = checker.stacks;
+  if (checker.toggles.in_math) return;
+  // TeX's inverted question and exclamation marks.
+  if (checker.settings.mode == Mode::kTeX && (before == '?' || before == '!')) return;
+  // Even a backquote that closes by parity goes on the nesting stack; under
+  // pair_quotes the apostrophe that closes the quotation pops it.
+  push_delimiter_at(checker, stacks.nesting_stack, at, '`');
+  if (checker.settings.pair_quotes || stacks.backquote_stack.count % 2 == 0) {
+    push_delimiter_at(checker, stacks.backquote_stack, at, '`');
+  } else {
+    pop_delimiter_at(checker, stacks.backquote_stack, at, '`');
+  }
+}
+
+[[gnu::always_inline]] inline void double_quote_step(Checker& checker, const Position& at) {
+  DelimiterStacks& stacks = checker.stacks;
+  Toggles& toggles = checker.toggles;
+  // A BibTeX string stands outside all braces or directly inside an
+  // entry's; in a nested brace group a double quote is text.
+  if (checker.settings.mode == Mode::kBibTeX && stacks.brace_stack.count < 2) {
+    if (toggles.in_bibtex_string) {
+      pop_delimiter_at(checker, stacks.nesting_stack, at, '"');
+    } else {
+      push_delimiter_at(checker, stacks.nesting_stack, at, '"');
+    }
+    toggles.in_bibtex_string = !toggles.in_bibtex_string;
+    // What the string left open is reported where it ends.
+    if (!toggles.in_bibtex_string) unwind_nesting_at(checker, at, 1);
+  }
+  if (stacks.double_quote_stack.count % 2 == 0) {
+    push_delimiter_at(checker, stacks.double_quote_stack, at, '"');
+  } else {
+    pop_delimiter_at(checker, stacks.double_quote_stack, at, '"');
+  }
+}
+
+[[gnu::always_inline]] inline void at_sign_step(Checker& checker, const Position& at) {
+  // In BibTeX an at sign in column 1 starts an entry: whatever the previous
+  // entry left open on the nesting stack is reported and dropped there.
+  // Tabs before it at the start of its line take no width; where tabs take
+  // a column, the at sign after them starts an entry all the same.
+  if (checker.settings.mode == Mode::kBibTeX &&
+      at.column <= 1 + checker.reader.leading_tab_columns()) {
+    unwind_nesting_at(checker, at, 0);
+  }
+}
+
+}  // namespace pairscan
