@@ -148,29 +148,47 @@ ReadAhead::Request ReadAheadSource::request_for(ClassifiedBlock& block) const {
           classify_, block.class_bits(), block.pair_bits(), read_ahead_.workers() >= 2};
 }
 
-void ReadAheadSource::note_hand_over(Clock::time_point asked, Clock::time_point got) {
+void ReadAheadSource::note_direct_read(Clock::time_point from, ssize_t got) {
+  // Smaller reads say more about the system call than about the bytes.
+  if (got < static_cast<ssize_t>(kReadAheadFrom)) return;
+  if (!first_large_read_made_) {
+    first_large_read_made_ = true;
+    return;
+  }
+  const Clock::duration block_cost = (Clock::now() - from) * Clock::rep{kBlockSize} / got;
+  direct_block_cost_ = direct_block_cost_ == Clock::duration::zero()
+                           ? block_cost
+                           : direct_block_cost_ + (block_cost - direct_block_cost_) / 8;
+}
+
+void ReadAheadSource::note_hand_over(Clock::time_point asked, Clock::time_point given,
+                                     ssize_t got) {
   if (direct_reads_left_ != 0) return;  // stopped already
-  worked_ += asked - handed_over_;
-  waited_ += got - asked;
-  handed_over_ = got;
-  // Where the checker waits for the blocks longer than it works on them,
-  // it would do better to read and classify them itself: other programs
-  // hold the processors, or the input trickles in. So it does, for a
-  // while, each time for twice as long. A wait much longer than the work
-  // so far is a scheduler's slice given to another program.
-  const bool judged = worked_ + waited_ >= kJudgedOver;
-  if ((judged && waited_ > worked_) || (waited_ >= kLongWait && waited_ > 3 * worked_)) {
+  const Clock::duration wait = given - asked;
+  waited_ += wait;
+  if (got > 0) bytes_handed_over_ += static_cast<size_t>(got);
+  // A wait of a scheduler's slice, longer than reading the blocks in
+  // flight here would have taken, is another program holding a processor
+  // of the workers: on a busy machine that comes at every block, and
+  // short inputs are done before the waiting is judged.
+  const bool slice_lost =
+      wait >= kLongWait && wait > direct_cost((read_ahead_.in_flight() + 1) * read_size_);
+  if (!slice_lost && given - judged_from_ < kJudgedOver) return;
+  // Where the checker waited for the blocks longer than reading and
+  // classifying them itself would have taken, it does so, for a while,
+  // each time for twice as long: other programs hold the processors, or
+  // the input trickles in.
+  if (slice_lost || waited_ > direct_cost(bytes_handed_over_)) {
     direct_reads_left_ = direct_reads_after_stop_;
     direct_reads_after_stop_ = std::min(direct_reads_after_stop_ * 2, kMostDirectReads);
-    judged_from_now();
-  } else if (judged) {
-    judged_from_now();
   }
+  judged_from_now();
 }
 
 void ReadAheadSource::judged_from_now() {
-  worked_ = waited_ = Clock::duration::zero();
-  handed_over_ = Clock::now();
+  judged_from_ = Clock::now();
+  waited_ = Clock::duration::zero();
+  bytes_handed_over_ = 0;
 }
 
 BlockSource::Block ReadAheadSource::next_block() {
@@ -180,7 +198,7 @@ BlockSource::Block ReadAheadSource::next_block() {
     // it as the reads are, which is free.
     const auto asked = Clock::now();
     const ReadAhead::Result result = read_ahead_.finish();
-    note_hand_over(asked, Clock::now());
+    note_hand_over(asked, Clock::now(), result.got);
     block_index_ = (block_index_ + 1) % (ahead_ + 1);
     block_ = &blocks_[block_index_];
     if (result.got > 0 && direct_reads_left_ == 0) {
@@ -188,6 +206,7 @@ BlockSource::Block ReadAheadSource::next_block() {
     }
     return {block_->bytes.data(), result.got, result.error_number};
   }
+  const auto from = Clock::now();
   const Block block = read_block(fd_, &memory_, &memory_left_, block_->bytes.data(), read_size_);
   if (block.got > 0) {
     // Read here, the pairs are found whatever the number of workers.
@@ -195,12 +214,14 @@ BlockSource::Block ReadAheadSource::next_block() {
     request.find_pairs = true;
     prepare_block(request, static_cast<size_t>(block.got));
   }
+  if (fd_ >= 0) note_direct_read(from, block.got);
   // A large read from a file or pipe suggests a large input: while this
-  // block is checked, the next ones are read ahead into the others.
+  // block is checked, the next ones are read ahead into the others, once
+  // what reading here costs is known.
   if (direct_reads_left_ != 0) --direct_reads_left_;
   if (block.got > 0 && fd_ >= 0 && classes_ != nullptr &&
       static_cast<size_t>(block.got) >= kReadAheadFrom && direct_reads_left_ == 0 &&
-      read_ahead_.start()) {
+      direct_block_cost_ != Clock::duration::zero() && read_ahead_.start()) {
     read_ahead_.restart();
     ahead_ = std::min(read_ahead_.workers(), kBlocks - 1);
     judged_from_now();

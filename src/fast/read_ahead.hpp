@@ -151,10 +151,14 @@ class ReadAheadSource final : public BlockSource {
  private:
   void stop_reading_ahead();
   ReadAhead::Request request_for(ClassifiedBlock& block) const;
-  // Takes note of a block read ahead that the checker asked for at asked
-  // and got at got.
   using Clock = std::chrono::steady_clock;
-  void note_hand_over(Clock::time_point asked, Clock::time_point got);
+  // Takes the time of a block of got bytes that the checker read and
+  // classified itself, started at from, into the estimate of what that
+  // costs.
+  void note_direct_read(Clock::time_point from, ssize_t got);
+  // Takes note of a block of got bytes read ahead that the checker asked
+  // for at asked and was given at given.
+  void note_hand_over(Clock::time_point asked, Clock::time_point given, ssize_t got);
   void judged_from_now();
 
   // One for each worker that reads ahead, and the one being checked. The
@@ -163,15 +167,26 @@ class ReadAheadSource final : public BlockSource {
   std::array<ClassifiedBlock, kBlocks> blocks_;
   size_t block_index_ = 0;
   size_t ahead_ = 0;  // reads kept in flight while reading ahead
-  // The time the checker spent on the blocks read ahead and waiting for
-  // them, since the last hand-over judged (or the start of reading ahead);
-  // over this much time the waiting is judged, and a wait this long is
-  // judged at once.
+  // What the checker takes to read and classify a whole block itself, a
+  // running estimate over the large blocks it reads (zero until the
+  // first); and what it would take for bytes bytes. The first large read
+  // of a run fills memory that was never used and takes about twice as
+  // long as those after it: it is not timed.
+  Clock::duration direct_block_cost_{};
+  bool first_large_read_made_ = false;
+  Clock::duration direct_cost(size_t bytes) const {
+    return direct_block_cost_ * static_cast<Clock::rep>(bytes) / Clock::rep{kBlockSize};
+  }
+  // The waiting for blocks read ahead, and the bytes they held, since the
+  // waiting was judged last (or reading ahead started); it is judged each
+  // time this much time has passed, and at once after a wait as long as
+  // a slice the scheduler gives a program (which shorter hitches, a
+  // wake-up or a worker moved, never reach).
   static constexpr std::chrono::milliseconds kJudgedOver{10};
   static constexpr std::chrono::milliseconds kLongWait{3};
-  Clock::duration worked_{};
+  Clock::time_point judged_from_{};
   Clock::duration waited_{};
-  Clock::time_point handed_over_{};
+  size_t bytes_handed_over_ = 0;
   // The reads the checker makes itself before it reads ahead again, and
   // how many it makes after the next stop.
   static constexpr uint32_t kFirstDirectReads = 256;

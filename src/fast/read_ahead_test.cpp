@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <memory>
 #include <random>
 #include <string>
@@ -111,6 +112,54 @@ TEST(ReadAheadSource, AnInputLeftEarlyLeavesNothingForTheNext) {
   }
   writer.join();
   ::close(fd);
+}
+
+// A pipe whose bytes come in bursts and trickles: the source reads ahead
+// in the bursts, reads for itself where it would wait for the trickles,
+// and reads ahead again after a while; the bytes come whole and in order
+// through every change.
+TEST(ReadAheadSource, KeepsTheBytesWhereThePipeTrickles) {
+  Settings settings;
+  InputRules rules;
+  derive_input_rules(settings, rules);
+  ByteClassTable classes;
+  derive_byte_classes(rules, classes);
+  const std::string text = random_text(12 * BlockSource::kBlockSize, 3);
+  for (size_t workers : {size_t{1}, ReadAhead::kMaxWorkers}) {
+    auto source = std::make_unique<ReadAheadSource>(classify_scalar);
+    source->limit_workers(workers);
+    source->set_classes(&classes);
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    std::thread writer([&text, fd = ends[1]] {
+      // A burst of blocks, a trickle of small pieces with pauses between
+      // them, and more small pieces than the source reads for itself
+      // after its first stop; twice, and the rest in a burst.
+      size_t at = 0;
+      const auto write_piece = [&](size_t size) {
+        size = std::min(size, text.size() - at);
+        const ssize_t written = ::write(fd, text.data() + at, size);
+        if (written > 0) at += static_cast<size_t>(written);
+      };
+      for (int round = 0; round < 2; ++round) {
+        for (int piece = 0; piece < 4; ++piece) write_piece(BlockSource::kBlockSize);
+        for (int piece = 0; piece < 40; ++piece) {
+          write_piece(100);
+          std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        for (int piece = 0; piece < 300; ++piece) {
+          write_piece(10);
+          std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+      }
+      while (at < text.size()) write_piece(text.size() - at);
+      ::close(fd);
+    });
+    source->attach_fd(ends[0]);
+    EXPECT_EQ(delivered(*source), text) << "workers " << workers;
+    writer.join();
+    ::close(ends[0]);
+  }
 }
 
 // The reader's own source gives the same bytes from memory and from a
