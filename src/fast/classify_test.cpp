@@ -23,6 +23,23 @@ struct Classified {
   std::vector<uint64_t> needs_look, line_feeds, line_origins;
 };
 
+// Whether every vector kernel this processor has finds exactly the bytes
+// that the scalar loop finds in data[0, size).
+::testing::AssertionResult vector_kernels_match_scalar(const uint8_t* data, size_t size,
+                                                       const ByteClassTable& classes) {
+  Classified expected(size);
+  classify_scalar(data, size, classes, expected.bits());
+  for (Kernel kernel : {Kernel::kSsse3, Kernel::kAvx2}) {
+    if (!kernel_supported(kernel)) continue;
+    Classified got(size);
+    kernel_function(kernel)(data, size, classes, got.bits());
+    if (!(got == expected)) {
+      return ::testing::AssertionFailure() << "kernel " << static_cast<int>(kernel);
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
 // An escape and any byte but a line end or a tab make a pair that the lane
 // takes in stride.
 void take_escapes_in_stride(ByteClassTable& classes) {
@@ -63,14 +80,8 @@ TEST(ByteClass, KernelsAgreeWithScalar) {
     }
     if (random() % 2 == 0) classes.breaks_escape.add('*');
     classes.empty_lines_quiet = random() % 2 == 0;
-    Classified expected(4096);
-    classify_scalar(buffer.data() + begin, end - begin, classes, expected.bits());
-    for (Kernel kernel : {Kernel::kSsse3, Kernel::kAvx2}) {
-      if (!kernel_supported(kernel)) continue;
-      Classified got(4096);
-      kernel_function(kernel)(buffer.data() + begin, end - begin, classes, got.bits());
-      ASSERT_TRUE(got == expected) << "round " << round << " kernel " << static_cast<int>(kernel);
-    }
+    ASSERT_TRUE(vector_kernels_match_scalar(buffer.data() + begin, end - begin, classes))
+        << "round " << round;
   }
 }
 
@@ -91,15 +102,8 @@ TEST(ByteClass, KernelsAgreeOnEveryByteValue) {
                         : set == 1 ? classes.escapes
                                    : classes.breaks_escape;
       chosen.add(byte);
-      Classified expected(4096);
-      classify_scalar(buffer.data(), 4096, classes, expected.bits());
-      for (Kernel kernel : {Kernel::kSsse3, Kernel::kAvx2}) {
-        if (!kernel_supported(kernel)) continue;
-        Classified got(4096);
-        kernel_function(kernel)(buffer.data(), 4096, classes, got.bits());
-        ASSERT_TRUE(got == expected)
-            << "byte " << value << " set " << set << " kernel " << static_cast<int>(kernel);
-      }
+      ASSERT_TRUE(vector_kernels_match_scalar(buffer.data(), 4096, classes))
+          << "byte " << value << " set " << set;
     }
   }
 }
@@ -120,14 +124,8 @@ TEST(ByteClass, KernelsAgreeUnderEveryLanguage) {
     derive_input_rules(settings, rules);
     ByteClassTable classes;
     derive_byte_classes(rules, classes);
-    Classified expected(4096);
-    classify_scalar(buffer.data(), 4096, classes, expected.bits());
-    for (Kernel kernel : {Kernel::kSsse3, Kernel::kAvx2}) {
-      if (!kernel_supported(kernel)) continue;
-      Classified got(4096);
-      kernel_function(kernel)(buffer.data(), 4096, classes, got.bits());
-      ASSERT_TRUE(got == expected) << "mode " << static_cast<int>(mode);
-    }
+    ASSERT_TRUE(vector_kernels_match_scalar(buffer.data(), 4096, classes))
+        << "mode " << static_cast<int>(mode);
   }
 }
 
