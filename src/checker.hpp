@@ -68,6 +68,7 @@ class Checker final : public ReaderEvents {
   // taken for the next.
   uint64_t input_serial = 0;
   CurrentLocation current_location;
+  LineReports line_reports;
 
   InputRules rules;
   FastPath* const fast_path;

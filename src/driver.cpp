@@ -131,21 +131,15 @@ ClosedStandardDescriptors hold_closed_standard_descriptors() {
 
 FileOpener system_file_opener() { return {open_file_for_reading, open_file_for_writing}; }
 
-// A backslash, "*" and "(" begin a string reference in Nroff: the "(" is
-// no delimiter.
-void skip_escaped(Checker& checker, int c) {
-  if (checker.settings.mode == Mode::kNroff && c == '*' && checker.reader.peek_char() == '(') {
-    checker.reader.get_char();
-  }
-}
-
 namespace {
 
 void treat_character(Checker& checker, const InputRules& rules, int c) {
   Reader& reader = checker.reader;
   if (reader.prev_char == rules.backslash) {
     if (c != rules.backslash) {
-      skip_escaped(checker, c);
+      if (const Handler after = rules.after_backslash[static_cast<unsigned char>(c)]) {
+        after(checker);
+      }
       return;
     }
     // The second of a doubled backslash escapes nothing: the character
@@ -153,7 +147,10 @@ void treat_character(Checker& checker, const InputRules& rules, int c) {
     c = reader.get_char();
     if (c == kEndOfInput) return;
   }
-  if (reader.prev_char == rules.at_sign) return;
+  if (reader.prev_char == rules.at_sign) {
+    if (const Handler after = rules.after_at_sign[static_cast<unsigned char>(c)]) after(checker);
+    return;
+  }
   // A "$" reaches on_dollar through its row, which holds it exactly while
   // dollars are checked.
   if (c == '\n') {

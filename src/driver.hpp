@@ -21,7 +21,6 @@ void check_current_input(Checker& checker);
 void check_buffer(Checker& checker, std::string_view label, const uint8_t* data, size_t size);
 
 void scan_input(Checker& checker);
-void skip_escaped(Checker& checker, int c);
 
 // Which standard descriptors were closed when the process started.
 struct ClosedStandardDescriptors {

@@ -71,6 +71,10 @@ void on_dollar(Checker& checker) {
 
 void on_at(Checker& checker) { at_sign_step(checker, checker.reader.position); }
 
+void on_string_reference(Checker& checker) {
+  if (checker.reader.peek_char() == '(') checker.reader.get_char();
+}
+
 namespace {
 
 void report_open_math(Checker& checker, ReportKind kind, std::string_view inline_text,

@@ -18,6 +18,9 @@ void on_backquote(Checker& checker);
 void on_double_quote(Checker& checker);
 void on_dollar(Checker& checker);
 void on_at(Checker& checker);
+// After a backslash: "*" and "(" begin a string reference in Nroff, where
+// the "(" is no delimiter.
+void on_string_reference(Checker& checker);
 void on_form_feed(Checker& checker);
 void on_newline(Checker& checker);
 void paragraph_check(Checker& checker);

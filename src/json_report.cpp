@@ -26,6 +26,8 @@ std::string_view kind_code(ReportKind kind) {
       return "math-page-break";
     case ReportKind::kPushbackOverflow:
       return "pushback-overflow";
+    case ReportKind::kUnclosedRegion:
+      return "unclosed-region";
   }
   return "";
 }
@@ -33,7 +35,7 @@ std::string_view kind_code(ReportKind kind) {
 bool counts_toward_status(ReportKind kind, bool strict) {
   return kind == ReportKind::kOverflow || kind == ReportKind::kUnderflow ||
          kind == ReportKind::kMismatch || kind == ReportKind::kLeftOpen ||
-         (strict && kind == ReportKind::kUnmatched);
+         (strict && (kind == ReportKind::kUnmatched || kind == ReportKind::kUnclosedRegion));
 }
 
 namespace {

@@ -23,6 +23,7 @@ enum class ReportKind : uint8_t {
   kMathEmptyLine,
   kMathPageBreak,
   kPushbackOverflow,
+  kUnclosedRegion,  // a string, comment or verbatim text still open at the end of a unit
 };
 
 std::string_view kind_code(ReportKind kind);

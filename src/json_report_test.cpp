@@ -96,6 +96,7 @@ TEST(JsonReport, KindCodesAreDistinctAndCountedAsTheStatusIs) {
       {ReportKind::kMathEmptyLine, "math-empty-line", false, false},
       {ReportKind::kMathPageBreak, "math-page-break", false, false},
       {ReportKind::kPushbackOverflow, "pushback-overflow", false, false},
+      {ReportKind::kUnclosedRegion, "unclosed-region", false, true},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(kind_code(row.kind), row.code);

@@ -48,6 +48,8 @@ enum class Action {
   kNoSummary,
   kStrict,
   kNoStrict,
+  kSyntax,
+  kNoSyntax,
 };
 
 struct OptionRow {
@@ -61,7 +63,7 @@ struct OptionRow {
 // begins another's ("-TeX" and "-TeXinfo"), and those of the later rows
 // take no word that an earlier row takes ("-au" is "-author", "-by" is
 // the first word of "-byte-columns" that "-BibTeX" does not take).
-constexpr std::array<OptionRow, 38> option_table = {{
+constexpr std::array<OptionRow, 40> option_table = {{
     {"-author", 2, Action::kAuthor, false},
     {"-BibTeX", 2, Action::kBibTeX, false},
     {"-copyright", 2, Action::kCopyright, false},
@@ -100,6 +102,8 @@ constexpr std::array<OptionRow, 38> option_table = {{
     {"-no-summary", 6, Action::kNoSummary, false},
     {"-strict", 3, Action::kStrict, false},
     {"-no-strict", 6, Action::kNoStrict, false},
+    {"-syntax", 3, Action::kSyntax, false},
+    {"-no-syntax", 6, Action::kNoSyntax, false},
 }};
 
 bool is_option_character(char c) { return c == '-' || c == '/'; }
@@ -208,6 +212,12 @@ OptionOutcome apply(Checker& checker, Action action, const char* value) {
       break;
     case Action::kNoStrict:
       s.strict = false;
+      break;
+    case Action::kSyntax:
+      s.syntax = true;
+      break;
+    case Action::kNoSyntax:
+      s.syntax = false;
       break;
   }
   return OptionOutcome::kApplied;

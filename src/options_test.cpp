@@ -103,6 +103,9 @@ TEST(FindOption, AbbreviationsCaseAndPrefixes) {
       {"--strict", "-strict"},
       {"-no-st", "-no-strict"},
       {"--no-strict", "-no-strict"},
+      {"-sy", "-syntax"},
+      {"-no-sy", "-no-syntax"},
+      {"-synt", "-syntax"},
       {"--json", "-json"},
       {"--js", ""},
   };
@@ -130,6 +133,8 @@ TEST(FindOption, LaterOptionsTakeNoWordOfTheFirst28) {
       {"-no-summary", 6, "-no-Scribe"},
       {"-strict", 3, "-Scribe"},
       {"-no-strict", 6, "-no-Scribe"},
+      {"-syntax", 3, "-Scribe"},
+      {"-no-syntax", 6, "-no-Scribe"},
   };
   for (const auto& row : rows) {
     for (size_t length = 2; length <= row.text.size(); ++length) {

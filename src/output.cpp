@@ -128,7 +128,14 @@ void OutputStream::write_slow(std::string_view text) {
   length_ = text.size();
 }
 
+bool OutputStream::take_back_to(const Mark& mark) {
+  if (mark.passed_on != passed_on_ || mark.length > length_) return false;
+  length_ = mark.length;
+  return true;
+}
+
 void OutputStream::emit(const char* data, size_t size) {
+  ++passed_on_;
   if (sink_ != nullptr) {
     sink_->add_text(data, size);
     return;

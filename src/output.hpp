@@ -55,6 +55,16 @@ class OutputStream {
   // Writes out what the stream holds, through its record sink too.
   void flush();
 
+  // A place in what the stream has taken; take_back_to forgets what came
+  // after it, while none of that has been passed on.
+  struct Mark {
+    uint64_t passed_on;
+    size_t length;
+  };
+  Mark mark() const { return {passed_on_, length_}; }
+  // False, forgetting nothing, where some of it has been passed on.
+  bool take_back_to(const Mark& mark);
+
   // From now on the stream writes through sink, which takes the counted
   // diagnostics as records in between.
   void send_through(RecordSink& sink) { sink_ = &sink; }
@@ -97,6 +107,7 @@ class OutputStream {
   bool failed_ = false;
   std::string_view failed_name_;
   size_t length_ = 0;
+  uint64_t passed_on_ = 0;  // how many times the buffer's text was passed on
   std::array<char, kBufferSize> buffer_;
 };
 

@@ -89,6 +89,29 @@ int Reader::unget_char(int c) {
   return c;
 }
 
+int Reader::skip_until(const ByteFlags& stops) {
+  for (;;) {
+    if (pushback_count_ == 0 && next_ < end_) {
+      const uint8_t* p = next_;
+      while (p < end_ && !stops[*p] && *p != '\r') ++p;
+      if (p != next_) {
+        // Only the last two can be looked back at, as after a delivery in
+        // place.
+        if (p - next_ >= 2) history_append(p[-2]);
+        prev_char = p - next_ >= 2 ? p[-2] : cur_char;
+        cur_char = p[-1];
+        history_append(cur_char);
+        for (const uint8_t* q = next_; q != p; ++q) advance_position(*q);
+        next_ = p;
+      }
+      if (p < end_ && *p != '\r') return *p;
+    }
+    const int c = peek_char();
+    if (c == kEndOfInput || stops[static_cast<unsigned char>(c)]) return c;
+    get_char();
+  }
+}
+
 void Reader::reset_history() {
   prev_char = cur_char = '\n';
   history_.fill('\n');

@@ -123,6 +123,25 @@ class Reader {
   // (no carriage return is among them).
   void deliver_in_place(size_t stop, const Position& last);
 
+  // Delivers the characters up to the next one in stops, as get_char
+  // would, and returns that one, not yet read (kEndOfInput at the end).
+  // Carriage returns are read as the line feeds they fold into, so a line
+  // feed in stops stops at them too.
+  using ByteFlags = std::array<bool, 256>;
+  int skip_until(const ByteFlags& stops);
+
+  // The bytes of the block up to the character delivered last, [begin,
+  // last], where it was the last byte read from the block and nothing is
+  // pushed back.
+  bool delivered_bytes(const uint8_t*& begin, const uint8_t*& last) const {
+    if (pushback_count_ != 0 || block_ == nullptr || next_ == block_ || next_[-1] != cur_char) {
+      return false;
+    }
+    begin = block_;
+    last = next_ - 1;
+    return true;
+  }
+
   int16_t cur_char = '\n';
   int16_t prev_char = '\n';
   Position position;

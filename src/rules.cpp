@@ -19,7 +19,8 @@ using A = LaneAction;
 using E = EscapeKind;
 
 // byte, modes, switch, handler, fast-path action, pairing role, escape,
-// positional, breaks an escape.
+// positional, what it does after a backslash, the switch that takes it from
+// the fast path.
 constexpr RuleRow kRows[] = {
     {'(', kAllModes, &S::ignore_paren, on_open_paren, A::kOpenParen, PairingRole(kOpener + 0)},
     {'[', kAllModes, &S::ignore_bracket, on_open_bracket, A::kOpenBracket,
@@ -44,7 +45,7 @@ constexpr RuleRow kRows[] = {
     {'\f', kAllModes, &S::no_page_reset, on_form_feed, A::kStop, kBreaks},
     // Where tabs take a column, whether an at sign stands after nothing but
     // tabs is known to the reader alone.
-    {'@', kBibTeX, &S::ignore_at, on_at, A::kAtSign, kBreaks, E::kNone, false, false,
+    {'@', kBibTeX, &S::ignore_at, on_at, A::kAtSign, kBreaks, E::kNone, false, nullptr,
      &S::byte_columns},
     {'@', all_but(kBibTeX), &S::ignore_at, on_at, A::kStop, kBreaks},
     // An at sign escapes in Scribe and Texinfo, where it has no work of its
@@ -52,13 +53,25 @@ constexpr RuleRow kRows[] = {
     {'@', kScribeLike, nullptr, nullptr, A::kStop, kLoneEscape, E::kAtSign},
     {'\\', kAllModes, &S::ignore_backslash, nullptr, A::kBackslash, kEscape, E::kBackslash},
     // A backslash, "*" and "(" begin a string reference in Nroff.
-    {'*', kNroff, nullptr, nullptr, A::kStop, kBreaks, E::kNone, false, true},
+    {'*', kNroff, nullptr, nullptr, A::kStop, kBreaks, E::kNone, false, on_string_reference},
     // A line feed reaches on_newline whatever the settings; line ends and
     // tabs change the position in ways a bulk skip does not follow.
     {'\n', kAllModes, nullptr, nullptr, A::kLineFeed, kBreaks, E::kNone, true},
     {'\r', kAllModes, nullptr, nullptr, A::kStop, kBreaks, E::kNone, true},
     // A tab that takes one column is like any other byte.
     {'\t', kAllModes, &S::byte_columns, nullptr, A::kTab, kNeutral, E::kNone, true},
+
+    // The syntax that -syntax reads, language by language.
+
+    // -syntax: TeX
+
+    // -syntax: BibTeX
+
+    // -syntax: Lisp
+
+    // -syntax: Nroff
+
+    // -syntax: Texinfo and Scribe
 };
 
 }  // namespace
@@ -69,7 +82,8 @@ std::span<const RuleRow> rule_rows() { return kRows; }
 
 bool row_applies(const RuleRow& row, const Settings& settings) {
   return (row.modes & mode_bit(settings.mode)) != 0 &&
-         (row.ignored_by == nullptr || !(settings.*row.ignored_by));
+         (row.ignored_by == nullptr || !(settings.*row.ignored_by)) &&
+         (row.needs == nullptr || settings.*row.needs);
 }
 
 void derive_input_rules(const Settings& settings, InputRules& rules) {
@@ -78,20 +92,35 @@ void derive_input_rules(const Settings& settings, InputRules& rules) {
   rules.pairing.fill(kBreaks);
   rules.looked_at.fill(false);
   rules.escape.fill(EscapeKind::kNone);
+  rules.after_backslash.fill(nullptr);
+  rules.after_at_sign.fill(nullptr);
   rules.breaks_escape.fill(false);
   rules.backslash = rules.at_sign = InputRules::kNoCharacter;
   std::array<bool, 256> positional{};
   for (const RuleRow& row : kRows) {
     if (!row_applies(row, settings)) continue;
     const uint8_t b = row.byte;
+    if (row.takes_over) {
+      rules.dispatch[b] = do_nothing;
+      rules.action[b] = LaneAction::kStop;
+      rules.pairing[b] = kBreaks;
+      rules.looked_at[b] = false;
+      if (rules.backslash == b) rules.backslash = InputRules::kNoCharacter;
+      if (rules.at_sign == b) rules.at_sign = InputRules::kNoCharacter;
+      rules.escape[b] = EscapeKind::kNone;
+      positional[b] = false;
+    }
     if (row.handler != nullptr) rules.dispatch[b] = row.handler;
+    if (row.after_backslash != nullptr) rules.after_backslash[b] = row.after_backslash;
+    if (row.after_at_sign != nullptr) rules.after_at_sign[b] = row.after_at_sign;
     const bool lane_off = row.lane_off_by != nullptr && settings.*row.lane_off_by;
     if (row.action != LaneAction::kStop && !lane_off) rules.action[b] = row.action;
     if (row.pairing != kBreaks) rules.pairing[b] = row.pairing;
     if (row.escape != EscapeKind::kNone) rules.escape[b] = row.escape;
     if (row.escape == EscapeKind::kBackslash) rules.backslash = b;
     if (row.escape == EscapeKind::kAtSign) rules.at_sign = b;
-    rules.breaks_escape[b] = rules.breaks_escape[b] || row.breaks_escape;
+    rules.breaks_escape[b] =
+        rules.after_backslash[b] != nullptr || rules.after_at_sign[b] != nullptr;
     positional[b] = positional[b] || row.positional;
     rules.looked_at[b] = rules.looked_at[b] || row.handler != nullptr ||
                          row.escape != EscapeKind::kNone || row.positional;

@@ -81,12 +81,43 @@ struct RuleRow {
   // The scan loop must see the byte itself (a line end or a tab, whose
   // position a bulk skip does not follow), though it has no handler.
   bool positional = false;
-  // After an escape the byte is no plain one, though it has no work of its
-  // own: Nroff's "*" that begins a string reference.
-  bool breaks_escape = false;
+  // What the byte does right after a backslash that escapes: nullptr, as
+  // an escaped byte does, nothing.
+  Handler after_backslash = nullptr;
   // A switch under which the fast path leaves the byte to the scan loop.
   bool Settings::*lane_off_by = nullptr;
+  // A switch that must be on for the row to be in force.
+  bool Settings::*needs = nullptr;
+  // Under its settings the row says all there is about its byte: what rows
+  // before it say of the byte (but for what it does after an escape) is
+  // undone.
+  bool takes_over = false;
+  // What the byte does right after an at sign that escapes.
+  Handler after_at_sign = nullptr;
 };
+
+// A row of the language syntax that -syntax reads: while it is on, under
+// the modes given, the byte does what handler does (the scan loop's work),
+// or nothing at all where handler is nullptr.
+constexpr RuleRow syntax_row(uint8_t byte, ModeSet modes, Handler handler) {
+  RuleRow row{byte, modes, nullptr, handler, LaneAction::kStop, PairingRole{}};
+  row.needs = &Settings::syntax;
+  row.takes_over = true;
+  return row;
+}
+
+// A row of the language syntax for a byte after an escape: while -syntax
+// is on, under the modes given, the byte does what after_backslash does
+// right after a backslash, and what after_at_sign does right after an at
+// sign that escapes. What it does elsewhere stays.
+constexpr RuleRow syntax_escape_row(uint8_t byte, ModeSet modes, Handler after_backslash,
+                                    Handler after_at_sign = nullptr) {
+  RuleRow row{byte, modes, nullptr, nullptr, LaneAction::kStop, PairingRole{}};
+  row.after_backslash = after_backslash;
+  row.after_at_sign = after_at_sign;
+  row.needs = &Settings::syntax;
+  return row;
+}
 
 // The rows, for the derivation and for the tests that draw their
 // alphabets from them.
@@ -105,6 +136,12 @@ struct InputRules {
   // and the positional bytes.
   std::array<bool, 256> looked_at;
   std::array<EscapeKind, 256> escape;
+  // What each byte does right after each escape character; nullptr where
+  // it does nothing.
+  std::array<Handler, 256> after_backslash;
+  std::array<Handler, 256> after_at_sign;
+  // Bytes that make the pair of an escape and them more than plain: those
+  // with work after an escape.
   std::array<bool, 256> breaks_escape;
   // Whether an escape and this byte make a pair that the fast path takes
   // in stride: no line end or tab (their positions), no escape that

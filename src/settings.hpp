@@ -48,6 +48,9 @@ struct Settings {
   // Every opener listed at the end of a unit, and every input that cannot
   // be opened or read, counts toward the exit status.
   bool strict = false;
+  // The language's comments, strings, verbatim text and escapes are read
+  // as such, and so are possessives and list labels.
+  bool syntax = false;
 
   // What the switches that reset_settings undoes have set since it last
   // ran, so that a preset chosen from a file name can keep them.

@@ -12,6 +12,35 @@ namespace pairscan {
 
 namespace {
 
+// Under -syntax a suppression comment may take back the reports of its
+// line: they are kept in the report stream's text, not passed on as
+// records, and the first of each line marks where they begin.
+bool takes_back_reports(const Checker& checker) { return checker.settings.syntax; }
+
+[[gnu::noinline]] bool keep_report_of_line(Checker& checker) {
+  LineReports& reports = checker.line_reports;
+  const int64_t line = checker.reader.position.line;
+  if (reports.silenced_input == checker.input_serial && reports.silenced_line == line) {
+    return false;
+  }
+  if (reports.input != checker.input_serial || reports.line != line) {
+    reports.input = checker.input_serial;
+    reports.line = line;
+    reports.mark = checker.report_stream->mark();
+    reports.errors_before = checker.error_count;
+  }
+  return true;
+}
+
+// Whether a report about the current line is written.
+inline bool keep_report(Checker& checker) {
+  return !takes_back_reports(checker) || keep_report_of_line(checker);
+}
+
+// A report that no suppression comment takes back follows: what came
+// before it stays too.
+inline void keep_reports_before(Checker& checker) { checker.line_reports.line = -1; }
+
 // Report lines are built in place in the output buffer, each in one piece:
 // fixed texts are copied at a length known when compiling.
 template <size_t N>
@@ -143,10 +172,11 @@ void write_report_line(Checker& checker, ReportKind kind, const Position& where,
 // A counted diagnostic at the reader's position; top is the entry that a
 // failed pop removed.
 void report_counted(Checker& checker, CountedKind kind, int expected, const Position& top) {
+  if (!keep_report(checker)) return;
   OutputStream& out = *checker.report_stream;
   if (checker.settings.json) {
     report_counted_as_json(checker, kind, expected, top);
-  } else if (RecordSink* sink = out.record_sink()) {
+  } else if (RecordSink* sink = takes_back_reports(checker) ? nullptr : out.record_sink()) {
     sink->add(kind, expected, checker.reader.position, top, checker.input_serial,
               checker.file_label);
   } else {
@@ -227,12 +257,13 @@ namespace {
 }  // namespace
 
 void report_located(Checker& checker, ReportKind kind, std::string_view text) {
+  if (!keep_report(checker)) return;
   OutputStream& out = *checker.report_stream;
   if (checker.settings.json) {
     report_located_as_json(checker, kind, text);
     return;
   }
-  if (RecordSink* sink = out.record_sink()) {
+  if (RecordSink* sink = takes_back_reports(checker) ? nullptr : out.record_sink()) {
     sink->add_located(text, checker.reader.position, checker.input_serial, checker.file_label);
     return;
   }
@@ -300,6 +331,7 @@ void pop_delimiter(Checker& checker, DelimiterStack& stack, int expected) {
 }
 
 void unwind_nesting(Checker& checker, uint16_t depth) {
+  keep_reports_before(checker);
   DelimiterStack& nesting = checker.stacks.nesting_stack;
   while (nesting.count != 0 && nesting.count > depth) {
     const Position& entry = nesting.entries[--nesting.count];
@@ -326,6 +358,7 @@ void unwind_nesting(Checker& checker, uint16_t depth) {
 }
 
 void report_unmatched(Checker& checker, const DelimiterStack& stack, std::string_view label) {
+  keep_reports_before(checker);
   for (uint16_t i = 0; i < stack.count; ++i) {
     size_t location_length = 0;
     write_report_line(checker, ReportKind::kUnmatched, stack.entries[i], location_length,
@@ -344,7 +377,26 @@ void report_unmatched(Checker& checker, const DelimiterStack& stack, std::string
   }
 }
 
+void report_unclosed_region(Checker& checker, const Position& start, std::string_view what) {
+  if (!keep_report(checker)) return;
+  size_t location_length = 0;
+  write_report_line(checker, ReportKind::kUnclosedRegion, start, location_length, [&](char* text) {
+    char* p = build_location(checker.file_label, true, start, checker.reader.position.offset, text);
+    location_length = static_cast<size_t>(p - text);
+    p = append(p, ":unclosed ");
+    const size_t length = std::min(what.size(), kLocatedTextLimit);
+    std::memcpy(p, what.data(), length);
+    p += length;
+    *p++ = '\n';
+    return p;
+  });
+  if (counts_toward_status(ReportKind::kUnclosedRegion, checker.settings.strict)) {
+    ++checker.error_count;
+  }
+}
+
 void end_of_unit_report(Checker& checker, std::string_view label) {
+  keep_reports_before(checker);
   const Settings& s = checker.settings;
   DelimiterStacks& stacks = checker.stacks;
   const uint16_t open = stacks.nesting_stack.count;
@@ -381,6 +433,29 @@ void end_of_unit_report(Checker& checker, std::string_view label) {
   clear_stacks(checker);
 }
 
+void silence_current_line(Checker& checker) {
+  LineReports& reports = checker.line_reports;
+  const int64_t line = checker.reader.position.line;
+  if (reports.input == checker.input_serial && reports.line == line &&
+      checker.report_stream->take_back_to(reports.mark)) {
+    checker.error_count = reports.errors_before;
+  }
+  reports.line = -1;
+  reports.silenced_input = checker.input_serial;
+  reports.silenced_line = line;
+  // The openers of the line go too, but for the formulas, whose state
+  // goes with them.
+  DelimiterStacks& s = checker.stacks;
+  for (DelimiterStack* stack :
+       {&s.paren_stack, &s.bracket_stack, &s.brace_stack, &s.angle_stack, &s.apostrophe_stack,
+        &s.backquote_stack, &s.double_quote_stack, &s.nesting_stack}) {
+    while (stack->count != 0 && stack->entries[stack->count - 1].line == line &&
+           stack->entries[stack->count - 1].delimiter != '$') {
+      --stack->count;
+    }
+  }
+}
+
 void reset_toggles(Checker& checker) { checker.toggles = Toggles{}; }
 
 void clear_stacks(Checker& checker) {
@@ -415,7 +490,21 @@ void on_open_paren(Checker& c) { open_bracket<&DelimiterStacks::paren_stack, '('
 void on_open_bracket(Checker& c) { open_bracket<&DelimiterStacks::bracket_stack, '['>(c); }
 void on_open_brace(Checker& c) { open_bracket<&DelimiterStacks::brace_stack, '{'>(c); }
 void on_open_angle(Checker& c) { open_bracket<&DelimiterStacks::angle_stack, '<'>(c); }
-void on_close_paren(Checker& c) { close_bracket<&DelimiterStacks::paren_stack, '('>(c); }
+namespace {
+
+[[gnu::noinline]] bool closes_list_label_here(const Checker& c) {
+  const uint8_t* begin;
+  const uint8_t* last;
+  if (!c.reader.delivered_bytes(begin, last)) return false;
+  return closes_list_label(c, begin, last, c.reader.position.offset - (last - begin) == 1);
+}
+
+}  // namespace
+
+void on_close_paren(Checker& c) {
+  if (c.settings.syntax && c.stacks.paren_stack.count == 0 && closes_list_label_here(c)) return;
+  close_bracket<&DelimiterStacks::paren_stack, '('>(c);
+}
 void on_close_bracket(Checker& c) { close_bracket<&DelimiterStacks::bracket_stack, '['>(c); }
 void on_close_brace(Checker& c) { close_bracket<&DelimiterStacks::brace_stack, '{'>(c); }
 void on_close_angle(Checker& c) { close_bracket<&DelimiterStacks::angle_stack, '<'>(c); }

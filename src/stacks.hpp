@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "json_report.hpp"
+#include "output.hpp"
 #include "reader.hpp"
 #include "records.hpp"
 
@@ -89,6 +90,10 @@ inline bool nesting_to_unwind(const DelimiterStacks& stacks, uint16_t depth) {
          stacks.display_math_stack.count != 0;
 }
 void report_unmatched(Checker& checker, const DelimiterStack& stack, std::string_view label);
+// A region (a string, a comment, verbatim text) that began at start and is
+// still open at the end of its unit: "unclosed " and what (at most
+// kLocatedTextLimit bytes), at start.
+void report_unclosed_region(Checker& checker, const Position& start, std::string_view what);
 void end_of_unit_report(Checker& checker, std::string_view label);
 void reset_toggles(Checker& checker);
 void clear_stacks(Checker& checker);
@@ -105,6 +110,21 @@ struct CurrentLocation {
   size_t length = 0;
   LocationText text;
 };
+
+// The reports written about the current line, which a suppression comment
+// later on the line takes back, and the line whose reports are dropped.
+struct LineReports {
+  uint64_t input = 0;
+  int64_t line = -1;  // -1: none since the last report of another kind
+  OutputStream::Mark mark{};
+  int64_t errors_before = 0;
+  uint64_t silenced_input = 0;
+  int64_t silenced_line = -1;
+};
+// Takes back the reports written about the current line, where they are
+// still in the report stream's buffer, with their count; those to come
+// about the line are dropped.
+void silence_current_line(Checker& checker);
 
 // Room for the line of a counted diagnostic.
 constexpr size_t kCountedLineRoom = 2 * sizeof(LocationText) + 128;

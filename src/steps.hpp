@@ -8,6 +8,7 @@
 #include "char_class.hpp"
 #include "checker.hpp"
 #include "handlers.hpp"
+#include "syntax.hpp"
 
 namespace pairscan {
 
@@ -43,6 +44,29 @@ namespace pairscan {
   unwind_nesting(checker, depth);
 }
 
+// Whether an apostrophe would close the quotation opened last, which is
+// the innermost opener where openers nest.
+[[gnu::always_inline]] inline bool quotation_open(const Checker& checker) {
+  const DelimiterStacks& stacks = checker.stacks;
+  const DelimiterStack& nesting = stacks.nesting_stack;
+  if (checker.settings.pair_quotes) {
+    if (checker.settings.nested) {
+      return nesting.count != 0 && nesting.entries[nesting.count - 1].delimiter == '`';
+    }
+    return stacks.backquote_stack.count != 0;
+  }
+  return stacks.apostrophe_stack.count % 2 == 1;
+}
+
+// Whether, under -syntax, the closing parenthesis at closer ends a list
+// label where nothing is open (see is_list_label).
+[[gnu::always_inline]] inline bool closes_list_label(const Checker& checker, const uint8_t* begin,
+                                                     const uint8_t* closer,
+                                                     bool begin_starts_line) {
+  return checker.settings.syntax && checker.stacks.paren_stack.count == 0 &&
+         checker.stacks.nesting_stack.count == 0 && is_list_label(begin, closer, begin_starts_line);
+}
+
 // A quote is its own closer: the parity of its stack says whether it opens,
 // unless pair_quotes makes "`" the opener and "'" the closer. On every step
 // that touches both, the nesting stack comes first. Each step is for the
@@ -55,6 +79,8 @@ namespace pairscan {
   if (s.mode == Mode::kLisp && lisp_quote_operator_after(before)) return;
   // A prime in a formula.
   if (checker.toggles.in_math) return;
+  // A possessive: after a letter, closing no quotation.
+  if (s.syntax && is_letter(before) && !quotation_open(checker)) return;
   if (s.pair_quotes) {
     pop_delimiter_at(checker, stacks.nesting_stack, at, '`');
     pop_delimiter_at(checker, stacks.backquote_stack, at, '`');

@@ -37,6 +37,7 @@ KINDS = {
     "math-page-break": (False, r"page break in (inline|display) math mode"),
     "pushback-overflow": (False, r"pushback buffer overflowed 2048-entry limit: "
                                  r"future diagnostics may be unreliable for this file"),
+    "unclosed-region": (False, r"unclosed .+"),
 }
 LOCATION = re.compile(rb"^(\d+):(\d+):(\d+)(?::\.-(\d+))?:")
 MISMATCH_AT = re.compile(r" at (\d+):(\d+):(\d+)(?::\.-(\d+))?:")

@@ -1,0 +1,112 @@
+#include "syntax.hpp"
+
+#include <array>
+#include <string_view>
+
+#include "char_class.hpp"
+#include "checker.hpp"
+
+namespace pairscan {
+
+namespace {
+
+enum class Marker { kNone, kIgnore, kOff, kOn };
+
+constexpr Reader::ByteFlags flags_of(std::string_view bytes) {
+  Reader::ByteFlags flags{};
+  for (const char c : bytes) flags[static_cast<unsigned char>(c)] = true;
+  return flags;
+}
+
+// Reads on after a "p" for the rest of "pairscan:", blanks and the word of
+// a suppression comment; gives back all of it where it is none.
+Marker read_marker(Reader& reader) {
+  constexpr std::string_view kRest = "airscan:";
+  constexpr size_t kMost = 48;
+  std::array<int, kMost> read;
+  size_t count = 0;
+  const auto give_back = [&reader, &read, &count] {
+    while (count > 0) reader.unget_char(read[--count]);
+    return Marker::kNone;
+  };
+  const auto next = [&reader, &read, &count] {
+    const int c = reader.get_char();
+    read[count++] = c;
+    return c;
+  };
+  for (const char expected : kRest) {
+    if (next() != expected) return give_back();
+  }
+  int c = next();
+  while ((c == ' ' || c == '\t') && count < 32) c = next();
+  std::array<char, 8> word{};
+  size_t length = 0;
+  while (is_letter(c) && length < word.size()) {
+    word[length++] = static_cast<char>(c);
+    c = next();
+  }
+  if (is_letter(c)) return give_back();
+  // The character after the word is no part of the comment's marker.
+  reader.unget_char(read[--count]);
+  const std::string_view name(word.data(), length);
+  if (name == "ignore") return Marker::kIgnore;
+  if (name == "off") return Marker::kOff;
+  if (name == "on") return Marker::kOn;
+  return give_back();
+}
+
+// Skips everything up to and including "pairscan: on", or to the end.
+void skip_silenced_region(Reader& reader) {
+  static constexpr Reader::ByteFlags kMarkerStart = flags_of("p");
+  for (;;) {
+    if (reader.skip_until(kMarkerStart) == kEndOfInput) return;
+    reader.get_char();
+    if (read_marker(reader) == Marker::kOn) return;
+  }
+}
+
+bool is_roman_digit(int c) {
+  return c == 'i' || c == 'v' || c == 'x' || c == 'I' || c == 'V' || c == 'X';
+}
+
+}  // namespace
+
+void skip_line_comment(Checker& checker) {
+  static constexpr Reader::ByteFlags kStops = flags_of("\np");
+  Reader& reader = checker.reader;
+  for (;;) {
+    if (reader.skip_until(kStops) != 'p') return;
+    reader.get_char();
+    switch (read_marker(reader)) {
+      case Marker::kIgnore:
+        silence_current_line(checker);
+        break;
+      case Marker::kOff:
+        skip_silenced_region(reader);
+        break;
+      case Marker::kOn:
+      case Marker::kNone:
+        break;
+    }
+  }
+}
+
+bool is_list_label(const uint8_t* begin, const uint8_t* closer, bool begin_starts_line) {
+  // One letter, up to three digits, or up to four roman digits.
+  const uint8_t* p = closer;
+  size_t letters = 0, digits = 0, roman = 0, length = 0;
+  while (p != begin && length < 5 && (is_letter(p[-1]) || is_digit(p[-1]))) {
+    --p;
+    ++length;
+    letters += is_letter(*p) ? 1 : 0;
+    digits += is_digit(*p) ? 1 : 0;
+    roman += is_roman_digit(*p) ? 1 : 0;
+  }
+  const bool label =
+      (length == 1) || (digits == length && length <= 3) || (roman == length && length <= 4);
+  if (length == 0 || !label || letters + digits != length) return false;
+  while (p != begin && (p[-1] == ' ' || p[-1] == '\t')) --p;
+  return p == begin ? begin_starts_line : p[-1] == '\n' || p[-1] == '\r';
+}
+
+}  // namespace pairscan

@@ -1,0 +1,24 @@
+// What -syntax reads alike in every language: line comments with the
+// suppression comments they may hold, possessives and list labels.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pairscan {
+
+class Checker;
+
+// Skips the rest of a line comment, up to its line feed (left unread), and
+// acts on the suppression comment it holds: "pairscan: ignore" silences
+// the reports of its line, "pairscan: off" skips everything up to the line
+// that holds "pairscan: on".
+void skip_line_comment(Checker& checker);
+
+// Whether the closing parenthesis at closer ends a list label ("a)", "1)",
+// "ii)") that begins its line, white space before it at most. The bytes
+// from begin up to closer are known; begin_starts_line says whether a
+// line starts at begin.
+bool is_list_label(const uint8_t* begin, const uint8_t* closer, bool begin_starts_line);
+
+}  // namespace pairscan
