@@ -493,10 +493,8 @@ void on_open_angle(Checker& c) { open_bracket<&DelimiterStacks::angle_stack, '<'
 namespace {
 
 [[gnu::noinline]] bool closes_list_label_here(const Checker& c) {
-  const uint8_t* begin;
-  const uint8_t* last;
-  if (!c.reader.delivered_bytes(begin, last)) return false;
-  return closes_list_label(c, begin, last, c.reader.position.offset - (last - begin) == 1);
+  const ptrdiff_t index = c.reader.index_of_last();
+  return index >= 0 && closes_list_label(c, c.reader, static_cast<size_t>(index));
 }
 
 }  // namespace

@@ -58,13 +58,17 @@ namespace pairscan {
   return stacks.apostrophe_stack.count % 2 == 1;
 }
 
-// Whether, under -syntax, the closing parenthesis at closer ends a list
-// label where nothing is open (see is_list_label).
-[[gnu::always_inline]] inline bool closes_list_label(const Checker& checker, const uint8_t* begin,
-                                                     const uint8_t* closer,
-                                                     bool begin_starts_line) {
-  return checker.settings.syntax && checker.stacks.paren_stack.count == 0 &&
-         checker.stacks.nesting_stack.count == 0 && is_list_label(begin, closer, begin_starts_line);
+// Whether, under -syntax, the closing parenthesis at index of the reader's
+// block ends a list label where nothing is open (see is_list_label).
+[[gnu::always_inline]] inline bool closes_list_label(const Checker& checker, const Reader& reader,
+                                                     size_t index) {
+  if (!checker.settings.syntax || checker.stacks.paren_stack.count != 0 ||
+      checker.stacks.nesting_stack.count != 0) {
+    return false;
+  }
+  Reader::Recent before;
+  const bool from_start = reader.bytes_before(index, before);
+  return is_list_label(before.bytes.data(), before.bytes.data() + before.length, from_start);
 }
 
 // A quote is its own closer: the parity of its stack says whether it opens,
