@@ -1,5 +1,6 @@
 #include "rules.hpp"
 
+#include "bibtex_syntax.hpp"
 #include "handlers.hpp"
 #include "stacks.hpp"
 
@@ -66,6 +67,26 @@ constexpr RuleRow kRows[] = {
     // -syntax: TeX
 
     // -syntax: BibTeX
+    // Outside every pair of braces, that is outside entries, BibTeX reads
+    // the text as a comment; only braces count there, since a stray one
+    // shows an entry closed too soon or opened wrong.
+    {.byte = '{',
+     .modes = kBibTeX,
+     .ignored_by = &S::ignore_brace,
+     .handler = nullptr,
+     .action = A::kStop,
+     .pairing = kBreaks,
+     .needs = &S::syntax,
+     .text_outside_pairs = true},
+    // "@comment" starts no entry; what it holds is a comment.
+    {.byte = '@',
+     .modes = kBibTeX,
+     .ignored_by = &S::ignore_at,
+     .handler = on_bibtex_at_sign,
+     .action = A::kStop,
+     .pairing = kBreaks,
+     .needs = &S::syntax,
+     .lane_leaves_before_word = "comment"},
 
     // -syntax: Lisp
 
@@ -96,6 +117,8 @@ void derive_input_rules(const Settings& settings, InputRules& rules) {
   rules.after_at_sign.fill(nullptr);
   rules.breaks_escape.fill(false);
   rules.backslash = rules.at_sign = InputRules::kNoCharacter;
+  rules.text_outside_kind = -1;
+  rules.at_sign_word = {};
   std::array<bool, 256> positional{};
   for (const RuleRow& row : kRows) {
     if (!row_applies(row, settings)) continue;
@@ -121,6 +144,11 @@ void derive_input_rules(const Settings& settings, InputRules& rules) {
     if (row.escape == EscapeKind::kAtSign) rules.at_sign = b;
     rules.breaks_escape[b] =
         rules.after_backslash[b] != nullptr || rules.after_at_sign[b] != nullptr;
+    const PairingRole role = rules.pairing[b];
+    if (row.text_outside_pairs && role >= kOpener && role < kCloser) {
+      rules.text_outside_kind = static_cast<int8_t>(role - kOpener);
+    }
+    if (row.lane_leaves_before_word != nullptr) rules.at_sign_word = row.lane_leaves_before_word;
     positional[b] = positional[b] || row.positional;
     rules.looked_at[b] = rules.looked_at[b] || row.handler != nullptr ||
                          row.escape != EscapeKind::kNone || row.positional;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "settings.hpp"
 
@@ -94,6 +95,13 @@ struct RuleRow {
   bool takes_over = false;
   // What the byte does right after an at sign that escapes.
   Handler after_at_sign = nullptr;
+  // For an opener: outside every pair of it (a BibTeX entry's braces) the
+  // other brackets and the quotes are text. The fast path leaves the other
+  // brackets to the scan loop there, whose handlers pass them by.
+  bool text_outside_pairs = false;
+  // For an at sign that the fast path takes: it leaves to the scan loop one
+  // that this word follows (in any case, and with no letter after it).
+  const char* lane_leaves_before_word = nullptr;
 };
 
 // A row of the language syntax that -syntax reads: while it is on, under
@@ -157,6 +165,12 @@ struct InputRules {
   bool empty_lines_quiet;
   // A tab moves the column by one, like any other byte.
   bool tabs_take_one;
+  // The bracket kind (0 to 3: parenthesis, square bracket, brace, angle
+  // bracket) outside whose pairs the other delimiters are text, or -1.
+  int8_t text_outside_kind;
+  // The word after an at sign that makes the fast path leave the at sign
+  // to the scan loop; empty where none.
+  std::string_view at_sign_word;
 };
 
 // The default handler: the byte has no work.

@@ -472,24 +472,26 @@ namespace {
 // An opener goes on its own stack first, then on the nesting stack; a
 // closer pops in the same order, so for one character the own stack's
 // diagnostic comes first.
-template <DelimiterStack DelimiterStacks::*own, char opener>
+template <DelimiterStack DelimiterStacks::*own, char opener, int kind>
 void open_bracket(Checker& c) {
+  if (is_text_outside_pairs(c, kind)) return;
   push_delimiter_at(c, c.stacks.*own, c.reader.position, opener);
   push_delimiter_at(c, c.stacks.nesting_stack, c.reader.position, opener);
 }
 
-template <DelimiterStack DelimiterStacks::*own, char opener>
+template <DelimiterStack DelimiterStacks::*own, char opener, int kind>
 void close_bracket(Checker& c) {
+  if (is_text_outside_pairs(c, kind)) return;
   pop_delimiter_at(c, c.stacks.*own, c.reader.position, opener);
   pop_delimiter_at(c, c.stacks.nesting_stack, c.reader.position, opener);
 }
 
 }  // namespace
 
-void on_open_paren(Checker& c) { open_bracket<&DelimiterStacks::paren_stack, '('>(c); }
-void on_open_bracket(Checker& c) { open_bracket<&DelimiterStacks::bracket_stack, '['>(c); }
-void on_open_brace(Checker& c) { open_bracket<&DelimiterStacks::brace_stack, '{'>(c); }
-void on_open_angle(Checker& c) { open_bracket<&DelimiterStacks::angle_stack, '<'>(c); }
+void on_open_paren(Checker& c) { open_bracket<&DelimiterStacks::paren_stack, '(', 0>(c); }
+void on_open_bracket(Checker& c) { open_bracket<&DelimiterStacks::bracket_stack, '[', 1>(c); }
+void on_open_brace(Checker& c) { open_bracket<&DelimiterStacks::brace_stack, '{', 2>(c); }
+void on_open_angle(Checker& c) { open_bracket<&DelimiterStacks::angle_stack, '<', 3>(c); }
 namespace {
 
 [[gnu::noinline]] bool closes_list_label_here(const Checker& c) {
@@ -501,10 +503,10 @@ namespace {
 
 void on_close_paren(Checker& c) {
   if (c.settings.syntax && c.stacks.paren_stack.count == 0 && closes_list_label_here(c)) return;
-  close_bracket<&DelimiterStacks::paren_stack, '('>(c);
+  close_bracket<&DelimiterStacks::paren_stack, '(', 0>(c);
 }
-void on_close_bracket(Checker& c) { close_bracket<&DelimiterStacks::bracket_stack, '['>(c); }
-void on_close_brace(Checker& c) { close_bracket<&DelimiterStacks::brace_stack, '{'>(c); }
-void on_close_angle(Checker& c) { close_bracket<&DelimiterStacks::angle_stack, '<'>(c); }
+void on_close_bracket(Checker& c) { close_bracket<&DelimiterStacks::bracket_stack, '[', 1>(c); }
+void on_close_brace(Checker& c) { close_bracket<&DelimiterStacks::brace_stack, '{', 2>(c); }
+void on_close_angle(Checker& c) { close_bracket<&DelimiterStacks::angle_stack, '<', 3>(c); }
 
 }  // namespace pairscan

@@ -5,6 +5,8 @@
 // and costs no call where it is hot.
 #pragma once
 
+#include <string_view>
+
 #include "char_class.hpp"
 #include "checker.hpp"
 #include "handlers.hpp"
@@ -44,6 +46,32 @@ namespace pairscan {
   unwind_nesting(checker, depth);
 }
 
+// Whether a delimiter of the bracket kind given (0 to 3, as in
+// InputRules; -1 for a quote) is text where it stands: outside every pair
+// of the bracket kind outside which the rules make the others text.
+[[gnu::always_inline]] inline bool is_text_outside_pairs(const Checker& checker, int kind) {
+  const int enclosing = checker.rules.text_outside_kind;
+  if (enclosing < 0 || kind == enclosing) return false;
+  const DelimiterStacks& s = checker.stacks;
+  const DelimiterStack* const brackets[] = {&s.paren_stack, &s.bracket_stack, &s.brace_stack,
+                                            &s.angle_stack};
+  return brackets[enclosing]->count == 0;
+}
+
+// Whether word follows the byte before next(1), in any case and with no
+// letter after it: 1 or 0, or kNotKnownHere where next cannot tell.
+template <typename Lookahead>
+int word_follows(std::string_view word, Lookahead&& next) {
+  for (size_t k = 0; k < word.size(); ++k) {
+    const int c = next(static_cast<int>(k) + 1);
+    if (c == kNotKnownHere) return kNotKnownHere;
+    if (!is_letter(c) || (c | 0x20) != (word[k] | 0x20)) return 0;
+  }
+  const int after = next(static_cast<int>(word.size()) + 1);
+  if (after == kNotKnownHere) return kNotKnownHere;
+  return is_letter(after) ? 0 : 1;
+}
+
 // Whether an apostrophe would close the quotation opened last, which is
 // the innermost opener where openers nest.
 [[gnu::always_inline]] inline bool quotation_open(const Checker& checker) {
@@ -79,6 +107,7 @@ namespace pairscan {
                                                    int before) {
   const Settings& s = checker.settings;
   DelimiterStacks& stacks = checker.stacks;
+  if (is_text_outside_pairs(checker, -1)) return;
   // The quote operator of Lisp.
   if (s.mode == Mode::kLisp && lisp_quote_operator_after(before)) return;
   // A prime in a formula.
@@ -115,7 +144,7 @@ template <typename Lookahead>
 [[gnu::always_inline]] inline void backquote_step(Checker& checker, const Position& at,
                                                   int before) {
   DelimiterStacks& stacks = checker.stacks;
-  if (checker.toggles.in_math) return;
+  if (checker.toggles.in_math || is_text_outside_pairs(checker, -1)) return;
   // TeX's inverted question and exclamation marks.
   if (checker.settings.mode == Mode::kTeX && (before == '?' || before == '!')) return;
   // Even a backquote that closes by parity goes on the nesting stack; under
@@ -131,6 +160,7 @@ template <typename Lookahead>
 [[gnu::always_inline]] inline void double_quote_step(Checker& checker, const Position& at) {
   DelimiterStacks& stacks = checker.stacks;
   Toggles& toggles = checker.toggles;
+  if (is_text_outside_pairs(checker, -1)) return;
   // A BibTeX string stands outside all braces or directly inside an
   // entry's; in a nested brace group a double quote is text.
   if (checker.settings.mode == Mode::kBibTeX && stacks.brace_stack.count < 2) {

@@ -1,7 +1,9 @@
 #include "fast/lane.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <string_view>
 
 #include "checker.hpp"
 #include "handlers.hpp"
@@ -418,6 +420,28 @@ struct LaneCursor {
   // Where the last run of doubled backslashes taken here began and ended.
   size_t escape_run_start = 0, escape_run_end = 0;
 
+  // Where the rules make the delimiters outside the pairs of one bracket
+  // kind text, the counts that say whether a bracket of each other kind
+  // stands there, which the scan loop's handlers pass by; a count that is
+  // never 0 for that kind itself and where no kind does so.
+  static constexpr uint16_t kNeverOutside = 1;
+  const int text_outside_kind = checker.rules.text_outside_kind;
+  std::array<const uint16_t*, 4> enclosing_count;
+  for (size_t k = 0; k < 4; ++k) {
+    enclosing_count[k] = text_outside_kind >= 0 && static_cast<int>(k) != text_outside_kind
+                             ? &(stacks.*kPairs[static_cast<size_t>(text_outside_kind)].stack).count
+                             : &kNeverOutside;
+  }
+  const std::string_view at_sign_word = checker.rules.at_sign_word;
+  // The buffer's look-ahead after index i: what it holds, up to a carriage
+  // return.
+  const auto next_after = [data, end](size_t i) {
+    return [data, end, i](int k) {
+      const size_t at = i + static_cast<size_t>(k);
+      return at < end && data[at] != '\r' ? int{data[at]} : kNotKnownHere;
+    };
+  };
+
   PairLevels levels(window, fast.table(), stacks, nested);
   LaneCursor cursor(window, levels.bits(), reader.position);
   LanePosition& lane = cursor.position;
@@ -477,6 +501,10 @@ struct LaneCursor {
       // only where a push records it; the ordinary way writes the reports.
       if (kind < 4) {
         cursor.catch_up(bit);
+        if (*enclosing_count[static_cast<size_t>(kind)] == 0) {
+          stop = i;
+          goto done;
+        }
         if (levels.own_has_room(kind) && levels.nesting_has_room()) [[likely]] {
           lane.push(own, i, pair.opener);
           if (nested) lane.push(nesting, i, pair.opener);
@@ -489,12 +517,17 @@ struct LaneCursor {
           }
           lower_level(i);
         }
-      } else if (own.count != 0 && (!nested || opener_on_top(nesting, pair.opener))) [[likely]] {
+      } else if (own.count != 0 && *enclosing_count[static_cast<size_t>(kind & 3)] != 0 &&
+                 (!nested || opener_on_top(nesting, pair.opener))) [[likely]] {
         --own.count;
         if (nested) --nesting.count;
         if (levels.below_top() && levels.raise(i)) cursor.switch_bits(levels.bits(), i);
       } else {
         cursor.catch_up(bit);
+        if (*enclosing_count[static_cast<size_t>(kind & 3)] == 0) {
+          stop = i;
+          goto done;
+        }
         if (kind == 4 && closes_list_label(checker, reader, i)) {
           continue;
         }
@@ -517,14 +550,9 @@ struct LaneCursor {
       case LaneAction::kCloseAngle:
         break;
       case LaneAction::kApostrophe: {
-        // The buffer's look-ahead: what it holds, up to a carriage return.
-        const auto next = [data, i, end](int k) {
-          const size_t at = i + static_cast<size_t>(k);
-          return at < end && data[at] != '\r' ? int{data[at]} : kNotKnownHere;
-        };
         const uint16_t nesting_before = nesting.count;
         if (!apostrophe_rule(checker, lane.at(i), i > start ? data[i - 1] : reader.cur_char,
-                             next)) {
+                             next_after(i))) {
           stop = i;
           goto done;
         }
@@ -594,6 +622,10 @@ struct LaneCursor {
         break;
       }
       case LaneAction::kAtSign:
+        if (!at_sign_word.empty() && word_follows(at_sign_word, next_after(i)) != 0) {
+          stop = i;
+          goto done;
+        }
         at_sign_step(checker, lane.at(i));
         break;
       case LaneAction::kBackslash: {
