@@ -60,7 +60,77 @@ void skip_comment_block(Checker& checker, const Position& start, int opener) {
   }
 }
 
+// The reader's look-ahead over a few characters, given back when it ends.
+class ReaderLookahead {
+ public:
+  explicit ReaderLookahead(Reader& reader) : reader_(reader) {}
+  ReaderLookahead(const ReaderLookahead&) = delete;
+  ReaderLookahead& operator=(const ReaderLookahead&) = delete;
+  ~ReaderLookahead() {
+    while (count_ > 0) reader_.unget_char(read_[--count_]);
+  }
+  int operator()(int k) {
+    while (count_ < static_cast<size_t>(k)) read_[count_++] = reader_.get_char();
+    return read_[static_cast<size_t>(k) - 1];
+  }
+
+ private:
+  Reader& reader_;
+  std::array<int, kLoneBraceBlanks + 2> read_;
+  size_t count_ = 0;
+};
+
+// Reports and drops what the nesting stack holds above the entry's
+// opener; the brackets among it leave their own stacks too.
+void drop_what_fields_left_open(Checker& checker) {
+  DelimiterStacks& stacks = checker.stacks;
+  DelimiterStack* const own[] = {&stacks.paren_stack, &stacks.bracket_stack, &stacks.brace_stack,
+                                 &stacks.angle_stack};
+  constexpr std::string_view kOpeners = "([{<";
+  const DelimiterStack& nesting = stacks.nesting_stack;
+  for (uint16_t i = 1; i < nesting.count; ++i) {
+    const size_t kind = kOpeners.find(static_cast<char>(nesting.entries[i].delimiter));
+    if (kind != std::string_view::npos && own[kind]->count != 0) --own[kind]->count;
+  }
+  unwind_nesting(checker, 1);
+}
+
 }  // namespace
+
+bool opens_entry_here(const Reader& reader) {
+  const ptrdiff_t index = reader.index_of_last();
+  if (index < 0) return false;
+  Reader::Recent recent;
+  reader.bytes_before(static_cast<size_t>(index), recent);
+  const uint8_t* const begin = recent.bytes.data();
+  const uint8_t* p = begin + recent.length;
+  // BibTeX allows white space, line ends included, around the type.
+  while (p != begin && is_white(p[-1])) --p;
+  const uint8_t* const type_end = p;
+  while (p != begin && is_letter(p[-1])) --p;
+  if (p == type_end) return false;
+  while (p != begin && is_white(p[-1])) --p;
+  return p != begin && p[-1] == '@';
+}
+
+void on_bibtex_close_brace(Checker& checker) {
+  Reader& reader = checker.reader;
+  const uint16_t depth = delimited_entry_depth(checker);
+  int damage;
+  {
+    ReaderLookahead next(reader);
+    damage = entry_closer_shows_damage(depth, reader.prev_char, next);
+  }
+  if (damage == 1 && depth == 1) {
+    // The closer of a field whose opening brace is missing: the entry goes
+    // on.
+    report_underflow(checker, '{');
+    if (checker.settings.nested) report_underflow(checker, '{');
+    return;
+  }
+  if (damage == 1 && checker.settings.nested) drop_what_fields_left_open(checker);
+  on_close_brace(checker);
+}
 
 void on_bibtex_at_sign(Checker& checker) {
   Reader& reader = checker.reader;

@@ -77,7 +77,15 @@ constexpr RuleRow kRows[] = {
      .action = A::kStop,
      .pairing = kBreaks,
      .needs = &S::syntax,
-     .text_outside_pairs = true},
+     .delimits_entries = true},
+    // The closing brace of an entry may show a field damaged.
+    {.byte = '}',
+     .modes = kBibTeX,
+     .ignored_by = &S::ignore_brace,
+     .handler = on_bibtex_close_brace,
+     .action = A::kStop,
+     .pairing = kBreaks,
+     .needs = &S::syntax},
     // "@comment" starts no entry; what it holds is a comment.
     {.byte = '@',
      .modes = kBibTeX,
@@ -117,7 +125,7 @@ void derive_input_rules(const Settings& settings, InputRules& rules) {
   rules.after_at_sign.fill(nullptr);
   rules.breaks_escape.fill(false);
   rules.backslash = rules.at_sign = InputRules::kNoCharacter;
-  rules.text_outside_kind = -1;
+  rules.entry_kind = -1;
   rules.at_sign_word = {};
   std::array<bool, 256> positional{};
   for (const RuleRow& row : kRows) {
@@ -145,8 +153,8 @@ void derive_input_rules(const Settings& settings, InputRules& rules) {
     rules.breaks_escape[b] =
         rules.after_backslash[b] != nullptr || rules.after_at_sign[b] != nullptr;
     const PairingRole role = rules.pairing[b];
-    if (row.text_outside_pairs && role >= kOpener && role < kCloser) {
-      rules.text_outside_kind = static_cast<int8_t>(role - kOpener);
+    if (row.delimits_entries && role >= kOpener && role < kCloser) {
+      rules.entry_kind = static_cast<int8_t>(role - kOpener);
     }
     if (row.lane_leaves_before_word != nullptr) rules.at_sign_word = row.lane_leaves_before_word;
     positional[b] = positional[b] || row.positional;

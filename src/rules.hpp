@@ -95,10 +95,14 @@ struct RuleRow {
   bool takes_over = false;
   // What the byte does right after an at sign that escapes.
   Handler after_at_sign = nullptr;
-  // For an opener: outside every pair of it (a BibTeX entry's braces) the
-  // other brackets and the quotes are text. The fast path leaves the other
-  // brackets to the scan loop there, whose handlers pass them by.
-  bool text_outside_pairs = false;
+  // For an opener: its pairs are BibTeX entries. Outside them the other
+  // brackets and the quotes are text: the fast path leaves the other
+  // brackets to the scan loop there, whose handlers pass them by. And the
+  // fast path meets every closer of its kind that may show a damaged field
+  // (see entry_closer_shows_damage): it passes over no pair of its kind
+  // that no other of the kind holds, nor one that a closer alone on its
+  // line ends, and leaves such closers to the scan loop.
+  bool delimits_entries = false;
   // For an at sign that the fast path takes: it leaves to the scan loop one
   // that this word follows (in any case, and with no letter after it).
   const char* lane_leaves_before_word = nullptr;
@@ -166,8 +170,8 @@ struct InputRules {
   // A tab moves the column by one, like any other byte.
   bool tabs_take_one;
   // The bracket kind (0 to 3: parenthesis, square bracket, brace, angle
-  // bracket) outside whose pairs the other delimiters are text, or -1.
-  int8_t text_outside_kind;
+  // bracket) whose pairs are BibTeX entries (see RuleRow), or -1.
+  int8_t entry_kind;
   // The word after an at sign that makes the fast path leave the at sign
   // to the scan loop; empty where none.
   std::string_view at_sign_word;

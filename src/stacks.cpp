@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "bibtex_syntax.hpp"
 #include "checker.hpp"
 #include "json_report.hpp"
 #include "steps.hpp"
@@ -474,14 +475,15 @@ namespace {
 // diagnostic comes first.
 template <DelimiterStack DelimiterStacks::*own, char opener, int kind>
 void open_bracket(Checker& c) {
-  if (is_text_outside_pairs(c, kind)) return;
+  // Outside entries the opener of an entry in parentheses counts.
+  if (is_text_outside_entries(c, kind) && !(opener == '(' && opens_entry_here(c.reader))) return;
   push_delimiter_at(c, c.stacks.*own, c.reader.position, opener);
   push_delimiter_at(c, c.stacks.nesting_stack, c.reader.position, opener);
 }
 
 template <DelimiterStack DelimiterStacks::*own, char opener, int kind>
 void close_bracket(Checker& c) {
-  if (is_text_outside_pairs(c, kind)) return;
+  if (is_text_outside_entries(c, kind)) return;
   pop_delimiter_at(c, c.stacks.*own, c.reader.position, opener);
   pop_delimiter_at(c, c.stacks.nesting_stack, c.reader.position, opener);
 }

@@ -46,16 +46,35 @@ namespace pairscan {
   unwind_nesting(checker, depth);
 }
 
-// Whether a delimiter of the bracket kind given (0 to 3, as in
-// InputRules; -1 for a quote) is text where it stands: outside every pair
-// of the bracket kind outside which the rules make the others text.
-[[gnu::always_inline]] inline bool is_text_outside_pairs(const Checker& checker, int kind) {
-  const int enclosing = checker.rules.text_outside_kind;
-  if (enclosing < 0 || kind == enclosing) return false;
+// The openers that say whether a BibTeX entry is open: those on the
+// nesting stack, or where openers do not nest, those of the kind that
+// delimits entries (InputRules::entry_kind, which is set).
+[[gnu::always_inline]] inline const DelimiterStack& entry_openers(const Checker& checker) {
   const DelimiterStacks& s = checker.stacks;
+  if (checker.settings.nested) return s.nesting_stack;
   const DelimiterStack* const brackets[] = {&s.paren_stack, &s.bracket_stack, &s.brace_stack,
                                             &s.angle_stack};
-  return brackets[enclosing]->count == 0;
+  return *brackets[checker.rules.entry_kind];
+}
+
+// Whether a delimiter of the bracket kind given (0 to 3, as in
+// InputRules; -1 for a quote) is text where it stands: outside every
+// BibTeX entry, where only the brackets that delimit entries count.
+[[gnu::always_inline]] inline bool is_text_outside_entries(const Checker& checker, int kind) {
+  const int entry_kind = checker.rules.entry_kind;
+  return entry_kind >= 0 && kind != entry_kind && entry_openers(checker).count == 0;
+}
+
+// How many of the openers that say whether an entry is open are open, where
+// the entry is delimited by the bracket kind that delimits entries (not by
+// parentheses, say); 0 where it is not.
+[[gnu::always_inline]] inline uint16_t delimited_entry_depth(const Checker& checker) {
+  const DelimiterStack& openers = entry_openers(checker);
+  constexpr char kOpeners[] = "([{<";
+  if (openers.count == 0 || openers.entries[0].delimiter != kOpeners[checker.rules.entry_kind]) {
+    return 0;
+  }
+  return openers.count;
 }
 
 // Whether word follows the byte before next(1), in any case and with no
@@ -107,7 +126,7 @@ int word_follows(std::string_view word, Lookahead&& next) {
                                                    int before) {
   const Settings& s = checker.settings;
   DelimiterStacks& stacks = checker.stacks;
-  if (is_text_outside_pairs(checker, -1)) return;
+  if (is_text_outside_entries(checker, -1)) return;
   // The quote operator of Lisp.
   if (s.mode == Mode::kLisp && lisp_quote_operator_after(before)) return;
   // A prime in a formula.
@@ -144,7 +163,7 @@ template <typename Lookahead>
 [[gnu::always_inline]] inline void backquote_step(Checker& checker, const Position& at,
                                                   int before) {
   DelimiterStacks& stacks = checker.stacks;
-  if (checker.toggles.in_math || is_text_outside_pairs(checker, -1)) return;
+  if (checker.toggles.in_math || is_text_outside_entries(checker, -1)) return;
   // TeX's inverted question and exclamation marks.
   if (checker.settings.mode == Mode::kTeX && (before == '?' || before == '!')) return;
   // Even a backquote that closes by parity goes on the nesting stack; under
@@ -160,7 +179,7 @@ template <typename Lookahead>
 [[gnu::always_inline]] inline void double_quote_step(Checker& checker, const Position& at) {
   DelimiterStacks& stacks = checker.stacks;
   Toggles& toggles = checker.toggles;
-  if (is_text_outside_pairs(checker, -1)) return;
+  if (is_text_outside_entries(checker, -1)) return;
   // A BibTeX string stands outside all braces or directly inside an
   // entry's; in a nested brace group a double quote is text.
   if (checker.settings.mode == Mode::kBibTeX && stacks.brace_stack.count < 2) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "bibtex_syntax.hpp"
 #include "handlers.hpp"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -37,6 +38,7 @@ void derive_byte_classes(const InputRules& rules, ByteClassTable& classes) {
   classes.plain_after_escape = rules.plain_after_escape;
   classes.empty_lines_quiet = rules.empty_lines_quiet;
   classes.tabs_take_one = rules.tabs_take_one;
+  classes.entry_kind = rules.entry_kind;
 }
 
 namespace {
@@ -392,7 +394,17 @@ namespace {
       const size_t at = word * 64 + static_cast<size_t>(__builtin_ctzll(bits));
       const bool escaped = at == after_escape;
       if (escaped && escape_in_pair) continue;
-      const uint8_t role = escaped ? uint8_t{kBreaks} : classes.pairing[data[at]];
+      uint8_t role = escaped ? uint8_t{kBreaks} : classes.pairing[data[at]];
+      // The closer of an entry ends no pair: one that no other of its kind
+      // holds, or one that stands alone on its line, as entries end.
+      if (classes.entry_kind >= 0 && role == kCloser + classes.entry_kind &&
+          (open_of_kind[static_cast<size_t>(classes.entry_kind)] <= 1 ||
+           stands_alone_on_line(at > 0 ? data[at - 1] : kNotKnownHere, [data, size, at](int k) {
+             const size_t after = at + static_cast<size_t>(k);
+             return after < size ? int{data[after]} : kNotKnownHere;
+           }) != 0)) {
+        role = kBreaks;
+      }
       if (role >= kOpener && role < kCloser && open < kMaxOpen) {
         open_stack[open++] = {static_cast<uint32_t>(at), static_cast<uint8_t>(role - kOpener), 0, 0,
                               0};

@@ -45,6 +45,10 @@ struct ByteClassTable {
   // What each byte is to pair_brackets (a PairingRole); all kBreaks turns
   // the pairing off.
   std::array<uint8_t, 256> pairing{};
+  // The bracket kind whose pairs are BibTeX entries, or -1: the fast lane
+  // must meet every closer of it that may close an entry or show a damaged
+  // field, so that no pair ends with one (see InputRules).
+  int8_t entry_kind = -1;
 
   // Whether a set holds a byte that the vector kernels do not look up.
   bool beyond_ascii() const {

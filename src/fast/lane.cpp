@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "bibtex_syntax.hpp"
 #include "checker.hpp"
 #include "handlers.hpp"
 #include "steps.hpp"
@@ -420,18 +421,20 @@ struct LaneCursor {
   // Where the last run of doubled backslashes taken here began and ended.
   size_t escape_run_start = 0, escape_run_end = 0;
 
-  // Where the rules make the delimiters outside the pairs of one bracket
-  // kind text, the counts that say whether a bracket of each other kind
-  // stands there, which the scan loop's handlers pass by; a count that is
-  // never 0 for that kind itself and where no kind does so.
+  // Where one bracket kind delimits BibTeX entries, the counts that say
+  // whether a bracket of each other kind stands outside entries, where the
+  // scan loop's handlers pass it by; a count that is never 0 for that kind
+  // itself and where no kind delimits entries. The closers of that kind,
+  // as a kind of action, that may show a damaged field, or -1.
   static constexpr uint16_t kNeverOutside = 1;
-  const int text_outside_kind = checker.rules.text_outside_kind;
-  std::array<const uint16_t*, 4> enclosing_count;
+  const int entry_kind = checker.rules.entry_kind;
+  std::array<const uint16_t*, 4> entries_open;
   for (size_t k = 0; k < 4; ++k) {
-    enclosing_count[k] = text_outside_kind >= 0 && static_cast<int>(k) != text_outside_kind
-                             ? &(stacks.*kPairs[static_cast<size_t>(text_outside_kind)].stack).count
-                             : &kNeverOutside;
+    entries_open[k] = entry_kind >= 0 && static_cast<int>(k) != entry_kind
+                          ? &entry_openers(checker).count
+                          : &kNeverOutside;
   }
+  const int entry_closer = entry_kind >= 0 ? entry_kind + 4 : -1;
   const std::string_view at_sign_word = checker.rules.at_sign_word;
   // The buffer's look-ahead after index i: what it holds, up to a carriage
   // return.
@@ -501,7 +504,7 @@ struct LaneCursor {
       // only where a push records it; the ordinary way writes the reports.
       if (kind < 4) {
         cursor.catch_up(bit);
-        if (*enclosing_count[static_cast<size_t>(kind)] == 0) {
+        if (*entries_open[static_cast<size_t>(kind)] == 0) {
           stop = i;
           goto done;
         }
@@ -517,14 +520,21 @@ struct LaneCursor {
           }
           lower_level(i);
         }
-      } else if (own.count != 0 && *enclosing_count[static_cast<size_t>(kind & 3)] != 0 &&
+      } else if (kind == entry_closer &&
+                 entry_closer_shows_damage(delimited_entry_depth(checker),
+                                           i > start ? data[i - 1] : reader.cur_char,
+                                           next_after(i)) != 0) {
+        cursor.catch_up(bit);
+        stop = i;
+        goto done;
+      } else if (own.count != 0 && *entries_open[static_cast<size_t>(kind & 3)] != 0 &&
                  (!nested || opener_on_top(nesting, pair.opener))) [[likely]] {
         --own.count;
         if (nested) --nesting.count;
         if (levels.below_top() && levels.raise(i)) cursor.switch_bits(levels.bits(), i);
       } else {
         cursor.catch_up(bit);
-        if (*enclosing_count[static_cast<size_t>(kind & 3)] == 0) {
+        if (*entries_open[static_cast<size_t>(kind & 3)] == 0) {
           stop = i;
           goto done;
         }
