@@ -76,7 +76,7 @@ class ReaderLookahead {
 
  private:
   Reader& reader_;
-  std::array<int, kLoneBraceBlanks + 2> read_;
+  std::array<int, kFarthestLook + 1> read_;
   size_t count_ = 0;
 };
 
@@ -101,16 +101,13 @@ bool opens_entry_here(const Reader& reader) {
   const ptrdiff_t index = reader.index_of_last();
   if (index < 0) return false;
   Reader::Recent recent;
-  reader.bytes_before(static_cast<size_t>(index), recent);
-  const uint8_t* const begin = recent.bytes.data();
-  const uint8_t* p = begin + recent.length;
-  // BibTeX allows white space, line ends included, around the type.
-  while (p != begin && is_white(p[-1])) --p;
-  const uint8_t* const type_end = p;
-  while (p != begin && is_letter(p[-1])) --p;
-  if (p == type_end) return false;
-  while (p != begin && is_white(p[-1])) --p;
-  return p != begin && p[-1] == '@';
+  const bool from_start = reader.bytes_before(static_cast<size_t>(index), recent);
+  const auto before = [&recent, from_start](int k) {
+    const auto back = static_cast<size_t>(k);
+    if (back > recent.length) return from_start ? kEndOfInput : kNotKnownHere;
+    return int{recent.bytes[recent.length - back]};
+  };
+  return follows_entry_type(before) == 1;
 }
 
 void on_bibtex_close_brace(Checker& checker) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "char_class.hpp"
 #include "handlers.hpp"
 
 namespace pairscan {
@@ -20,43 +21,102 @@ void on_bibtex_at_sign(Checker& checker);
 // entry_closer_shows_damage).
 void on_bibtex_close_brace(Checker& checker);
 
-// The most blanks after a brace that stands alone on its line.
+// The look-ahead of the rules below: the most blanks around a closing
+// brace alone on its line, the most white space between an entry's closer
+// and the at sign of the next, and the farthest any of them looks.
 constexpr int kLoneBraceBlanks = 8;
+constexpr int kEntryGap = 16;
+constexpr int kFarthestLook = 2 * kLoneBraceBlanks + 3;
 
-// Whether a closing brace after before stands alone on its line: nothing
-// but a few blanks after it. 1 or 0, or kNotKnownHere (see handlers.hpp).
+// Whether only a few blanks stand from next(k) on up to the end of the
+// line or of the input. 1 or 0, or kNotKnownHere (see handlers.hpp).
 template <typename Lookahead>
-int stands_alone_on_line(int before, Lookahead&& next) {
-  if (before == kNotKnownHere) return kNotKnownHere;
-  if (before != '\n' && before != '\r') return 0;
-  for (int k = 1; k <= kLoneBraceBlanks + 1; ++k) {
+[[gnu::always_inline]] inline int rest_of_line_blank(Lookahead& next, int k) {
+  for (const int most = k + kLoneBraceBlanks; k <= most; ++k) {
     const int c = next(k);
     if (c == kNotKnownHere) return kNotKnownHere;
-    // A line end, or the end of the input.
     if (c == '\n' || c == '\r' || c < 0) return 1;
     if (c != ' ' && c != '\t') return 0;
   }
   return 0;
 }
 
-// Whether a closing brace after before shows a field of its entry to be
-// damaged, where depth openers are open in an entry in braces (see
-// delimited_entry_depth): it would close the entry, yet a comma follows
-// it, so that it closes a field whose opening brace is missing; or it
-// stands alone on its line, as an entry's closer does, yet more than the
-// entry's opener is open, which a field left open. 1 or 0, or
-// kNotKnownHere.
+// Whether a closing brace after before stands alone on its line.
 template <typename Lookahead>
-int entry_closer_shows_damage(uint16_t depth, int before, Lookahead&& next) {
-  if (depth == 1) {
-    const int after = next(1);
-    return after == kNotKnownHere ? kNotKnownHere : after == ',' ? 1 : 0;
-  }
-  return depth >= 2 ? stands_alone_on_line(before, next) : 0;
+[[gnu::always_inline]] inline int stands_alone_on_line(int before, Lookahead&& next) {
+  if (before == kNotKnownHere) return kNotKnownHere;
+  if (before != '\n' && before != '\r') return 0;
+  return rest_of_line_blank(next, 1);
 }
 
-// Whether the opener read last, a parenthesis, opens an entry: an at sign
-// and an entry type stand before it.
+// Whether, after a closing brace that ends its line (next(1) is the line
+// end), the next line holds a closing brace alone.
+template <typename Lookahead>
+[[gnu::always_inline]] inline int lone_brace_line_follows(Lookahead& next) {
+  int k = 2;
+  int c = next(k);
+  for (const int most = k + kLoneBraceBlanks; (c == ' ' || c == '\t') && k < most;) c = next(++k);
+  if (c == kNotKnownHere) return kNotKnownHere;
+  return c == '}' ? rest_of_line_blank(next, k + 1) : 0;
+}
+
+// Whether only a little white space stands after a closing brace before an
+// at sign or the end of the input: the brace ends the text of an entry.
+template <typename Lookahead>
+[[gnu::always_inline]] inline int ends_entry_text(Lookahead&& next) {
+  for (int k = 1; k <= kEntryGap + 1; ++k) {
+    const int c = next(k);
+    if (c == kNotKnownHere) return kNotKnownHere;
+    if (c == '@' || c < 0) return 1;
+    if (!is_white(c)) return 0;
+  }
+  return 0;
+}
+
+// Whether a closing brace after before shows a field of its entry to be
+// damaged, where depth openers are open in an entry in braces (see
+// delimited_entry_depth). Where it would close the entry, a comma after it,
+// or a line after it that holds a closing brace alone, shows that it closes
+// a field whose opening brace is missing. Where more than the entry's
+// opener is open, its standing alone on its line, or just before the next
+// entry or the end, shows that it closes the entry and that a field was
+// left open. 1 or 0, or kNotKnownHere.
+template <typename Lookahead>
+[[gnu::always_inline]] inline int entry_closer_shows_damage(uint16_t depth, int before,
+                                                            Lookahead&& next) {
+  if (depth == 1) {
+    const int after = next(1);
+    if (after == kNotKnownHere) return kNotKnownHere;
+    if (after == ',') return 1;
+    return after == '\n' || after == '\r' ? lone_brace_line_follows(next) : 0;
+  }
+  if (depth < 2) return 0;
+  const int alone = stands_alone_on_line(before, next);
+  return alone != 0 ? alone : ends_entry_text(next);
+}
+
+// The most letters of an entry type that the look behind an opener reads.
+constexpr int kLongestEntryType = 24;
+
+// Whether an at sign and an entry type, with a little white space around
+// the type, stand before an opener; before(1) is the byte right before it,
+// and a byte before the input is none. 1 or 0, or kNotKnownHere.
+template <typename Lookbehind>
+[[gnu::always_inline]] inline int follows_entry_type(Lookbehind&& before) {
+  int k = 1;
+  int c = before(k);
+  for (int gap = 0; is_white(c) && gap < kEntryGap; ++gap) c = before(++k);
+  int letters = 0;
+  for (; is_letter(c) && letters < kLongestEntryType; ++letters) c = before(++k);
+  if (c == kNotKnownHere) return kNotKnownHere;
+  if (letters == 0 || is_letter(c)) return 0;
+  for (int gap = 0; is_white(c) && gap < kEntryGap; ++gap) c = before(++k);
+  if (c == kNotKnownHere) return kNotKnownHere;
+  return c == '@' ? 1 : 0;
+}
+
+// Whether the opener read last, a parenthesis, opens an entry (see
+// follows_entry_type).
 bool opens_entry_here(const Reader& reader);
 
 }  // namespace pairscan

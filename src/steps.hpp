@@ -80,7 +80,7 @@ namespace pairscan {
 // Whether word follows the byte before next(1), in any case and with no
 // letter after it: 1 or 0, or kNotKnownHere where next cannot tell.
 template <typename Lookahead>
-int word_follows(std::string_view word, Lookahead&& next) {
+[[gnu::always_inline]] inline int word_follows(std::string_view word, Lookahead&& next) {
   for (size_t k = 0; k < word.size(); ++k) {
     const int c = next(static_cast<int>(k) + 1);
     if (c == kNotKnownHere) return kNotKnownHere;

@@ -395,15 +395,19 @@ namespace {
       const bool escaped = at == after_escape;
       if (escaped && escape_in_pair) continue;
       uint8_t role = escaped ? uint8_t{kBreaks} : classes.pairing[data[at]];
-      // The closer of an entry ends no pair: one that no other of its kind
-      // holds, or one that stands alone on its line, as entries end.
-      if (classes.entry_kind >= 0 && role == kCloser + classes.entry_kind &&
-          (open_of_kind[static_cast<size_t>(classes.entry_kind)] <= 1 ||
-           stands_alone_on_line(at > 0 ? data[at - 1] : kNotKnownHere, [data, size, at](int k) {
-             const size_t after = at + static_cast<size_t>(k);
-             return after < size ? int{data[after]} : kNotKnownHere;
-           }) != 0)) {
-        role = kBreaks;
+      // What may be the closer of an entry ends no pair, so that the fast
+      // lane meets it: one that no other of its kind holds, one that stands
+      // alone on its line, and one just before the next entry.
+      if (classes.entry_kind >= 0 && role == kCloser + classes.entry_kind) {
+        const auto next = [data, size, at](int k) {
+          const size_t after = at + static_cast<size_t>(k);
+          return after < size ? int{data[after]} : kNotKnownHere;
+        };
+        if (open_of_kind[static_cast<size_t>(classes.entry_kind)] <= 1 ||
+            stands_alone_on_line(at > 0 ? data[at - 1] : kNotKnownHere, next) != 0 ||
+            ends_entry_text(next) != 0) {
+          role = kBreaks;
+        }
       }
       if (role >= kOpener && role < kCloser && open < kMaxOpen) {
         open_stack[open++] = {static_cast<uint32_t>(at), static_cast<uint8_t>(role - kOpener), 0, 0,
