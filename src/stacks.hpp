@@ -36,6 +36,9 @@ struct DelimiterStacks {
   // Openers of every kind together, so that interleaving across kinds
   // shows; in use only while the setting nested is on.
   DelimiterStack nesting_stack;
+  // The offset of the last at sign outside BibTeX entries, which the
+  // opener of an entry follows closely; -1 where none.
+  int64_t last_at_sign = -1;
 };
 
 // Run-state flags, cleared at every unit boundary.
