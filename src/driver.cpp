@@ -151,16 +151,20 @@ void treat_character(Checker& checker, const InputRules& rules, int c) {
     if (const Handler after = rules.after_at_sign[static_cast<unsigned char>(c)]) after(checker);
     return;
   }
+  treat_unescaped_character(checker, c);
+}
+
+}  // namespace
+
+void treat_unescaped_character(Checker& checker, int c) {
   // A "$" reaches on_dollar through its row, which holds it exactly while
   // dollars are checked.
   if (c == '\n') {
     on_newline(checker);
   } else {
-    rules.dispatch[static_cast<unsigned char>(c)](checker);
+    checker.rules.dispatch[static_cast<unsigned char>(c)](checker);
   }
 }
-
-}  // namespace
 
 void scan_input(Checker& checker) {
   ++checker.input_serial;

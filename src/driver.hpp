@@ -21,6 +21,9 @@ void check_current_input(Checker& checker);
 void check_buffer(Checker& checker, std::string_view label, const uint8_t* data, size_t size);
 
 void scan_input(Checker& checker);
+// What the scan loop does with a character that no escape character came
+// before.
+void treat_unescaped_character(Checker& checker, int c);
 
 // Which standard descriptors were closed when the process started.
 struct ClosedStandardDescriptors {

@@ -3,6 +3,7 @@
 #include "bibtex_syntax.hpp"
 #include "handlers.hpp"
 #include "stacks.hpp"
+#include "texinfo_syntax.hpp"
 
 namespace pairscan {
 
@@ -11,7 +12,9 @@ namespace {
 constexpr ModeSet kBibTeX = mode_bit(Mode::kBibTeX);
 constexpr ModeSet kLisp = mode_bit(Mode::kLisp);
 constexpr ModeSet kNroff = mode_bit(Mode::kNroff);
-constexpr ModeSet kScribeLike = mode_bit(Mode::kScribe) | mode_bit(Mode::kTeXinfo);
+constexpr ModeSet kScribe = mode_bit(Mode::kScribe);
+constexpr ModeSet kTeXinfo = mode_bit(Mode::kTeXinfo);
+constexpr ModeSet kScribeLike = kScribe | kTeXinfo;
 
 constexpr ModeSet all_but(ModeSet modes) { return static_cast<ModeSet>(kAllModes & ~modes); }
 
@@ -94,13 +97,53 @@ constexpr RuleRow kRows[] = {
      .action = A::kStop,
      .pairing = kBreaks,
      .needs = &S::syntax,
-     .lane_leaves_before_word = "comment"},
+     .at_sign_work = AtSignWork::kBibTeXComment},
 
     // -syntax: Lisp
 
     // -syntax: Nroff
 
     // -syntax: Texinfo and Scribe
+    // An at sign that an at sign escapes stands for itself.
+    syntax_escape_row('@', kScribeLike, nullptr, on_doubled_at_sign),
+    // Angle brackets are no delimiters: Texinfo has no markup in them, and
+    // its code is full of comparisons.
+    syntax_row('<', kTeXinfo, nullptr),
+    syntax_row('>', kTeXinfo, nullptr),
+    // The letters that begin the commands with work (see
+    // texinfo_command_has_work), which the fast path looks for after an at
+    // sign.
+    {.byte = '@',
+     .modes = kTeXinfo,
+     .ignored_by = nullptr,
+     .handler = nullptr,
+     .action = A::kAtSign,
+     .pairing = kBreaks,
+     .needs = &S::syntax,
+     .at_sign_work = AtSignWork::kTexinfoCommand},
+    syntax_escape_row('a', kTeXinfo, nullptr, on_texinfo_command),
+    syntax_escape_row('c', kTeXinfo, nullptr, on_texinfo_command),
+    syntax_escape_row('e', kTeXinfo, nullptr, on_texinfo_command),
+    syntax_escape_row('i', kTeXinfo, nullptr, on_texinfo_command),
+    syntax_escape_row('k', kTeXinfo, nullptr, on_texinfo_command),
+    syntax_escape_row('l', kTeXinfo, nullptr, on_texinfo_command),
+    syntax_escape_row('r', kTeXinfo, nullptr, on_texinfo_command),
+    syntax_escape_row('s', kTeXinfo, nullptr, on_texinfo_command),
+    syntax_escape_row('t', kTeXinfo, nullptr, on_texinfo_command),
+    syntax_escape_row('v', kTeXinfo, nullptr, on_texinfo_command),
+    syntax_escape_row('w', kTeXinfo, nullptr, on_texinfo_command),
+    {.byte = '@',
+     .modes = kScribe,
+     .ignored_by = nullptr,
+     .handler = nullptr,
+     .action = A::kAtSign,
+     .pairing = kBreaks,
+     .needs = &S::syntax,
+     .at_sign_work = AtSignWork::kScribeCommand},
+    syntax_escape_row('b', kScribe, nullptr, on_scribe_command),
+    syntax_escape_row('B', kScribe, nullptr, on_scribe_command),
+    syntax_escape_row('c', kScribe, nullptr, on_scribe_command),
+    syntax_escape_row('C', kScribe, nullptr, on_scribe_command),
 };
 
 }  // namespace
@@ -126,7 +169,7 @@ void derive_input_rules(const Settings& settings, InputRules& rules) {
   rules.breaks_escape.fill(false);
   rules.backslash = rules.at_sign = InputRules::kNoCharacter;
   rules.entry_kind = -1;
-  rules.at_sign_word = {};
+  rules.at_sign_work = AtSignWork::kNone;
   std::array<bool, 256> positional{};
   for (const RuleRow& row : kRows) {
     if (!row_applies(row, settings)) continue;
@@ -156,7 +199,7 @@ void derive_input_rules(const Settings& settings, InputRules& rules) {
     if (row.delimits_entries && role >= kOpener && role < kCloser) {
       rules.entry_kind = static_cast<int8_t>(role - kOpener);
     }
-    if (row.lane_leaves_before_word != nullptr) rules.at_sign_word = row.lane_leaves_before_word;
+    if (row.at_sign_work != AtSignWork::kNone) rules.at_sign_work = row.at_sign_work;
     positional[b] = positional[b] || row.positional;
     rules.looked_at[b] = rules.looked_at[b] || row.handler != nullptr ||
                          row.escape != EscapeKind::kNone || row.positional;

@@ -8,7 +8,6 @@
 #include <array>
 #include <cstdint>
 #include <span>
-#include <string_view>
 
 #include "settings.hpp"
 
@@ -63,6 +62,15 @@ enum class EscapeKind : uint8_t {
   kAtSign,     // the next character, whatever it is, reaches no handler
 };
 
+// The work the scan loop may have after an at sign, which the fast path
+// looks for before it takes the at sign in place.
+enum class AtSignWork : uint8_t {
+  kNone,
+  kBibTeXComment,   // "@comment", which starts no entry
+  kTexinfoCommand,  // an escape, or a command with work (texinfo_command_has_work)
+  kScribeCommand,   // an escape, or a command with work (scribe_command_has_work)
+};
+
 // The modes a row applies in, one bit per Mode.
 using ModeSet = uint8_t;
 constexpr ModeSet mode_bit(Mode mode) { return static_cast<ModeSet>(1u << static_cast<int>(mode)); }
@@ -103,9 +111,9 @@ struct RuleRow {
   // that no other of the kind holds, nor one that a closer alone on its
   // line ends, and leaves such closers to the scan loop.
   bool delimits_entries = false;
-  // For an at sign that the fast path takes: it leaves to the scan loop one
-  // that this word follows (in any case, and with no letter after it).
-  const char* lane_leaves_before_word = nullptr;
+  // For an at sign that the fast path takes: what it leaves to the scan
+  // loop.
+  AtSignWork at_sign_work = AtSignWork::kNone;
 };
 
 // A row of the language syntax that -syntax reads: while it is on, under
@@ -172,9 +180,8 @@ struct InputRules {
   // The bracket kind (0 to 3: parenthesis, square bracket, brace, angle
   // bracket) whose pairs are BibTeX entries (see RuleRow), or -1.
   int8_t entry_kind;
-  // The word after an at sign that makes the fast path leave the at sign
-  // to the scan loop; empty where none.
-  std::string_view at_sign_word;
+  // What the fast path leaves to the scan loop after an at sign it takes.
+  AtSignWork at_sign_work;
 };
 
 // The default handler: the byte has no work.

@@ -46,6 +46,9 @@ struct Toggles {
   bool in_math = false;            // an odd number of "$" seen
   bool in_bibtex_string = false;   // a double-quoted BibTeX string is open
   bool math_pair_pending = false;  // this "$" is the first of a "$$"
+  // The Texinfo blocks of code (@example and its kind) open, in which
+  // apostrophes and backquotes are characters of the code.
+  uint16_t texinfo_code_blocks = 0;
 };
 
 // The bare stack operations. push_position returns false, changing

@@ -11,6 +11,7 @@
 #include "checker.hpp"
 #include "handlers.hpp"
 #include "syntax.hpp"
+#include "texinfo_syntax.hpp"
 
 namespace pairscan {
 
@@ -100,6 +101,23 @@ template <typename Lookahead>
   return is_letter(after) ? 0 : 1;
 }
 
+// Whether the scan loop has work after an at sign that the fast path would
+// take in place, next(1) the byte after it: 1 or 0, or kNotKnownHere.
+template <typename Lookahead>
+[[gnu::always_inline]] inline int at_sign_has_work(AtSignWork work, Lookahead&& next) {
+  switch (work) {
+    case AtSignWork::kNone:
+      return 0;
+    case AtSignWork::kBibTeXComment:
+      return word_follows("comment", next);
+    case AtSignWork::kTexinfoCommand:
+      return texinfo_command_has_work(next);
+    case AtSignWork::kScribeCommand:
+      return scribe_command_has_work(next);
+  }
+  return 0;
+}
+
 // Whether an apostrophe would close the quotation opened last, which is
 // the innermost opener where openers nest.
 [[gnu::always_inline]] inline bool quotation_open(const Checker& checker) {
@@ -142,6 +160,12 @@ template <typename Lookahead>
   if (checker.toggles.in_math) return;
   // A possessive: after a letter, closing no quotation.
   if (s.syntax && is_letter(before) && !quotation_open(checker)) return;
+  // Texinfo writes straight quotes too ('like this'), where no backquote
+  // opened a quotation; in its blocks of code a quote is a character.
+  if (s.syntax && s.mode == Mode::kTeXinfo &&
+      (!quotation_open(checker) || checker.toggles.texinfo_code_blocks != 0)) {
+    return;
+  }
   if (s.pair_quotes) {
     pop_delimiter_at(checker, stacks.nesting_stack, at, '`');
     pop_delimiter_at(checker, stacks.backquote_stack, at, '`');
@@ -172,7 +196,10 @@ template <typename Lookahead>
 [[gnu::always_inline]] inline void backquote_step(Checker& checker, const Position& at,
                                                   int before) {
   DelimiterStacks& stacks = checker.stacks;
-  if (checker.toggles.in_math || is_text_outside_entries(checker, -1)) return;
+  if (checker.toggles.in_math || checker.toggles.texinfo_code_blocks != 0 ||
+      is_text_outside_entries(checker, -1)) {
+    return;
+  }
   // TeX's inverted question and exclamation marks.
   if (checker.settings.mode == Mode::kTeX && (before == '?' || before == '!')) return;
   // Even a backquote that closes by parity goes on the nesting stack; under

@@ -5,6 +5,7 @@
 
 #include "bibtex_syntax.hpp"
 #include "handlers.hpp"
+#include "steps.hpp"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -39,6 +40,7 @@ void derive_byte_classes(const InputRules& rules, ByteClassTable& classes) {
   classes.empty_lines_quiet = rules.empty_lines_quiet;
   classes.tabs_take_one = rules.tabs_take_one;
   classes.entry_kind = rules.entry_kind;
+  classes.at_sign_work = rules.at_sign_work;
 }
 
 namespace {
@@ -454,6 +456,15 @@ namespace {
       }
       if (role == kQuoteOperator && at > 0 && lisp_quote_operator_after(data[at - 1])) {
         // It does nothing, whatever the stacks hold: no level looks at it.
+        leaving_from[0] |= uint64_t{1} << (at % 64);
+        continue;
+      }
+      if (role == kLoneEscape && classes.at_sign_work != AtSignWork::kNone &&
+          at_sign_has_work(classes.at_sign_work, [data, size, at](int k) {
+            const size_t after = at + static_cast<size_t>(k);
+            return after < size ? int{data[after]} : kNotKnownHere;
+          }) == 0) {
+        // It and the command after it do nothing, whatever the stacks hold.
         leaving_from[0] |= uint64_t{1} << (at % 64);
         continue;
       }

@@ -49,6 +49,10 @@ struct ByteClassTable {
   // must meet every closer of it that may close an entry or show a damaged
   // field, so that no pair ends with one (see InputRules).
   int8_t entry_kind = -1;
+  // What the scan loop may do after an at sign that escapes (see
+  // InputRules): an at sign that leaves it nothing to do lies in pairs, and
+  // no level above the lowest looks at it.
+  AtSignWork at_sign_work = AtSignWork::kNone;
 
   // Whether a set holds a byte that the vector kernels do not look up.
   bool beyond_ascii() const {

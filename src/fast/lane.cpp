@@ -435,7 +435,7 @@ struct LaneCursor {
                           : &kNeverOutside;
   }
   const int entry_closer = entry_kind >= 0 ? entry_kind + 4 : -1;
-  const std::string_view at_sign_word = checker.rules.at_sign_word;
+  const AtSignWork at_sign_work = checker.rules.at_sign_work;
   // The buffer's look-ahead after index i: what it holds, up to a carriage
   // return.
   const auto next_after = [data, end](size_t i) {
@@ -632,7 +632,8 @@ struct LaneCursor {
         break;
       }
       case LaneAction::kAtSign:
-        if (!at_sign_word.empty() && word_follows(at_sign_word, next_after(i)) != 0) {
+        if (at_sign_work != AtSignWork::kNone &&
+            at_sign_has_work(at_sign_work, next_after(i)) != 0) {
           stop = i;
           goto done;
         }
