@@ -2,6 +2,7 @@
 
 #include "handlers.hpp"
 #include "stacks.hpp"
+#include "tex_syntax.hpp"
 
 namespace pairscan {
 
@@ -11,6 +12,8 @@ constexpr ModeSet kBibTeX = mode_bit(Mode::kBibTeX);
 constexpr ModeSet kLisp = mode_bit(Mode::kLisp);
 constexpr ModeSet kNroff = mode_bit(Mode::kNroff);
 constexpr ModeSet kScribeLike = mode_bit(Mode::kScribe) | mode_bit(Mode::kTeXinfo);
+constexpr ModeSet kTeX = mode_bit(Mode::kTeX);
+constexpr ModeSet kTeXText = kTeX | kBibTeX;
 
 constexpr ModeSet all_but(ModeSet modes) { return static_cast<ModeSet>(kAllModes & ~modes); }
 
@@ -64,6 +67,24 @@ constexpr RuleRow kRows[] = {
     // The syntax that -syntax reads, language by language.
 
     // -syntax: TeX
+    // Where BibTeX's field values hold TeX, what TeX reads alike holds
+    // there too; "%" and the environments belong to TeX documents alone.
+    syntax_row('%', kTeX, on_tex_comment),
+    // Babel's shorthands ("a, "|, "~, "=, "") and relations.
+    syntax_row('"', kTeX, nullptr),
+    syntax_row('<', kTeXText, nullptr),
+    syntax_row('>', kTeXText, nullptr),
+    syntax_row('`', kTeXText, on_tex_backquote),
+    syntax_escape_row('b', kTeX, on_tex_control_b),
+    syntax_escape_row('e', kTeX, on_tex_control_e),
+    syntax_escape_row('v', kTeXText, on_tex_control_v),
+    syntax_escape_row('l', kTeX, on_tex_control_l),
+    syntax_escape_row('u', kTeXText, on_tex_control_u),
+    syntax_escape_row('p', kTeXText, on_tex_control_p),
+    syntax_escape_row('(', kTeXText, on_tex_open_inline_formula),
+    syntax_escape_row(')', kTeXText, on_tex_close_inline_formula),
+    syntax_escape_row('[', kTeXText, on_tex_open_display_formula),
+    syntax_escape_row(']', kTeXText, on_tex_close_display_formula),
 
     // -syntax: BibTeX
 

@@ -9,6 +9,7 @@
 #include "checker.hpp"
 #include "handlers.hpp"
 #include "syntax.hpp"
+#include "tex_syntax.hpp"
 
 namespace pairscan {
 
@@ -33,7 +34,7 @@ namespace pairscan {
 // the distances of what it reports.
 [[gnu::always_inline]] inline void unwind_nesting_at(Checker& checker, const Position& at,
                                                      uint16_t depth) {
-  if (!nesting_to_unwind(checker.stacks, depth)) {
+  if (!nesting_to_unwind(checker.stacks, depth) && !tex_formula_open(checker.toggles)) {
     checker.toggles = Toggles{};
     return;
   }
@@ -78,7 +79,7 @@ namespace pairscan {
   // The quote operator of Lisp.
   if (s.mode == Mode::kLisp && lisp_quote_operator_after(before)) return;
   // A prime in a formula.
-  if (checker.toggles.in_math) return;
+  if (in_formula(checker.toggles)) return;
   // A possessive: after a letter, closing no quotation.
   if (s.syntax && is_letter(before) && !quotation_open(checker)) return;
   if (s.pair_quotes) {
@@ -99,6 +100,11 @@ namespace pairscan {
 template <typename Lookahead>
 [[gnu::always_inline]] inline bool apostrophe_rule(Checker& checker, const Position& at, int before,
                                                    Lookahead&& next) {
+  if (checker.settings.syntax && reads_tex(checker.settings.mode)) {
+    const int text = tex_quote_is_text(before, next);
+    if (text == kNotKnownHere) return false;
+    if (text == 1) return true;
+  }
   if (checker.settings.no_quote_check) {
     const int in_word = apostrophe_in_word(before, next);
     if (in_word == kNotKnownHere) return false;
@@ -111,7 +117,7 @@ template <typename Lookahead>
 [[gnu::always_inline]] inline void backquote_step(Checker& checker, const Position& at,
                                                   int before) {
   DelimiterStacks& stacks = checker.stacks;
-  if (checker.toggles.in_math) return;
+  if (in_formula(checker.toggles)) return;
   // TeX's inverted question and exclamation marks.
   if (checker.settings.mode == Mode::kTeX && (before == '?' || before == '!')) return;
   // Even a backquote that closes by parity goes on the nesting stack; under

@@ -1,0 +1,380 @@
+#include "tex_syntax.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "checker.hpp"
+#include "steps.hpp"
+#include "syntax.hpp"
+
+namespace pairscan {
+
+namespace {
+
+constexpr Reader::ByteFlags flags_of(std::string_view bytes) {
+  Reader::ByteFlags flags{};
+  for (const char c : bytes) flags[static_cast<unsigned char>(c)] = true;
+  return flags;
+}
+
+// The characters a handler reads on to see what follows a control word,
+// kept so that all of them can be given back where it is nothing to it.
+class ReadAhead {
+ public:
+  // The most that the callers take: a control word's rest, a few blanks,
+  // an environment's name in braces, or the options of \lstinline.
+  static constexpr size_t kRoom = 96;
+
+  explicit ReadAhead(Reader& reader) : reader_(reader) {}
+
+  int peek() const { return reader_.peek_char(); }
+  int take() {
+    const int c = reader_.get_char();
+    taken_[count_++] = static_cast<int16_t>(c);
+    return c;
+  }
+  bool take_if(int expected) {
+    if (peek() != expected) return false;
+    take();
+    return true;
+  }
+  bool take_text(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [this](char c) { return take_if(c); });
+  }
+  size_t count() const { return count_; }
+  void give_back() {
+    while (count_ > 0) reader_.unget_char(taken_[--count_]);
+  }
+
+ private:
+  Reader& reader_;
+  std::array<int16_t, kRoom> taken_;
+  size_t count_ = 0;
+};
+
+// A letter, or the at sign that macro files use as one: a control word's
+// name goes on.
+bool continues_control_word(int c) { return is_letter(c) || c == '@'; }
+
+bool is_blank(int c) { return c == ' ' || c == '\t'; }
+
+// The rest of a control word's name, with no letter after it.
+bool take_rest_of_word(ReadAhead& ahead, std::string_view rest) {
+  return ahead.take_text(rest) && !continues_control_word(ahead.peek());
+}
+
+// The backslash before the escaped character at the reader's position.
+Position backslash_before(const Reader& reader) {
+  Position at = reader.position;
+  --at.offset;
+  --at.column;
+  at.delimiter = '\\';
+  return at;
+}
+
+// The name of an environment, in the braces after \begin or \end.
+struct EnvironmentName {
+  static constexpr size_t kRoom = 24;
+  std::array<char, kRoom> text;
+  size_t length = 0;
+  std::string_view view() const { return {text.data(), length}; }
+};
+
+// Takes blanks, an opening brace, a name of no blank, brace, backslash,
+// comment sign or line end, and the closing brace.
+bool take_environment_name(ReadAhead& ahead, EnvironmentName& name) {
+  for (int blanks = 0; blanks < 8 && is_blank(ahead.peek()); ++blanks) ahead.take();
+  if (!ahead.take_if('{')) return false;
+  for (;;) {
+    const int c = ahead.peek();
+    if (c == '}') {
+      ahead.take();
+      return name.length != 0;
+    }
+    if (c == kEndOfInput || is_white(c) || c == '{' || c == '\\' || c == '%' ||
+        name.length == EnvironmentName::kRoom) {
+      return false;
+    }
+    name.text[name.length++] = static_cast<char>(ahead.take());
+  }
+}
+
+// Whether name, or name without the star of its starred form, is one of
+// names.
+template <size_t N>
+bool names_one_of(std::string_view name, const std::array<std::string_view, N>& names) {
+  if (name.ends_with('*')) name.remove_suffix(1);
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Environments whose body is read as it stands, up to the first
+// "\end{name}".
+constexpr std::array<std::string_view, 8> kVerbatimEnvironments = {
+    "verbatim",   "Verbatim", "BVerbatim", "LVerbatim",
+    "lstlisting", "minted",   "comment",   "filecontents"};
+
+// Environments whose body is a displayed formula.
+constexpr std::array<std::string_view, 7> kMathEnvironments = {
+    "equation", "align", "gather", "multline", "eqnarray", "displaymath", "math"};
+
+// "environment " and the name, as a report names the region.
+struct RegionName {
+  std::array<char, 12 + EnvironmentName::kRoom> text;
+  size_t length = 0;
+  explicit RegionName(std::string_view name) {
+    constexpr std::string_view kWord = "environment ";
+    std::copy(kWord.begin(), kWord.end(), text.begin());
+    std::copy(name.begin(), name.end(), text.begin() + kWord.size());
+    length = kWord.size() + name.size();
+  }
+  std::string_view view() const { return {text.data(), length}; }
+};
+
+// Skips a verbatim environment's body and its "\end{name}".
+void skip_verbatim_body(Checker& checker, const Position& start, const EnvironmentName& name) {
+  static constexpr Reader::ByteFlags kBackslash = flags_of("\\");
+  Reader& reader = checker.reader;
+  const auto take_if = [&reader](int expected) {
+    if (reader.peek_char() != expected) return false;
+    reader.get_char();
+    return true;
+  };
+  const std::string_view wanted = name.view();
+  for (;;) {
+    if (reader.skip_until(kBackslash) == kEndOfInput) {
+      report_unclosed_region(checker, start, RegionName(wanted).view());
+      return;
+    }
+    reader.get_char();
+    if (take_if('e') && take_if('n') && take_if('d') && take_if('{') &&
+        std::all_of(wanted.begin(), wanted.end(), take_if) && take_if('}')) {
+      return;
+    }
+  }
+}
+
+void set_opener(TeXFormula& formula, const Position& start, std::string_view opener) {
+  formula.open = true;
+  formula.start = start;
+  formula.opener_length = static_cast<uint8_t>(std::min(opener.size(), formula.opener_text.size()));
+  std::copy_n(opener.begin(), formula.opener_length, formula.opener_text.begin());
+}
+
+// A formula still open where another of its kind opens, or where the
+// displayed formula around it closes, was left open.
+void close_as_unclosed(Checker& checker, TeXFormula& formula) {
+  if (!formula.open) return;
+  report_unclosed_region(checker, formula.start, formula.opener());
+  formula.open = false;
+}
+
+void open_display_formula(Checker& checker, const Position& start, std::string_view opener) {
+  close_as_unclosed(checker, checker.toggles.tex_inline_formula);
+  close_as_unclosed(checker, checker.toggles.tex_display_formula);
+  set_opener(checker.toggles.tex_display_formula, start, opener);
+}
+
+// A displayed formula closes where its own closer stands; any other
+// leaves it open.
+void close_display_formula(Checker& checker, std::string_view opener) {
+  TeXFormula& display = checker.toggles.tex_display_formula;
+  if (!display.open || display.opener() != opener) return;
+  close_as_unclosed(checker, checker.toggles.tex_inline_formula);
+  display.open = false;
+}
+
+// Whether c may delimit the argument of \verb or \lstinline, as in
+// "\verb|x|": neither a letter nor a blank, a line end, a brace or a
+// backslash (those follow \verb where a macro file defines it).
+bool delimits_verbatim(int c) {
+  return c != kEndOfInput && !continues_control_word(c) && !is_white(c) && c != '{' && c != '}' &&
+         c != '\\';
+}
+
+// The region's name for a report: the control word and its delimiter.
+struct ArgumentName {
+  std::array<char, 16> text;
+  size_t length = 0;
+  ArgumentName(std::string_view word, bool starred, int delimiter) {
+    std::copy(word.begin(), word.end(), text.begin());
+    length = word.size();
+    if (starred) text[length++] = '*';
+    text[length++] = static_cast<char>(delimiter);
+  }
+  std::string_view view() const { return {text.data(), length}; }
+};
+
+// Skips an argument that ends on its line: after delimiter, up to the
+// same character, or after an opening brace, up to the brace that closes
+// it. One that does not end on its line is reported, and skipped up to
+// the line end.
+void skip_argument_on_line(Checker& checker, const Position& start, std::string_view word,
+                           bool starred, int delimiter) {
+  Reader& reader = checker.reader;
+  if (delimiter == '{') {
+    static constexpr Reader::ByteFlags kBraces = flags_of("{}\n");
+    for (int depth = 1;;) {
+      const int c = reader.skip_until(kBraces);
+      if (c == kEndOfInput || c == '\n') break;
+      reader.get_char();
+      depth += c == '{' ? 1 : -1;
+      if (depth == 0) return;
+    }
+  } else {
+    Reader::ByteFlags stops{};
+    stops['\n'] = true;
+    stops[static_cast<unsigned char>(delimiter)] = true;
+    if (reader.skip_until(stops) == delimiter) {
+      reader.get_char();
+      return;
+    }
+  }
+  report_unclosed_region(checker, start, ArgumentName(word, starred, delimiter).view());
+}
+
+// Whether c may delimit the argument of \url or \path. Not "[" nor "(",
+// which follow \path in TikZ pictures.
+bool delimits_url(int c) { return c == '{' || (delimits_verbatim(c) && c != '[' && c != '('); }
+
+// \url and \path, where the control word's rest is rest.
+void on_url_like(Checker& checker, std::string_view word) {
+  Reader& reader = checker.reader;
+  if (reader.peek_char() != word[2]) return;
+  const Position start = backslash_before(reader);
+  ReadAhead ahead(reader);
+  if (!take_rest_of_word(ahead, word.substr(2)) || !delimits_url(ahead.peek())) {
+    ahead.give_back();
+    return;
+  }
+  skip_argument_on_line(checker, start, word, false, reader.get_char());
+}
+
+}  // namespace
+
+void on_tex_comment(Checker& checker) { skip_line_comment(checker); }
+
+void on_tex_backquote(Checker& checker) {
+  if (checker.settings.ignore_backquote) return;
+  Reader& reader = checker.reader;
+  const Position at = reader.position;
+  const int before = reader.prev_char;
+  const int next = reader.peek_char();
+  if (before == '{' && next == '}') return;
+  if (next == '\\') {
+    // "`\x" is the code of x: the escape that follows is left to the scan
+    // loop, and the backquote does nothing.
+    reader.get_char();
+    const int named = reader.peek_char();
+    bool code = false;
+    if (named != kEndOfInput) {
+      reader.get_char();
+      code = !is_letter(named) || !is_letter(reader.peek_char());
+      reader.unget_char(named);
+    }
+    reader.unget_char('\\');
+    if (code) return;
+  }
+  backquote_step(checker, at, before);
+}
+
+void on_tex_control_b(Checker& checker) {
+  Reader& reader = checker.reader;
+  if (reader.peek_char() != 'e') return;
+  const Position start = backslash_before(reader);
+  ReadAhead ahead(reader);
+  EnvironmentName name;
+  if (!take_rest_of_word(ahead, "egin") || !take_environment_name(ahead, name)) {
+    ahead.give_back();
+    return;
+  }
+  // Any other environment's name is taken whole: its braces pair.
+  if (names_one_of(name.view(), kVerbatimEnvironments)) {
+    skip_verbatim_body(checker, start, name);
+  } else if (names_one_of(name.view(), kMathEnvironments)) {
+    open_display_formula(checker, start, RegionName(name.view()).view());
+  }
+}
+
+void on_tex_control_e(Checker& checker) {
+  Reader& reader = checker.reader;
+  if (reader.peek_char() != 'n') return;
+  ReadAhead ahead(reader);
+  EnvironmentName name;
+  if (!take_rest_of_word(ahead, "nd") || !take_environment_name(ahead, name)) {
+    ahead.give_back();
+    return;
+  }
+  close_display_formula(checker, RegionName(name.view()).view());
+}
+
+void on_tex_control_v(Checker& checker) {
+  Reader& reader = checker.reader;
+  if (reader.peek_char() != 'e') return;
+  const Position start = backslash_before(reader);
+  ReadAhead ahead(reader);
+  if (!take_rest_of_word(ahead, "erb")) {
+    ahead.give_back();
+    return;
+  }
+  const bool starred = ahead.take_if('*');
+  const int delimiter = ahead.peek();
+  if (!delimits_verbatim(delimiter)) {
+    ahead.give_back();
+    return;
+  }
+  reader.get_char();
+  skip_argument_on_line(checker, start, "\\verb", starred, delimiter);
+}
+
+void on_tex_control_l(Checker& checker) {
+  Reader& reader = checker.reader;
+  if (reader.peek_char() != 's') return;
+  const Position start = backslash_before(reader);
+  ReadAhead ahead(reader);
+  if (!take_rest_of_word(ahead, "stinline")) {
+    ahead.give_back();
+    return;
+  }
+  // Options in brackets, on the line.
+  if (ahead.take_if('[')) {
+    while (ahead.peek() != ']') {
+      const int c = ahead.peek();
+      if (c == kEndOfInput || c == '\n' || ahead.count() == ReadAhead::kRoom - 1) {
+        ahead.give_back();
+        return;
+      }
+      ahead.take();
+    }
+    ahead.take();
+  }
+  const int delimiter = ahead.peek();
+  if (delimiter != '{' && !delimits_verbatim(delimiter)) {
+    ahead.give_back();
+    return;
+  }
+  reader.get_char();
+  skip_argument_on_line(checker, start, "\\lstinline", false, delimiter);
+}
+
+void on_tex_control_u(Checker& checker) { on_url_like(checker, "\\url"); }
+void on_tex_control_p(Checker& checker) { on_url_like(checker, "\\path"); }
+
+void on_tex_open_inline_formula(Checker& checker) {
+  TeXFormula& inline_formula = checker.toggles.tex_inline_formula;
+  close_as_unclosed(checker, inline_formula);
+  set_opener(inline_formula, backslash_before(checker.reader), "\\(");
+}
+
+void on_tex_close_inline_formula(Checker& checker) {
+  checker.toggles.tex_inline_formula.open = false;
+}
+
+void on_tex_open_display_formula(Checker& checker) {
+  open_display_formula(checker, backslash_before(checker.reader), "\\[");
+}
+
+void on_tex_close_display_formula(Checker& checker) { close_display_formula(checker, "\\["); }
+
+}  // namespace pairscan

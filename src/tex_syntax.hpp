@@ -1,0 +1,53 @@
+// What -syntax reads in TeX, and in the TeX of BibTeX's field values:
+// comments, verbatim text, the arguments of \verb, \lstinline, \url and
+// \path, the formulas of "\(", "\[" and the math environments, character
+// codes, and the quote characters that are no quotation marks.
+#pragma once
+
+#include "char_class.hpp"
+#include "handlers.hpp"
+#include "settings.hpp"
+
+namespace pairscan {
+
+class Checker;
+
+// "%" to the end of the line.
+void on_tex_comment(Checker& checker);
+// A backquote that makes a character code, or that is a whole argument,
+// is no quotation mark; any other is one.
+void on_tex_backquote(Checker& checker);
+
+// After a backslash, the first letter of the control words that change
+// how what follows them is read: \begin, \end, \verb, \lstinline, \url and
+// \path. Any other control word is left as it was.
+void on_tex_control_b(Checker& checker);
+void on_tex_control_e(Checker& checker);
+void on_tex_control_v(Checker& checker);
+void on_tex_control_l(Checker& checker);
+void on_tex_control_u(Checker& checker);
+void on_tex_control_p(Checker& checker);
+
+// After a backslash: "\(" and "\)" around an inline formula, "\[" and
+// "\]" around a displayed one.
+void on_tex_open_inline_formula(Checker& checker);
+void on_tex_close_inline_formula(Checker& checker);
+void on_tex_open_display_formula(Checker& checker);
+void on_tex_close_display_formula(Checker& checker);
+
+// Whether the mode's text is TeX, where these rules hold.
+constexpr bool reads_tex(Mode mode) { return mode == Mode::kTeX || mode == Mode::kBibTeX; }
+
+// Whether a quote character after before is text rather than a quotation
+// mark in TeX: a whole argument ({'}, as in \useshorthands{'}), or an
+// apostrophe right after a group inside a word (\textsc{url}'en). 1 or 0,
+// or kNotKnownHere where next (see apostrophe_in_word) cannot tell.
+template <typename Lookahead>
+int tex_quote_is_text(int before, Lookahead&& next) {
+  if (before != '{' && before != '}') return 0;
+  const int first = next(1);
+  if (first == kNotKnownHere) return kNotKnownHere;
+  return (before == '{' ? first == '}' : is_letter(first)) ? 1 : 0;
+}
+
+}  // namespace pairscan
