@@ -101,6 +101,9 @@ template <typename Lookahead>
 [[gnu::always_inline]] inline bool apostrophe_rule(Checker& checker, const Position& at, int before,
                                                    Lookahead&& next) {
   if (checker.settings.syntax && reads_tex(checker.settings.mode)) {
+    // TeX's apostrophe never opens a quotation: one that closes none is
+    // text ('straight quotes', the Lua and shell code of macro files).
+    if (checker.settings.pair_quotes && !quotation_open(checker)) return true;
     const int text = tex_quote_is_text(before, next);
     if (text == kNotKnownHere) return false;
     if (text == 1) return true;

@@ -234,49 +234,137 @@ void skip_argument_on_line(Checker& checker, const Position& start, std::string_
   report_unclosed_region(checker, start, ArgumentName(word, starred, delimiter).view());
 }
 
-// Whether c may delimit the argument of \url or \path. Not "[" nor "(",
-// which follow \path in TikZ pictures.
-bool delimits_url(int c) { return c == '{' || (delimits_verbatim(c) && c != '[' && c != '('); }
-
 // \url and \path, where the control word's rest is rest.
 void on_url_like(Checker& checker, std::string_view word) {
   Reader& reader = checker.reader;
   if (reader.peek_char() != word[2]) return;
   const Position start = backslash_before(reader);
   ReadAhead ahead(reader);
-  if (!take_rest_of_word(ahead, word.substr(2)) || !delimits_url(ahead.peek())) {
+  // Only the argument in braces: "\url|" is more often a short verbatim
+  // "|\url|" than the argument of url.sty's other form, and TikZ's
+  // "\path[" and "\path(" take no verbatim argument.
+  if (!take_rest_of_word(ahead, word.substr(2)) || ahead.peek() != '{') {
     ahead.give_back();
     return;
   }
   skip_argument_on_line(checker, start, word, false, reader.get_char());
 }
 
+// Whether the backquote just read, after before, makes the code of a
+// character, as in "\char`\{", "\catcode`\%", "\lccode`\~=`\A",
+// "\ifnum\count@<`#2" or "{`a}"; then it reads the character with it.
+bool takes_character_code(Reader& reader, int before) {
+  const int next = reader.peek_char();
+  if (next == '\n' || next == kEndOfInput) return false;
+  // After a control word, in an assignment or in a comparison.
+  const bool after_command = is_letter(before) || before == '=' || before == '<' || before == '>';
+  if (next == '\\') {
+    // "`\x" with a character after the backslash, but not the second
+    // backquote of a quotation ("``\&''"), nor one before a word
+    // ("`\LaTeX'"). The escape is read with it, so that no control word
+    // that it begins does its work ("\mathcode`\(" opens no formula), but
+    // for a second backslash, which the scan loop reads as ever.
+    if (!after_command && before == '`') return false;
+    reader.get_char();
+    const int named = reader.peek_char();
+    if (named == kEndOfInput || named == '\n') {
+      reader.unget_char('\\');
+      return after_command;
+    }
+    reader.get_char();
+    const bool code = after_command || !is_letter(named) || !is_letter(reader.peek_char());
+    if (code && named != '\\') return true;
+    reader.unget_char(named);
+    reader.unget_char('\\');
+    return code;
+  }
+  reader.get_char();
+  const int after = reader.peek_char();
+  // A macro parameter's code ("`#1"), a whole argument ("{`a}"), or a
+  // character that no letter follows ("{ `_ }").
+  if (after_command || next == '#' || (before == '{' && after == '}') ||
+      (!is_letter(next) && next != '`' && (is_white(after) || after == '}'))) {
+    return true;
+  }
+  reader.unget_char(next);
+  return false;
+}
+
+// After \@ifnextchar, \kernel@ifnextchar and \@let@token the character
+// that they test for is a token, no delimiter: "\@ifnextchar[{...}".
+void take_tested_token(Reader& reader) {
+  for (int blanks = 0; blanks < 8 && is_blank(reader.peek_char()); ++blanks) reader.get_char();
+  const int c = reader.peek_char();
+  if (c != kEndOfInput && c != '\n' && c != '\\' && c != '{' && c != '}' && c != '%') {
+    reader.get_char();
+  }
+}
+
+// The rest of a control word that tests the next token, rest, after its
+// first character.
+void on_token_test(Checker& checker, std::string_view rest) {
+  Reader& reader = checker.reader;
+  ReadAhead ahead(reader);
+  if (!take_rest_of_word(ahead, rest)) {
+    ahead.give_back();
+    return;
+  }
+  take_tested_token(reader);
+}
+
+// A docstrip guard, "%<class>" at the start of a line of a .dtx file, is
+// followed by code of the files that it names. The guarded lines that
+// follow it are most often the same code for other files
+// ("%<class>\ClassWarning{...}{%" and "%<package>\PackageWarning{...}{%"),
+// and the guards of blocks ("%<*name>", "%</name>") part such lines too:
+// only the first guarded line of a run is read. Whether the guard is
+// followed by code to read, the guard then read; else nothing is read.
+bool takes_guarded_code(Checker& checker) {
+  int64_t& last_guarded = checker.toggles.tex_guarded_line;
+  const int64_t line = checker.reader.position.line;
+  const bool first_of_run = last_guarded != line - 1;
+  last_guarded = line;
+  ReadAhead ahead(checker.reader);
+  ahead.take();
+  const int first = ahead.peek();
+  if (first_of_run && first != '*' && first != '/') {
+    while (ahead.count() < ReadAhead::kRoom - 1) {
+      const int c = ahead.peek();
+      if (c == kEndOfInput || c == '\n' || c == '%') break;
+      ahead.take();
+      if (c == '>') return true;
+    }
+  }
+  ahead.give_back();
+  return false;
+}
+
 }  // namespace
 
-void on_tex_comment(Checker& checker) { skip_line_comment(checker); }
+void on_tex_comment(Checker& checker) {
+  Reader& reader = checker.reader;
+  if (reader.position.column == 1 && reader.peek_char() == '<' && takes_guarded_code(checker)) {
+    return;
+  }
+  skip_line_comment(checker);
+}
 
 void on_tex_backquote(Checker& checker) {
   if (checker.settings.ignore_backquote) return;
   Reader& reader = checker.reader;
   const Position at = reader.position;
   const int before = reader.prev_char;
-  const int next = reader.peek_char();
-  if (before == '{' && next == '}') return;
-  if (next == '\\') {
-    // "`\x" is the code of x: the escape that follows is left to the scan
-    // loop, and the backquote does nothing.
-    reader.get_char();
-    const int named = reader.peek_char();
-    bool code = false;
-    if (named != kEndOfInput) {
-      reader.get_char();
-      code = !is_letter(named) || !is_letter(reader.peek_char());
-      reader.unget_char(named);
-    }
-    reader.unget_char('\\');
-    if (code) return;
-  }
+  // A whole argument, as in \useshorthands{`}.
+  if (before == '{' && reader.peek_char() == '}') return;
+  if (takes_character_code(reader, before)) return;
   backquote_step(checker, at, before);
+}
+
+void on_tex_dollar(Checker& checker) {
+  if (checker.settings.ignore_dollar) return;
+  // A whole argument, as in \def\ans{$}.
+  if (checker.reader.prev_char == '{' && checker.reader.peek_char() == '}') return;
+  on_dollar(checker);
 }
 
 void on_tex_control_b(Checker& checker) {
@@ -359,6 +447,16 @@ void on_tex_control_l(Checker& checker) {
 }
 
 void on_tex_control_u(Checker& checker) { on_url_like(checker, "\\url"); }
+
+void on_tex_control_at(Checker& checker) {
+  const int first = checker.reader.peek_char();
+  if (first == 'i') on_token_test(checker, "ifnextchar");
+  if (first == 'l') on_token_test(checker, "let@token");
+}
+
+void on_tex_control_k(Checker& checker) {
+  if (checker.reader.peek_char() == 'e') on_token_test(checker, "ernel@ifnextchar");
+}
 void on_tex_control_p(Checker& checker) { on_url_like(checker, "\\path"); }
 
 void on_tex_open_inline_formula(Checker& checker) {

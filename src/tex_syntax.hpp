@@ -17,16 +17,21 @@ void on_tex_comment(Checker& checker);
 // A backquote that makes a character code, or that is a whole argument,
 // is no quotation mark; any other is one.
 void on_tex_backquote(Checker& checker);
+// A dollar sign that is a whole argument is no math shift.
+void on_tex_dollar(Checker& checker);
 
-// After a backslash, the first letter of the control words that change
-// how what follows them is read: \begin, \end, \verb, \lstinline, \url and
-// \path. Any other control word is left as it was.
+// After a backslash, the first character of the control words that change
+// how what follows them is read: \begin, \end, \verb, \lstinline, \url,
+// \path, and \@ifnextchar, \kernel@ifnextchar and \@let@token, whose
+// argument is a token. Any other control word is left as it was.
 void on_tex_control_b(Checker& checker);
 void on_tex_control_e(Checker& checker);
 void on_tex_control_v(Checker& checker);
 void on_tex_control_l(Checker& checker);
 void on_tex_control_u(Checker& checker);
 void on_tex_control_p(Checker& checker);
+void on_tex_control_at(Checker& checker);
+void on_tex_control_k(Checker& checker);
 
 // After a backslash: "\(" and "\)" around an inline formula, "\[" and
 // "\]" around a displayed one.
