@@ -141,6 +141,11 @@ void skip_verbatim_body(Checker& checker, const Position& start, const Environme
     reader.get_char();
     return true;
   };
+  // The verbatim package allows blanks after \end.
+  const auto take_blanks_and = [&reader, &take_if](int expected) {
+    while (is_blank(reader.peek_char())) reader.get_char();
+    return take_if(expected);
+  };
   const std::string_view wanted = name.view();
   for (;;) {
     if (reader.skip_until(kBackslash) == kEndOfInput) {
@@ -148,7 +153,7 @@ void skip_verbatim_body(Checker& checker, const Position& start, const Environme
       return;
     }
     reader.get_char();
-    if (take_if('e') && take_if('n') && take_if('d') && take_if('{') &&
+    if (take_if('e') && take_if('n') && take_if('d') && take_blanks_and('{') &&
         std::all_of(wanted.begin(), wanted.end(), take_if) && take_if('}')) {
       return;
     }
