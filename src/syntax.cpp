@@ -5,6 +5,7 @@
 
 #include "char_class.hpp"
 #include "checker.hpp"
+#include "stacks.hpp"
 
 namespace pairscan {
 
@@ -107,6 +108,27 @@ bool is_list_label(const uint8_t* begin, const uint8_t* closer, bool begin_start
   if (length == 0 || !label || letters + digits != length) return false;
   while (p != begin && (p[-1] == ' ' || p[-1] == '\t')) --p;
   return p == begin ? begin_starts_line : p[-1] == '\n' || p[-1] == '\r';
+}
+
+bool is_emoticon(const uint8_t* begin, const uint8_t* closer) {
+  const uint8_t* p = closer;
+  if (p != begin && p[-1] == '-') --p;
+  return p != begin && (p[-1] == ':' || p[-1] == ';');
+}
+
+void on_prose_less_than(Checker& checker) {
+  const int next = checker.reader.peek_char();
+  const int before = checker.reader.prev_char;
+  if (is_white(next) || next == '=' || next == '<' || next == '-' || before == '<') return;
+  on_open_angle(checker);
+}
+
+void on_prose_greater_than(Checker& checker) {
+  const int before = checker.reader.prev_char;
+  if (is_white(before) || before == '-' || before == '=' || before == '>' || before == '|') return;
+  const int next = checker.reader.peek_char();
+  if (next == '=' || next == '&' || next == '>') return;
+  on_close_angle(checker);
 }
 
 }  // namespace pairscan

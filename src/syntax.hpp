@@ -21,4 +21,14 @@ void skip_line_comment(Checker& checker);
 // line starts at begin.
 bool is_list_label(const uint8_t* begin, const uint8_t* closer, bool begin_starts_line);
 
+// Whether the closing parenthesis at closer ends an emoticon (":)", ";)",
+// ":-)", ";-)"); the bytes from begin up to closer are those before it.
+bool is_emoticon(const uint8_t* begin, const uint8_t* closer);
+
+// Prose's angle brackets: "<" opens and ">" closes as a bracket, but for
+// arrows ("->", "<-", "=>"), comparisons ("a < b", ">=") and redirections
+// (">>", "2>&1"), and the ">" that begins a quoted line.
+void on_prose_less_than(Checker& checker);
+void on_prose_greater_than(Checker& checker);
+
 }  // namespace pairscan

@@ -495,7 +495,7 @@ struct LaneCursor {
         if (levels.below_top() && levels.raise(i)) cursor.switch_bits(levels.bits(), i);
       } else {
         cursor.catch_up(bit);
-        if (kind == 4 && closes_list_label(checker, reader, i)) {
+        if (kind == 4 && closes_as_text(checker, reader, i)) {
           continue;
         }
         close_at(checker, pair, lane.at(i), nested);
