@@ -58,18 +58,27 @@ namespace pairscan {
   return stacks.apostrophe_stack.count % 2 == 1;
 }
 
-// In prose, under -syntax, a quotation that a backquote opened closes with
-// a backquote (as code does in Markdown) or with an apostrophe (as in
-// `this'); true when the quote at at closed one.
-[[gnu::always_inline]] inline bool closes_prose_backquote(Checker& checker, const Position& at) {
-  const Settings& s = checker.settings;
-  if (!s.syntax || s.mode != Mode::kNone || s.pair_quotes) return false;
+// Whether prose's quotation rules hold: under -syntax, with no language.
+[[gnu::always_inline]] inline bool prose_quotes(const Settings& s) {
+  return s.syntax && s.mode == Mode::kNone && !s.pair_quotes;
+}
+
+// In prose a quotation that a backquote opened closes with a backquote (as
+// code does in Markdown) or with an apostrophe (as in `this'); true when
+// the quote at at closed one. The second backquote of a pair that opens,
+// as in ``this'', opens too.
+[[gnu::always_inline]] inline bool closes_prose_backquote(Checker& checker, const Position& at,
+                                                          bool backquote) {
   DelimiterStacks& stacks = checker.stacks;
   const DelimiterStack& nesting = stacks.nesting_stack;
-  const bool open = s.nested
+  const DelimiterStack& own = stacks.backquote_stack;
+  const bool open = checker.settings.nested
                         ? nesting.count != 0 && nesting.entries[nesting.count - 1].delimiter == '`'
-                        : stacks.backquote_stack.count != 0;
-  if (!open) return false;
+                        : own.count != 0;
+  if (!open ||
+      (backquote && own.count != 0 && own.entries[own.count - 1].offset == at.offset - 1)) {
+    return false;
+  }
   pop_delimiter_at(checker, stacks.nesting_stack, at, '`');
   pop_delimiter_at(checker, stacks.backquote_stack, at, '`');
   return true;
@@ -101,9 +110,10 @@ namespace pairscan {
   if (s.mode == Mode::kLisp && lisp_quote_operator_after(before)) return;
   // A prime in a formula.
   if (checker.toggles.in_math) return;
-  if (closes_prose_backquote(checker, at)) return;
-  // A possessive: after a letter, closing no quotation.
-  if (s.syntax && is_letter(before) && !quotation_open(checker)) return;
+  if (prose_quotes(s) && closes_prose_backquote(checker, at, false)) return;
+  // A possessive: after a letter or a digit (the 1990's), closing no
+  // quotation.
+  if (s.syntax && (is_letter(before) || is_digit(before)) && !quotation_open(checker)) return;
   if (s.pair_quotes) {
     pop_delimiter_at(checker, stacks.nesting_stack, at, '`');
     pop_delimiter_at(checker, stacks.backquote_stack, at, '`');
@@ -138,7 +148,13 @@ template <typename Lookahead>
   if (checker.toggles.in_math) return;
   // TeX's inverted question and exclamation marks.
   if (checker.settings.mode == Mode::kTeX && (before == '?' || before == '!')) return;
-  if (closes_prose_backquote(checker, at)) return;
+  if (prose_quotes(checker.settings)) {
+    if (!closes_prose_backquote(checker, at, true)) {
+      push_delimiter_at(checker, stacks.nesting_stack, at, '`');
+      push_delimiter_at(checker, stacks.backquote_stack, at, '`');
+    }
+    return;
+  }
   // Even a backquote that closes by parity goes on the nesting stack; under
   // pair_quotes the apostrophe that closes the quotation pops it.
   push_delimiter_at(checker, stacks.nesting_stack, at, '`');

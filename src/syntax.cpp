@@ -118,17 +118,11 @@ bool is_emoticon(const uint8_t* begin, const uint8_t* closer) {
 
 void on_prose_less_than(Checker& checker) {
   const int next = checker.reader.peek_char();
-  const int before = checker.reader.prev_char;
-  if (is_white(next) || next == '=' || next == '<' || next == '-' || before == '<') return;
-  on_open_angle(checker);
+  if (is_letter(next) || next == '/' || next == '!' || next == '?') on_open_angle(checker);
 }
 
 void on_prose_greater_than(Checker& checker) {
-  const int before = checker.reader.prev_char;
-  if (is_white(before) || before == '-' || before == '=' || before == '>' || before == '|') return;
-  const int next = checker.reader.peek_char();
-  if (next == '=' || next == '&' || next == '>') return;
-  on_close_angle(checker);
+  if (checker.stacks.angle_stack.count != 0) on_close_angle(checker);
 }
 
 }  // namespace pairscan
