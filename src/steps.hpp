@@ -55,6 +55,9 @@ namespace pairscan {
     }
     return stacks.backquote_stack.count != 0;
   }
+  if (checker.settings.nested) {
+    return nesting.count != 0 && nesting.entries[nesting.count - 1].delimiter == '\'';
+  }
   return stacks.apostrophe_stack.count % 2 == 1;
 }
 

@@ -122,7 +122,13 @@ void on_prose_less_than(Checker& checker) {
 }
 
 void on_prose_greater_than(Checker& checker) {
-  if (checker.stacks.angle_stack.count != 0) on_close_angle(checker);
+  const DelimiterStacks& stacks = checker.stacks;
+  const DelimiterStack& nesting = stacks.nesting_stack;
+  const bool innermost =
+      checker.settings.nested
+          ? nesting.count != 0 && nesting.entries[nesting.count - 1].delimiter == '<'
+          : stacks.angle_stack.count != 0;
+  if (innermost) on_close_angle(checker);
 }
 
 }  // namespace pairscan
