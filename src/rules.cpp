@@ -75,7 +75,7 @@ constexpr RuleRow kRows[] = {
     // -syntax: TeX
     // Where BibTeX's field values hold TeX, what TeX reads alike holds
     // there too; "%" and the environments belong to TeX documents alone.
-    syntax_row('%', kTeX, on_tex_comment),
+    line_comment_row('%', kTeX),
     // Babel's shorthands ("a, "|, "~, "=, "") and relations.
     syntax_row('"', kTeX, nullptr),
     syntax_row('<', kTeXText, nullptr),

@@ -56,8 +56,6 @@ struct Toggles {
   // Text may stand in a displayed formula, and an inline one in that text.
   TeXFormula tex_inline_formula;
   TeXFormula tex_display_formula;
-  // The last line that began with a docstrip guard.
-  int64_t tex_guarded_line = 0;
 };
 
 inline bool tex_formula_open(const Toggles& toggles) {

@@ -7,7 +7,6 @@
 
 #include "checker.hpp"
 #include "steps.hpp"
-#include "syntax.hpp"
 
 namespace pairscan {
 
@@ -237,6 +236,12 @@ void skip_argument_on_line(Checker& checker, const Position& start, std::string_
     }
   }
   report_unclosed_region(checker, start, ArgumentName(word, starred, delimiter).view());
+  // The line feed is read here: the argument's last character, were it a
+  // backslash, escapes nothing.
+  if (reader.peek_char() == '\n') {
+    reader.get_char();
+    on_newline(checker);
+  }
 }
 
 // \url and \path, where the control word's rest is rest.
@@ -317,42 +322,7 @@ void on_token_test(Checker& checker, std::string_view rest) {
   take_tested_token(reader);
 }
 
-// A docstrip guard, "%<class>" at the start of a line of a .dtx file, is
-// followed by code of the files that it names. The guarded lines that
-// follow it are most often the same code for other files
-// ("%<class>\ClassWarning{...}{%" and "%<package>\PackageWarning{...}{%"),
-// and the guards of blocks ("%<*name>", "%</name>") part such lines too:
-// only the first guarded line of a run is read. Whether the guard is
-// followed by code to read, the guard then read; else nothing is read.
-bool takes_guarded_code(Checker& checker) {
-  int64_t& last_guarded = checker.toggles.tex_guarded_line;
-  const int64_t line = checker.reader.position.line;
-  const bool first_of_run = last_guarded != line - 1;
-  last_guarded = line;
-  ReadAhead ahead(checker.reader);
-  ahead.take();
-  const int first = ahead.peek();
-  if (first_of_run && first != '*' && first != '/') {
-    while (ahead.count() < ReadAhead::kRoom - 1) {
-      const int c = ahead.peek();
-      if (c == kEndOfInput || c == '\n' || c == '%') break;
-      ahead.take();
-      if (c == '>') return true;
-    }
-  }
-  ahead.give_back();
-  return false;
-}
-
 }  // namespace
-
-void on_tex_comment(Checker& checker) {
-  Reader& reader = checker.reader;
-  if (reader.position.column == 1 && reader.peek_char() == '<' && takes_guarded_code(checker)) {
-    return;
-  }
-  skip_line_comment(checker);
-}
 
 void on_tex_backquote(Checker& checker) {
   if (checker.settings.ignore_backquote) return;

@@ -12,8 +12,6 @@ namespace pairscan {
 
 class Checker;
 
-// "%" to the end of the line.
-void on_tex_comment(Checker& checker);
 // A backquote that makes a character code, or that is a whole argument,
 // is no quotation mark; any other is one.
 void on_tex_backquote(Checker& checker);

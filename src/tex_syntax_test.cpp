@@ -194,8 +194,7 @@ TEST(TeXSyntax, SameOutputAsPlainReading) {
       "\\@let@token",
       "\n",
       "\n\n",
-      "\n%<class>",
-      "\n%<*x>",
+
       " ",
       "\t",
       "\r\n",

@@ -106,10 +106,6 @@ CASES = [
     # ------------------------------------------------------------ macro files
     t_case("tex-token-tests", TEX,
            "\\@ifnextchar[{\\a}{\\b}\n\\kernel@ifnextchar ({\\a}{\\b}\n\\ifx\\@let@token)\\fi\n"),
-    # Of guarded lines in a row only the first is read as code; a block's
-    # guards are comments.
-    t_case("tex-docstrip-guards", TEX,
-           "%<*driver>\n\\x\n%<class>\\foo{%\n%<package>\\bar{%\n}\n%</driver>\n"),
     # ------------------------------------------------------------ BibTeX field values
     t_case("bib-tex-in-field-values", BIB,
            "@article{k, title = {a <b> \\url{x%y} \\( f' \\) ``q''}}\n"),
