@@ -40,6 +40,9 @@ CASES = [
     t_case("tex-comment-line-is-no-empty-line", TEX, "$a\n% $ note\nb$\n"),
     t_case("tex-empty-line-after-comment-line", TEX, "$a\n%\n\nb$\n",
            stdout=math_note("t", 4, 0, 6, "empty line in inline math mode")),
+    # A comment that ends in a backslash escapes no line feed.
+    t_case("tex-comment-ending-in-a-backslash", TEX, "$a %\\\n\nb$\n",
+           stdout=math_note("t", 3, 0, 7, "empty line in inline math mode")),
     # ------------------------------------------------------------ \verb
     t_case("tex-verb", TEX, "\\verb|(| \\verb*+[+ \\verb!{! \\verb%)%\n"),
     t_case("tex-verb-unclosed-on-its-line", TEX, "a \\verb|(x\nb\n",
