@@ -1,5 +1,8 @@
 #include "rules.hpp"
 
+#include <algorithm>
+#include <cstring>
+
 #include "handlers.hpp"
 #include "stacks.hpp"
 #include "syntax.hpp"
@@ -82,15 +85,6 @@ constexpr RuleRow kRows[] = {
     syntax_row('>', kTeXText, nullptr),
     syntax_row('`', kTeXText, on_tex_backquote),
     syntax_row('$', kTeXText, on_tex_dollar),
-    syntax_escape_row('b', kTeX, on_tex_control_b),
-    syntax_escape_row('e', kTeX, on_tex_control_e),
-    syntax_escape_row('v', kTeXText, on_tex_control_v),
-    syntax_escape_row('l', kTeX, on_tex_control_l),
-    syntax_escape_row('u', kTeXText, on_tex_control_u),
-    syntax_escape_row('p', kTeXText, on_tex_control_p),
-    // Macro files test for brackets as tokens.
-    syntax_escape_row('@', kTeX, on_tex_control_at),
-    syntax_escape_row('k', kTeX, on_tex_control_k),
     syntax_escape_row('(', kTeXText, on_tex_open_inline_formula),
     syntax_escape_row(')', kTeXText, on_tex_close_inline_formula),
     syntax_escape_row('[', kTeXText, on_tex_open_display_formula),
@@ -105,9 +99,36 @@ constexpr RuleRow kRows[] = {
     // -syntax: Texinfo and Scribe
 };
 
+// first, the rest of the word, modes, handler.
+constexpr EscapeWordRow kEscapeWords[] = {
+    // -syntax: TeX
+    {'b', "egin", kTeX, on_tex_begin},
+    {'e', "nd", kTeX, on_tex_end},
+    {'v', "erb", kTeXText, on_tex_verb},
+    {'l', "stinline", kTeX, on_tex_lstinline},
+    {'u', "rl", kTeXText, on_tex_url},
+    {'p', "ath", kTeXText, on_tex_path},
+    // Macro files test for brackets as tokens.
+    {'@', "ifnextchar", kTeX, on_tex_token_test},
+    {'@', "let@token", kTeX, on_tex_token_test},
+    {'k', "ernel@ifnextchar", kTeX, on_tex_token_test},
+};
+
 }  // namespace
 
 void do_nothing(Checker&) {}
+
+std::span<const EscapeWordRow> escape_word_rows() { return kEscapeWords; }
+
+bool may_be_escape_word(const InputRules& rules, const uint8_t* data, size_t at, size_t end) {
+  for (size_t k = 0; k < rules.escape_word_count; ++k) {
+    const EscapeWordRow& word = *rules.escape_words[k];
+    if (word.first != data[at]) continue;
+    const size_t shown = std::min(word.rest.size(), end - at - 1);
+    if (std::memcmp(data + at + 1, word.rest.data(), shown) == 0) return true;
+  }
+  return false;
+}
 
 std::span<const RuleRow> rule_rows() { return kRows; }
 
@@ -159,6 +180,18 @@ void derive_input_rules(const Settings& settings, InputRules& rules) {
   for (size_t b = 0; b < 256; ++b) {
     rules.plain_after_escape[b] =
         !positional[b] && rules.escape[b] != EscapeKind::kAtSign && !rules.breaks_escape[b];
+  }
+  rules.escape_word_count = 0;
+  rules.begins_escape_word.fill(false);
+  for (const EscapeWordRow& word : kEscapeWords) {
+    if (!settings.syntax || (word.modes & mode_bit(settings.mode)) == 0 ||
+        rules.backslash != '\\') {
+      continue;
+    }
+    rules.escape_words[rules.escape_word_count++] = &word;
+    rules.begins_escape_word[word.first] = true;
+    rules.breaks_escape[word.first] = true;
+    rules.plain_after_escape[word.first] = false;
   }
   rules.empty_lines_quiet = empty_lines_do_nothing(settings);
   rules.tabs_take_one = settings.byte_columns;

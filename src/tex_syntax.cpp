@@ -59,11 +59,6 @@ bool continues_control_word(int c) { return is_letter(c) || c == '@'; }
 
 bool is_blank(int c) { return c == ' ' || c == '\t'; }
 
-// The rest of a control word's name, with no letter after it.
-bool take_rest_of_word(ReadAhead& ahead, std::string_view rest) {
-  return ahead.take_text(rest) && !continues_control_word(ahead.peek());
-}
-
 // The backslash before the escaped character at the reader's position.
 Position backslash_before(const Reader& reader) {
   Position at = reader.position;
@@ -244,19 +239,13 @@ void skip_argument_on_line(Checker& checker, const Position& start, std::string_
   }
 }
 
-// \url and \path, where the control word's rest is rest.
-void on_url_like(Checker& checker, std::string_view word) {
+// \url and \path, named word, after their name.
+void on_url_like(Checker& checker, const Position& start, std::string_view word) {
   Reader& reader = checker.reader;
-  if (reader.peek_char() != word[2]) return;
-  const Position start = backslash_before(reader);
-  ReadAhead ahead(reader);
   // Only the argument in braces: "\url|" is more often a short verbatim
   // "|\url|" than the argument of url.sty's other form, and TikZ's
   // "\path[" and "\path(" take no verbatim argument.
-  if (!take_rest_of_word(ahead, word.substr(2)) || ahead.peek() != '{') {
-    ahead.give_back();
-    return;
-  }
+  if (reader.peek_char() != '{') return;
   skip_argument_on_line(checker, start, word, false, reader.get_char());
 }
 
@@ -310,18 +299,6 @@ void take_tested_token(Reader& reader) {
   }
 }
 
-// The rest of a control word that tests the next token, rest, after its
-// first character.
-void on_token_test(Checker& checker, std::string_view rest) {
-  Reader& reader = checker.reader;
-  ReadAhead ahead(reader);
-  if (!take_rest_of_word(ahead, rest)) {
-    ahead.give_back();
-    return;
-  }
-  take_tested_token(reader);
-}
-
 }  // namespace
 
 void on_tex_backquote(Checker& checker) {
@@ -342,13 +319,12 @@ void on_tex_dollar(Checker& checker) {
   on_dollar(checker);
 }
 
-void on_tex_control_b(Checker& checker) {
+void on_tex_begin(Checker& checker, const Position& start) {
   Reader& reader = checker.reader;
-  if (reader.peek_char() != 'e') return;
-  const Position start = backslash_before(reader);
+  if (continues_control_word(reader.peek_char())) return;
   ReadAhead ahead(reader);
   EnvironmentName name;
-  if (!take_rest_of_word(ahead, "egin") || !take_environment_name(ahead, name)) {
+  if (!take_environment_name(ahead, name)) {
     ahead.give_back();
     return;
   }
@@ -360,27 +336,22 @@ void on_tex_control_b(Checker& checker) {
   }
 }
 
-void on_tex_control_e(Checker& checker) {
+void on_tex_end(Checker& checker, const Position&) {
   Reader& reader = checker.reader;
-  if (reader.peek_char() != 'n') return;
+  if (continues_control_word(reader.peek_char())) return;
   ReadAhead ahead(reader);
   EnvironmentName name;
-  if (!take_rest_of_word(ahead, "nd") || !take_environment_name(ahead, name)) {
+  if (!take_environment_name(ahead, name)) {
     ahead.give_back();
     return;
   }
   close_display_formula(checker, RegionName(name.view()).view());
 }
 
-void on_tex_control_v(Checker& checker) {
+void on_tex_verb(Checker& checker, const Position& start) {
   Reader& reader = checker.reader;
-  if (reader.peek_char() != 'e') return;
-  const Position start = backslash_before(reader);
+  if (continues_control_word(reader.peek_char())) return;
   ReadAhead ahead(reader);
-  if (!take_rest_of_word(ahead, "erb")) {
-    ahead.give_back();
-    return;
-  }
   const bool starred = ahead.take_if('*');
   const int delimiter = ahead.peek();
   if (!delimits_verbatim(delimiter)) {
@@ -391,15 +362,10 @@ void on_tex_control_v(Checker& checker) {
   skip_argument_on_line(checker, start, "\\verb", starred, delimiter);
 }
 
-void on_tex_control_l(Checker& checker) {
+void on_tex_lstinline(Checker& checker, const Position& start) {
   Reader& reader = checker.reader;
-  if (reader.peek_char() != 's') return;
-  const Position start = backslash_before(reader);
+  if (continues_control_word(reader.peek_char())) return;
   ReadAhead ahead(reader);
-  if (!take_rest_of_word(ahead, "stinline")) {
-    ahead.give_back();
-    return;
-  }
   // Options in brackets, on the line.
   if (ahead.take_if('[')) {
     while (ahead.peek() != ']') {
@@ -421,18 +387,17 @@ void on_tex_control_l(Checker& checker) {
   skip_argument_on_line(checker, start, "\\lstinline", false, delimiter);
 }
 
-void on_tex_control_u(Checker& checker) { on_url_like(checker, "\\url"); }
-
-void on_tex_control_at(Checker& checker) {
-  const int first = checker.reader.peek_char();
-  if (first == 'i') on_token_test(checker, "ifnextchar");
-  if (first == 'l') on_token_test(checker, "let@token");
+void on_tex_url(Checker& checker, const Position& start) {
+  if (!continues_control_word(checker.reader.peek_char())) on_url_like(checker, start, "\\url");
 }
 
-void on_tex_control_k(Checker& checker) {
-  if (checker.reader.peek_char() == 'e') on_token_test(checker, "ernel@ifnextchar");
+void on_tex_path(Checker& checker, const Position& start) {
+  if (!continues_control_word(checker.reader.peek_char())) on_url_like(checker, start, "\\path");
 }
-void on_tex_control_p(Checker& checker) { on_url_like(checker, "\\path"); }
+
+void on_tex_token_test(Checker& checker, const Position&) {
+  if (!continues_control_word(checker.reader.peek_char())) take_tested_token(checker.reader);
+}
 
 void on_tex_open_inline_formula(Checker& checker) {
   TeXFormula& inline_formula = checker.toggles.tex_inline_formula;

@@ -6,6 +6,7 @@
 
 #include "char_class.hpp"
 #include "handlers.hpp"
+#include "position.hpp"
 #include "settings.hpp"
 
 namespace pairscan {
@@ -18,18 +19,18 @@ void on_tex_backquote(Checker& checker);
 // A dollar sign that is a whole argument is no math shift.
 void on_tex_dollar(Checker& checker);
 
-// After a backslash, the first character of the control words that change
-// how what follows them is read: \begin, \end, \verb, \lstinline, \url,
-// \path, and \@ifnextchar, \kernel@ifnextchar and \@let@token, whose
-// argument is a token. Any other control word is left as it was.
-void on_tex_control_b(Checker& checker);
-void on_tex_control_e(Checker& checker);
-void on_tex_control_v(Checker& checker);
-void on_tex_control_l(Checker& checker);
-void on_tex_control_u(Checker& checker);
-void on_tex_control_p(Checker& checker);
-void on_tex_control_at(Checker& checker);
-void on_tex_control_k(Checker& checker);
+// After a backslash and the control words that change how what follows
+// them is read (the reader stands after the word; backslash is where it
+// began): \begin, \end, \verb, \lstinline, \url, \path, and
+// \@ifnextchar, \kernel@ifnextchar and \@let@token, whose argument is a
+// token. A longer word that begins with one of them is left as it was.
+void on_tex_begin(Checker& checker, const Position& backslash);
+void on_tex_end(Checker& checker, const Position& backslash);
+void on_tex_verb(Checker& checker, const Position& backslash);
+void on_tex_lstinline(Checker& checker, const Position& backslash);
+void on_tex_url(Checker& checker, const Position& backslash);
+void on_tex_path(Checker& checker, const Position& backslash);
+void on_tex_token_test(Checker& checker, const Position& backslash);
 
 // After a backslash: "\(" and "\)" around an inline formula, "\[" and
 // "\]" around a displayed one.
