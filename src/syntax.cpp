@@ -105,19 +105,27 @@ void on_line_comment(Checker& checker) {
   }
 }
 
-bool plain_line_comment(const uint8_t* data, size_t from, size_t to) {
-  constexpr std::string_view kMarker = "pairscan:";
-  // After a comment that ends in an escape character the line feed is read
-  // by on_line_comment, which knows it for no escaped one.
-  if (to > from && (data[to - 1] == '\\' || data[to - 1] == '@')) return false;
-  for (size_t k = from; k < to; ++k) {
-    if (data[k] == '\r') return false;
-    if (data[k] == 'p' && to - k >= kMarker.size() &&
-        std::memcmp(data + k, kMarker.data(), kMarker.size()) == 0) {
+bool holds_nothing_comments_read(const uint8_t* data, size_t size) {
+  if (std::memchr(data, '\r', size) != nullptr) return false;
+  // A suppression comment's colon is rarer than any letter of it.
+  constexpr std::string_view kName = "pairscan";
+  const uint8_t* const end = data + size;
+  for (const uint8_t* colon = data; (colon = static_cast<const uint8_t*>(std::memchr(
+                                         colon, ':', static_cast<size_t>(end - colon)))) != nullptr;
+       ++colon) {
+    if (colon - data >= static_cast<ptrdiff_t>(kName.size()) &&
+        std::memcmp(colon - kName.size(), kName.data(), kName.size()) == 0) {
       return false;
     }
   }
   return true;
+}
+
+bool plain_line_comment(const uint8_t* data, size_t from, size_t to) {
+  // After a comment that ends in an escape character the line feed is read
+  // by on_line_comment, which knows it for no escaped one.
+  return !comment_ends_in_escape(data, from, to) &&
+         holds_nothing_comments_read(data + from, to - from);
 }
 
 bool is_list_label(const uint8_t* begin, const uint8_t* closer, bool begin_starts_line) {

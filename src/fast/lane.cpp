@@ -650,7 +650,9 @@ struct LaneCursor {
         // Left to the scan loop: a comment that the buffer does not end,
         // and one that holds what the scan loop reads in it.
         const size_t feed = first_from(window.line_feeds, i + 1, end);
-        if (feed == end || !plain_line_comment(data, i + 1, feed)) {
+        if (feed == end || comment_ends_in_escape(data, i + 1, feed) ||
+            !(fast.block().comments_plain ||
+              holds_nothing_comments_read(data + i + 1, feed - i - 1))) {
           stop = i;
           goto done;
         }
@@ -693,8 +695,9 @@ struct LaneCursor {
         const uint8_t next = data[after];
         // A control word that -syntax reads is left to the scan loop, and
         // so is one that the buffer shows too little of to tell.
-        if (!plain_after_escape[next] && !(checker.rules.begins_escape_word[next] &&
-                                           !may_be_escape_word(checker.rules, data, after, end))) {
+        const EscapeWords& words = fast.classes().escape_words;
+        if (!plain_after_escape[next] &&
+            !(words.begun_by[next] && !may_be_escape_word(words, data, after, end))) {
           stop = i;
           goto done;
         }
