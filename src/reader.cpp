@@ -89,21 +89,52 @@ int Reader::unget_char(int c) {
   return c;
 }
 
+void Reader::deliver_skipped(const uint8_t* stop) {
+  const uint8_t* const from = next_;
+  const int64_t length = stop - from;
+  // Only the last two can be looked back at, as after a delivery in place.
+  if (length >= 2) history_append(stop[-2]);
+  prev_char = length >= 2 ? stop[-2] : cur_char;
+  cur_char = stop[-1];
+  history_append(cur_char);
+  position.offset += length;
+  position.delimiter = cur_char;
+  next_ = stop;
+  // The column counts from the last line feed among them, and only the
+  // tabs after it move it otherwise than by one.
+  const uint8_t* line_start = from;
+  for (const void* feed; (feed = std::memchr(line_start, '\n', stop - line_start)) != nullptr;) {
+    line_start = static_cast<const uint8_t*>(feed) + 1;
+    ++position.line;
+  }
+  if (line_start != from) {
+    position.column = 0;
+    leading_tab_columns_ = 0;
+  }
+  if (tabs_take_one_) {
+    if (leading_tab_columns_ == position.column) {
+      const uint8_t* tab = line_start;
+      while (tab != stop && *tab == '\t') ++tab;
+      leading_tab_columns_ += tab - line_start;
+    }
+    position.column += stop - line_start;
+    return;
+  }
+  const uint8_t* after_tab = line_start;
+  for (const void* tab; (tab = std::memchr(after_tab, '\t', stop - after_tab)) != nullptr;) {
+    const auto* const at = static_cast<const uint8_t*>(tab);
+    position.column = column_of_tab(position.column + (at - after_tab));
+    after_tab = at + 1;
+  }
+  position.column += stop - after_tab;
+}
+
 int Reader::skip_until(const ByteFlags& stops) {
   for (;;) {
     if (pushback_count_ == 0 && next_ < end_) {
       const uint8_t* p = next_;
       while (p < end_ && !stops[*p] && *p != '\r') ++p;
-      if (p != next_) {
-        // Only the last two can be looked back at, as after a delivery in
-        // place.
-        if (p - next_ >= 2) history_append(p[-2]);
-        prev_char = p - next_ >= 2 ? p[-2] : cur_char;
-        cur_char = p[-1];
-        history_append(cur_char);
-        for (const uint8_t* q = next_; q != p; ++q) advance_position(*q);
-        next_ = p;
-      }
+      if (p != next_) deliver_skipped(p);
       if (p < end_ && *p != '\r') return *p;
     }
     const int c = peek_char();

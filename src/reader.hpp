@@ -126,7 +126,7 @@ class Reader {
   // Delivers the characters up to the next one in stops, as get_char
   // would, and returns that one, not yet read (kEndOfInput at the end).
   // Carriage returns are read as the line feeds they fold into, so a line
-  // feed in stops stops at them too.
+  // feed in stops stops at them too. What it delivers is never given back.
   using ByteFlags = std::array<bool, 256>;
   int skip_until(const ByteFlags& stops);
 
@@ -150,6 +150,10 @@ class Reader {
 
  private:
   int read_raw_char();
+  // Delivers the buffered bytes up to stop, none of them a carriage
+  // return, as get_char would, but for the columns of their line feeds and
+  // tabs: the caller gives none of them back.
+  void deliver_skipped(const uint8_t* stop);
   bool refill();
   void advance_position(int c);
   void history_append(int c);
