@@ -59,12 +59,14 @@ namespace pairscan {
 }
 
 // Whether, under -syntax, the closing parenthesis at closer ends a list
-// label where nothing is open (see is_list_label).
+// label where nothing is open (see is_list_label). Lisp has none outside
+// its comments and strings: there "  t)" ends a form.
 [[gnu::always_inline]] inline bool closes_list_label(const Checker& checker, const uint8_t* begin,
                                                      const uint8_t* closer,
                                                      bool begin_starts_line) {
-  return checker.settings.syntax && checker.stacks.paren_stack.count == 0 &&
-         checker.stacks.nesting_stack.count == 0 && is_list_label(begin, closer, begin_starts_line);
+  return checker.settings.syntax && checker.settings.mode != Mode::kLisp &&
+         checker.stacks.paren_stack.count == 0 && checker.stacks.nesting_stack.count == 0 &&
+         is_list_label(begin, closer, begin_starts_line);
 }
 
 // A quote is its own closer: the parity of its stack says whether it opens,
