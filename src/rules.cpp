@@ -1,6 +1,7 @@
 #include "rules.hpp"
 
 #include "handlers.hpp"
+#include "lisp_syntax.hpp"
 #include "stacks.hpp"
 
 namespace pairscan {
@@ -68,6 +69,14 @@ constexpr RuleRow kRows[] = {
     // -syntax: BibTeX
 
     // -syntax: Lisp
+    syntax_row(';', kLisp, on_lisp_comment),
+    syntax_row('"', kLisp, on_lisp_string),
+    syntax_row('#', kLisp, on_lisp_sharp_sign),
+    syntax_row('?', kLisp, on_lisp_character),
+    // Quote and quasiquote, "#'" among them, are operators, never quotation
+    // marks.
+    syntax_row('\'', kLisp, nullptr),
+    syntax_row('`', kLisp, nullptr),
 
     // -syntax: Nroff
 
