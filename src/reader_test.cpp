@@ -230,5 +230,55 @@ TEST(Reader, SkipBlanksStopsAtTheFirstOtherByteOrTheEnd) {
   }
 }
 
+// A skip delivers what get_char would: the same characters before the
+// stop, the same position after them (line feeds, carriage returns and
+// tabs included, with tabs taking one column or moving to the next
+// multiple of 8), the same two last characters and the same count of
+// tabs that begin the line.
+TEST(Reader, SkipUntilDeliversAsGetCharDoes) {
+  Reader::ByteFlags stops{};
+  stops['"'] = stops['\\'] = true;
+  const std::string inputs[] = {
+      "abc\"d",
+      "\"",
+      "a\tb\t\tc\\",
+      "one\ntwo\n\tthree\"",
+      "\t\t x\n\t\ty\tz\"",
+      "x\r\ny\rz\t\"",
+      "\n\n\n",
+      std::string(200, 'w') + "\n\t\t" + std::string(100, 'v') + "\t\\",
+  };
+  for (const std::string& input : inputs) {
+    for (bool tabs_take_one : {false, true}) {
+      for (size_t read_size : {size_t{1}, size_t{3}, Reader::kBufferSize}) {
+        for (bool in_place : {false, true}) {
+          Fixture stepped(input, read_size), skipped(input, read_size);
+          for (Fixture* f : {&stepped, &skipped}) {
+            f->reader->set_column_rule(tabs_take_one);
+            f->reader->set_in_place(in_place);
+            f->reader->get_char();
+          }
+          Reader& s = *stepped.reader;
+          Reader& k = *skipped.reader;
+          int c = s.peek_char();
+          while (c != kEndOfInput && !stops[static_cast<unsigned char>(c)]) {
+            s.get_char();
+            c = s.peek_char();
+          }
+          const auto where = [&](const Reader& r) {
+            return std::vector<int64_t>{r.position.offset, r.position.column,
+                                        r.position.line,   r.cur_char,
+                                        r.prev_char,       r.leading_tab_columns()};
+          };
+          EXPECT_EQ(k.skip_until(stops), c) << input;
+          EXPECT_EQ(where(k), where(s)) << input << " read size " << read_size << " tabs "
+                                        << tabs_take_one << " in place " << in_place;
+          EXPECT_EQ(read_all(k), read_all(s)) << input;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pairscan
