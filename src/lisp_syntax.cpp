@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstddef>
-#include <string_view>
 
 #include "char_class.hpp"
 #include "checker.hpp"
@@ -12,12 +11,6 @@
 namespace pairscan {
 
 namespace {
-
-constexpr Reader::ByteFlags flags_of(std::string_view bytes) {
-  Reader::ByteFlags flags{};
-  for (const char c : bytes) flags[static_cast<unsigned char>(c)] = true;
-  return flags;
-}
 
 // Whether a token begins after before: a symbol goes on through a question
 // mark ("null?", "foo?bar"), but after white space, a bracket, a quote
@@ -84,7 +77,7 @@ void on_lisp_comment(Checker& checker) {
 }
 
 void on_lisp_string(Checker& checker) {
-  static constexpr Reader::ByteFlags kStops = flags_of("\"\\");
+  static constexpr Reader::StopBytes kStops("\"\\");
   Reader& reader = checker.reader;
   const Position start = reader.position;
   for (;;) {
@@ -100,7 +93,7 @@ void on_lisp_string(Checker& checker) {
 }
 
 void on_lisp_sharp_sign(Checker& checker) {
-  static constexpr Reader::ByteFlags kStops = flags_of("|#");
+  static constexpr Reader::StopBytes kStops("|#");
   Reader& reader = checker.reader;
   if (reader.peek_char() != '|') return;
   const Position start = reader.position;

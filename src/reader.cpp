@@ -90,6 +90,17 @@ int Reader::unget_char(int c) {
 }
 
 void Reader::deliver_skipped(const uint8_t* stop) {
+  const uint8_t* line_start = next_;
+  int64_t line_feeds = 0;
+  for (const void* feed; (feed = std::memchr(line_start, '\n', stop - line_start)) != nullptr;) {
+    line_start = static_cast<const uint8_t*>(feed) + 1;
+    ++line_feeds;
+  }
+  deliver_skipped(stop, line_feeds, line_start, true);
+}
+
+void Reader::deliver_skipped(const uint8_t* stop, int64_t line_feeds, const uint8_t* line_start,
+                             bool may_hold_tabs) {
   const uint8_t* const from = next_;
   const int64_t length = stop - from;
   // Only the last two can be looked back at, as after a delivery in place.
@@ -102,12 +113,8 @@ void Reader::deliver_skipped(const uint8_t* stop) {
   next_ = stop;
   // The column counts from the last line feed among them, and only the
   // tabs after it move it otherwise than by one.
-  const uint8_t* line_start = from;
-  for (const void* feed; (feed = std::memchr(line_start, '\n', stop - line_start)) != nullptr;) {
-    line_start = static_cast<const uint8_t*>(feed) + 1;
-    ++position.line;
-  }
-  if (line_start != from) {
+  if (line_feeds != 0) {
+    position.line += line_feeds;
     position.column = 0;
     leading_tab_columns_ = 0;
   }
@@ -121,7 +128,8 @@ void Reader::deliver_skipped(const uint8_t* stop) {
     return;
   }
   const uint8_t* after_tab = line_start;
-  for (const void* tab; (tab = std::memchr(after_tab, '\t', stop - after_tab)) != nullptr;) {
+  for (const void* tab;
+       may_hold_tabs && (tab = std::memchr(after_tab, '\t', stop - after_tab)) != nullptr;) {
     const auto* const at = static_cast<const uint8_t*>(tab);
     position.column = column_of_tab(position.column + (at - after_tab));
     after_tab = at + 1;
@@ -139,6 +147,95 @@ int Reader::skip_until(const ByteFlags& stops) {
     }
     const int c = peek_char();
     if (c == kEndOfInput || stops[static_cast<unsigned char>(c)]) return c;
+    get_char();
+  }
+}
+
+namespace {
+
+// Sixteen bytes compared at once, as the processor's vector registers do.
+using Chunk = uint8_t __attribute__((vector_size(16)));
+constexpr size_t kChunkSize = sizeof(Chunk);
+
+Chunk splat(uint8_t byte) {
+  Chunk chunk;
+  for (size_t i = 0; i < kChunkSize; ++i) chunk[i] = byte;
+  return chunk;
+}
+
+// A comparison of a chunk as two words, the first byte lowest, whose bytes
+// are all ones where it held.
+struct Halves {
+  uint64_t first, second;
+};
+
+template <typename Compared>
+Halves halves_of(Compared compared) {
+  static_assert(sizeof(Compared) == sizeof(Halves));
+  Halves h;
+  std::memcpy(&h, &compared, sizeof(h));
+  if constexpr (std::endian::native == std::endian::big) {
+    h.first = __builtin_bswap64(h.first);
+    h.second = __builtin_bswap64(h.second);
+  }
+  return h;
+}
+
+// The halves with the bytes from count on cleared.
+Halves first_bytes(Halves h, size_t count) {
+  if (count < 8) return {count == 0 ? 0 : h.first & (~uint64_t{0} >> (64 - 8 * count)), 0};
+  if (count < 16) return {h.first, count == 8 ? 0 : h.second & (~uint64_t{0} >> (128 - 8 * count))};
+  return h;
+}
+
+size_t first_set_byte(Halves h) {
+  return h.first != 0 ? static_cast<size_t>(__builtin_ctzll(h.first)) / 8
+                      : 8 + static_cast<size_t>(__builtin_ctzll(h.second)) / 8;
+}
+
+size_t last_set_byte(Halves h) {
+  return h.second != 0 ? 15 - static_cast<size_t>(__builtin_clzll(h.second)) / 8
+                       : 7 - static_cast<size_t>(__builtin_clzll(h.first)) / 8;
+}
+
+}  // namespace
+
+int Reader::skip_until(const StopBytes& stops) {
+  for (;;) {
+    if (pushback_count_ == 0 && next_ < end_) {
+      // Whole chunks are read, the last one into the padding after the
+      // block, and what lies past its end does not count.
+      const std::array<uint8_t, StopBytes::kMost>& bytes = stops.bytes();
+      const Chunk stop_0 = splat(bytes[0]), stop_1 = splat(bytes[1]), stop_2 = splat(bytes[2]),
+                  stop_3 = splat(bytes[3]), carriage_return = splat('\r'), line_feed = splat('\n'),
+                  tab = splat('\t');
+      const uint8_t* p = next_;
+      const uint8_t* line_start = next_;
+      int64_t line_feeds = 0;
+      bool tabs = false;
+      for (;;) {
+        Chunk chunk;
+        std::memcpy(&chunk, p, kChunkSize);
+        const Halves found = halves_of((chunk == stop_0) | (chunk == stop_1) | (chunk == stop_2) |
+                                       (chunk == stop_3) | (chunk == carriage_return));
+        size_t before = found.first != 0 || found.second != 0 ? first_set_byte(found) : kChunkSize;
+        before = std::min(before, static_cast<size_t>(end_ - p));
+        const Halves feeds = first_bytes(halves_of(chunk == line_feed), before);
+        if (feeds.first != 0 || feeds.second != 0) {
+          line_feeds +=
+              (__builtin_popcountll(feeds.first) + __builtin_popcountll(feeds.second)) / 8;
+          line_start = p + last_set_byte(feeds) + 1;
+        }
+        const Halves tabs_here = first_bytes(halves_of(chunk == tab), before);
+        tabs = tabs || tabs_here.first != 0 || tabs_here.second != 0;
+        p += before;
+        if (before != kChunkSize || p == end_) break;
+      }
+      if (p != next_) deliver_skipped(p, line_feeds, line_start, tabs);
+      if (p < end_ && *p != '\r') return *p;
+    }
+    const int c = peek_char();
+    if (c == kEndOfInput || stops.has(c)) return c;
     get_char();
   }
 }
