@@ -157,11 +157,7 @@ namespace {
 using Chunk = uint8_t __attribute__((vector_size(16)));
 constexpr size_t kChunkSize = sizeof(Chunk);
 
-Chunk splat(uint8_t byte) {
-  Chunk chunk;
-  for (size_t i = 0; i < kChunkSize; ++i) chunk[i] = byte;
-  return chunk;
-}
+Chunk splat(uint8_t byte) { return Chunk{} + byte; }
 
 // A comparison of a chunk as two words, the first byte lowest, whose bytes
 // are all ones where it held.
@@ -186,6 +182,14 @@ Halves first_bytes(Halves h, size_t count) {
   if (count < 8) return {count == 0 ? 0 : h.first & (~uint64_t{0} >> (64 - 8 * count)), 0};
   if (count < 16) return {h.first, count == 8 ? 0 : h.second & (~uint64_t{0} >> (128 - 8 * count))};
   return h;
+}
+
+// The bytes set in the halves, without a population count, which not
+// every processor has.
+int64_t set_bytes(Halves h) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  return static_cast<int64_t>(((h.first & kOnes) * kOnes >> 56) +
+                              ((h.second & kOnes) * kOnes >> 56));
 }
 
 size_t first_set_byte(Halves h) {
@@ -216,17 +220,25 @@ int Reader::skip_until(const StopBytes& stops) {
       for (;;) {
         Chunk chunk;
         std::memcpy(&chunk, p, kChunkSize);
-        const Halves found = halves_of((chunk == stop_0) | (chunk == stop_1) | (chunk == stop_2) |
-                                       (chunk == stop_3) | (chunk == carriage_return));
+        const auto stop_hits = (chunk == stop_0) | (chunk == stop_1) | (chunk == stop_2) |
+                               (chunk == stop_3) | (chunk == carriage_return);
+        const auto feed_hits = chunk == line_feed;
+        const auto tab_hits = chunk == tab;
+        // Most chunks hold nothing to look at: they are passed at once.
+        const Halves any = halves_of(stop_hits | feed_hits | tab_hits);
+        if ((any.first | any.second) == 0 && end_ - p > static_cast<ptrdiff_t>(kChunkSize)) {
+          p += kChunkSize;
+          continue;
+        }
+        const Halves found = halves_of(stop_hits);
         size_t before = found.first != 0 || found.second != 0 ? first_set_byte(found) : kChunkSize;
         before = std::min(before, static_cast<size_t>(end_ - p));
-        const Halves feeds = first_bytes(halves_of(chunk == line_feed), before);
+        const Halves feeds = first_bytes(halves_of(feed_hits), before);
         if (feeds.first != 0 || feeds.second != 0) {
-          line_feeds +=
-              (__builtin_popcountll(feeds.first) + __builtin_popcountll(feeds.second)) / 8;
+          line_feeds += set_bytes(feeds);
           line_start = p + last_set_byte(feeds) + 1;
         }
-        const Halves tabs_here = first_bytes(halves_of(chunk == tab), before);
+        const Halves tabs_here = first_bytes(halves_of(tab_hits), before);
         tabs = tabs || tabs_here.first != 0 || tabs_here.second != 0;
         p += before;
         if (before != kChunkSize || p == end_) break;
