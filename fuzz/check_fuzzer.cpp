@@ -17,7 +17,7 @@
 //   byte 4: bit 0 empty file label, bit 1 byte columns, bit 2 JSON, bit 3
 //           strict, bit 4 the body's bytes are read as places in the rule
 //           alphabet (every byte with a rule, the bytes the rules look at
-//           around one, and the bytes from 128 up)
+//           around one, and the bytes from 128 up), bit 5 syntax
 //   the rest: the body
 //
 // Besides agreement, each run checks that the second input of a checker
@@ -135,6 +135,7 @@ void apply_config(const Config& config, pairscan::Settings& s) {
   s.byte_columns = (config.label_byte & 2) != 0;
   s.json = (config.label_byte & 4) != 0;
   s.strict = (config.label_byte & 8) != 0;
+  s.syntax = (config.label_byte & 32) != 0;
 }
 
 // The rule alphabet, the rows' bytes and their context weighing more.

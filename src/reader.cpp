@@ -12,18 +12,43 @@ void Reader::attach_fd(int fd) {
   source_.attach_fd(fd);
   next_ = end_ = block_;
   at_end_ = false;
+  recent_length_ = 0;
 }
 
 void Reader::attach_memory(const uint8_t* data, size_t size) {
   source_.attach_memory(data, size);
   next_ = end_ = block_;
   at_end_ = false;
+  recent_length_ = 0;
+}
+
+void Reader::keep_recent_bytes() {
+  const auto size = static_cast<size_t>(end_ - block_);
+  if (size >= kRecentBytes) {
+    std::memcpy(recent_.data(), end_ - kRecentBytes, kRecentBytes);
+    recent_length_ = kRecentBytes;
+    return;
+  }
+  const size_t kept = std::min(recent_length_, kRecentBytes - size);
+  std::memmove(recent_.data(), recent_.data() + recent_length_ - kept, kept);
+  std::memcpy(recent_.data() + kept, block_, size);
+  recent_length_ = kept + size;
+}
+
+bool Reader::bytes_before(size_t index, Recent& recent) const {
+  const size_t from_block = std::min(index, kRecentBytes);
+  const size_t from_kept = std::min(recent_length_, kRecentBytes - from_block);
+  std::memcpy(recent.bytes.data(), recent_.data() + recent_length_ - from_kept, from_kept);
+  std::memcpy(recent.bytes.data() + from_kept, block_ + index - from_block, from_block);
+  recent.length = from_kept + from_block;
+  return recent.length < kRecentBytes;
 }
 
 void Reader::set_read_size(size_t size) { source_.set_read_size(size); }
 
 bool Reader::refill() {
   if (at_end_) return false;
+  keep_recent_bytes();
   const BlockSource::Block block = source_.next_block();
   block_ = block.data;
   if (block.got <= 0) {

@@ -153,16 +153,21 @@ class Reader {
   // The same as skip_until for a table that holds these bytes, faster.
   int skip_until(const StopBytes& stops);
 
-  // The bytes of the block up to the character delivered last, [begin,
-  // last], where it was the last byte read from the block and nothing is
-  // pushed back.
-  bool delivered_bytes(const uint8_t*& begin, const uint8_t*& last) const {
-    if (pushback_count_ != 0 || block_ == nullptr || next_ == block_ || next_[-1] != cur_char) {
-      return false;
-    }
-    begin = block_;
-    last = next_ - 1;
-    return true;
+  // The bytes of the input before a byte of the current block, at most
+  // kRecentBytes of them, however the blocks fall.
+  static constexpr size_t kRecentBytes = 32;
+  struct Recent {
+    std::array<uint8_t, kRecentBytes> bytes;
+    size_t length;
+  };
+  // Fills recent with those before the byte at index; true when they are
+  // all there are, from the start of the input.
+  bool bytes_before(size_t index, Recent& recent) const;
+  // The index in the block of the character delivered last, where it was
+  // the last byte read from the block; -1 where it was not.
+  ptrdiff_t index_of_last() const {
+    if (pushback_count_ != 0 || next_ == block_ || next_[-1] != cur_char) return -1;
+    return next_ - 1 - block_;
   }
 
   int16_t cur_char = '\n';
@@ -217,6 +222,11 @@ class Reader {
 
   bool tabs_take_one_ = false;
   int64_t leading_tab_columns_ = 0;
+
+  // The last bytes before the current block.
+  void keep_recent_bytes();
+  std::array<uint8_t, kRecentBytes> recent_{};
+  size_t recent_length_ = 0;
 };
 
 inline void Reader::advance_position(int c) {

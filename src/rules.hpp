@@ -34,6 +34,9 @@ enum class LaneAction : uint8_t {
   kTab,
   kBackslash,  // an escape taken in stride with what it escapes
   kAtSign,     // BibTeX's entry start
+  // A line comment, read by on_line_comment up to its line feed: taken in
+  // stride where it holds nothing that the scan loop reads in it.
+  kLineComment,
 };
 
 // What a byte is to the pair finder: a bracket that the fast path pushes
@@ -97,12 +100,25 @@ struct RuleRow {
 };
 
 // A row of the language syntax that -syntax reads: while it is on, under
-// the modes given, the byte does what handler does (the scan loop's work),
-// or nothing at all where handler is nullptr.
-constexpr RuleRow syntax_row(uint8_t byte, ModeSet modes, Handler handler) {
-  RuleRow row{byte, modes, nullptr, handler, LaneAction::kStop, PairingRole{}};
+// the modes given (and while ignored_by, if given, is off), the byte does
+// what handler does (the scan loop's work), or nothing at all where
+// handler is nullptr.
+constexpr RuleRow syntax_row(uint8_t byte, ModeSet modes, Handler handler,
+                             bool Settings::*ignored_by = nullptr) {
+  RuleRow row{byte, modes, ignored_by, handler, LaneAction::kStop, PairingRole{}};
   row.needs = &Settings::syntax;
   row.takes_over = true;
+  return row;
+}
+
+// The handler of a byte that begins a line comment.
+void on_line_comment(Checker& checker);
+
+// A row of the language syntax for a byte that begins a line comment,
+// which the fast path passes over where it can.
+constexpr RuleRow line_comment_row(uint8_t byte, ModeSet modes) {
+  RuleRow row = syntax_row(byte, modes, on_line_comment);
+  row.action = LaneAction::kLineComment;
   return row;
 }
 

@@ -13,8 +13,7 @@ namespace pairscan {
 namespace {
 
 // Under -syntax a suppression comment may take back the reports of its
-// line: they are kept in the report stream's text, not passed on as
-// records, and the first of each line marks where they begin.
+// line: the first of each line marks where they begin.
 bool takes_back_reports(const Checker& checker) { return checker.settings.syntax; }
 
 [[gnu::noinline]] bool keep_report_of_line(Checker& checker) {
@@ -176,7 +175,7 @@ void report_counted(Checker& checker, CountedKind kind, int expected, const Posi
   OutputStream& out = *checker.report_stream;
   if (checker.settings.json) {
     report_counted_as_json(checker, kind, expected, top);
-  } else if (RecordSink* sink = takes_back_reports(checker) ? nullptr : out.record_sink()) {
+  } else if (RecordSink* sink = out.record_sink()) {
     sink->add(kind, expected, checker.reader.position, top, checker.input_serial,
               checker.file_label);
   } else {
@@ -263,7 +262,7 @@ void report_located(Checker& checker, ReportKind kind, std::string_view text) {
     report_located_as_json(checker, kind, text);
     return;
   }
-  if (RecordSink* sink = takes_back_reports(checker) ? nullptr : out.record_sink()) {
+  if (RecordSink* sink = out.record_sink()) {
     sink->add_located(text, checker.reader.position, checker.input_serial, checker.file_label);
     return;
   }
@@ -492,17 +491,15 @@ void on_open_brace(Checker& c) { open_bracket<&DelimiterStacks::brace_stack, '{'
 void on_open_angle(Checker& c) { open_bracket<&DelimiterStacks::angle_stack, '<'>(c); }
 namespace {
 
-[[gnu::noinline]] bool closes_list_label_here(const Checker& c) {
-  const uint8_t* begin;
-  const uint8_t* last;
-  if (!c.reader.delivered_bytes(begin, last)) return false;
-  return closes_list_label(c, begin, last, c.reader.position.offset - (last - begin) == 1);
+[[gnu::noinline]] bool closes_as_text_here(const Checker& c) {
+  const ptrdiff_t index = c.reader.index_of_last();
+  return index >= 0 && closes_as_text(c, c.reader, static_cast<size_t>(index));
 }
 
 }  // namespace
 
 void on_close_paren(Checker& c) {
-  if (c.settings.syntax && c.stacks.paren_stack.count == 0 && closes_list_label_here(c)) return;
+  if (c.settings.syntax && c.stacks.paren_stack.count == 0 && closes_as_text_here(c)) return;
   close_bracket<&DelimiterStacks::paren_stack, '('>(c);
 }
 void on_close_bracket(Checker& c) { close_bracket<&DelimiterStacks::bracket_stack, '['>(c); }

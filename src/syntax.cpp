@@ -6,6 +6,7 @@
 
 #include "char_class.hpp"
 #include "checker.hpp"
+#include "stacks.hpp"
 
 namespace pairscan {
 
@@ -105,6 +106,20 @@ void skip_line_comment(Checker& checker) {
   }
 }
 
+void on_line_comment(Checker& checker) { skip_line_comment(checker); }
+
+bool plain_line_comment(const uint8_t* data, size_t from, size_t to) {
+  constexpr std::string_view kMarker = "pairscan:";
+  for (size_t k = from; k < to; ++k) {
+    if (data[k] == '\r') return false;
+    if (data[k] == 'p' && to - k >= kMarker.size() &&
+        std::memcmp(data + k, kMarker.data(), kMarker.size()) == 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool is_list_label(const uint8_t* begin, const uint8_t* closer, bool begin_starts_line) {
   // One letter, up to three digits, or up to four roman digits.
   const uint8_t* p = closer;
@@ -121,6 +136,27 @@ bool is_list_label(const uint8_t* begin, const uint8_t* closer, bool begin_start
   if (length == 0 || !label || letters + digits != length) return false;
   while (p != begin && (p[-1] == ' ' || p[-1] == '\t')) --p;
   return p == begin ? begin_starts_line : p[-1] == '\n' || p[-1] == '\r';
+}
+
+bool is_emoticon(const uint8_t* begin, const uint8_t* closer) {
+  const uint8_t* p = closer;
+  if (p != begin && p[-1] == '-') --p;
+  return p != begin && (p[-1] == ':' || p[-1] == ';');
+}
+
+void on_prose_less_than(Checker& checker) {
+  const int next = checker.reader.peek_char();
+  if (is_letter(next) || next == '/' || next == '!' || next == '?') on_open_angle(checker);
+}
+
+void on_prose_greater_than(Checker& checker) {
+  const DelimiterStacks& stacks = checker.stacks;
+  const DelimiterStack& nesting = stacks.nesting_stack;
+  const bool innermost =
+      checker.settings.nested
+          ? nesting.count != 0 && nesting.entries[nesting.count - 1].delimiter == '<'
+          : stacks.angle_stack.count != 0;
+  if (innermost) on_close_angle(checker);
 }
 
 }  // namespace pairscan

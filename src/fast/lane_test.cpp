@@ -91,6 +91,42 @@ const std::vector<std::pair<const char*, std::function<void(Settings&)>>>& setti
          apply_bibtex_preset(s);
          s.json = true;
        }},
+      {"syntax", [](Settings& s) { s.syntax = true; }},
+      {"TeX, syntax",
+       [](Settings& s) {
+         apply_tex_preset(s);
+         s.syntax = true;
+       }},
+      {"BibTeX, syntax, strict",
+       [](Settings& s) {
+         apply_bibtex_preset(s);
+         s.syntax = s.strict = true;
+       }},
+      {"Lisp, syntax",
+       [](Settings& s) {
+         apply_lisp_preset(s);
+         s.syntax = true;
+       }},
+      {"Nroff, syntax",
+       [](Settings& s) {
+         apply_nroff_preset(s);
+         s.syntax = true;
+       }},
+      {"Scribe, syntax",
+       [](Settings& s) {
+         apply_scribe_preset(s);
+         s.syntax = true;
+       }},
+      {"TeXinfo, syntax, byte columns",
+       [](Settings& s) {
+         apply_texinfo_preset(s);
+         s.syntax = s.byte_columns = true;
+       }},
+      {"syntax, not nested, paragraphs, JSON",
+       [](Settings& s) {
+         s.syntax = s.json = s.paragraph_reset = true;
+         s.nested = false;
+       }},
   };
   return table;
 }
@@ -179,8 +215,67 @@ void expect_random_inputs_match(uint32_t seed, const std::string& alphabet, int 
     const size_t read_size = random() % 4 == 0 ? Reader::kBufferSize : 1 + random() % 80;
     const Outcome plain = check(input, configure, {false, Kernel::kScalar}, read_size);
     ASSERT_EQ(check(input, configure, {true, best_kernel()}, read_size), plain)
-        << name << " round " << round << " input [" << input << "]";
+        << name << " round " << round << " read size " << read_size << " input [" << input << "]";
   }
+}
+
+// Random inputs made of the tokens, checked as by expect_random_inputs_match:
+// the words that the syntax of the languages reads meet each other often.
+void expect_random_tokens_match(uint32_t seed, const std::vector<std::string>& tokens, int rounds,
+                                size_t most_tokens) {
+  std::mt19937 random(seed);
+  for (int round = 0; round < rounds; ++round) {
+    std::string input;
+    for (size_t count = random() % most_tokens; count > 0; --count) {
+      input += tokens[random() % tokens.size()];
+    }
+    const auto& [name, configure] = setting_table()[random() % setting_table().size()];
+    const size_t read_size = random() % 4 == 0 ? Reader::kBufferSize : 1 + random() % 80;
+    const Outcome plain = check(input, configure, {false, Kernel::kScalar}, read_size);
+    ASSERT_EQ(check(input, configure, {true, best_kernel()}, read_size), plain)
+        << name << " round " << round << " read size " << read_size << " input [" << input << "]";
+  }
+}
+
+// The words of suppression comments, list labels and possessives, among
+// brackets, quotes and the comment signs of the languages.
+TEST(FastLane, RandomSyntaxTokensMatchPlainReading) {
+  expect_random_tokens_match(77,
+                             {"% ",
+                              "; ",
+                              "\\\"",
+                              "@c ",
+                              "pairscan: ignore",
+                              "pairscan: off",
+                              "pairscan: on",
+                              "pairscan:",
+                              "\n",
+                              "\n\n",
+                              "\n1) ",
+                              "\n  a) ",
+                              "\tiv) ",
+                              "2)",
+                              "students' ",
+                              "'",
+                              "`",
+                              "``",
+                              "''",
+                              "(",
+                              ")",
+                              "[",
+                              "]",
+                              "{",
+                              "}",
+                              "<",
+                              ">",
+                              "\"",
+                              "$",
+                              "\\",
+                              "x",
+                              " ",
+                              "\t",
+                              "\r\n"},
+                             3000, 120);
 }
 
 // Every byte that has a rule, the bytes the rules look at around one

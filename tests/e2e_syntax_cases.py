@@ -1,0 +1,76 @@
+"""End-to-end cases for what -syntax reads alike in every language:
+possessives and list labels, and how -syntax is given.
+
+Positions are written as line:column:offset, worked out by hand.
+"""
+
+from report_lines import case, listing, summary, underflow, mismatch
+
+SY = ["-syntax"]
+STRICT = ["-syntax", "-strict"]
+
+
+def t_case(name, options, text, stdout="", status=0):
+    """A case with one input file named t."""
+    return case(name, options + ["t"], {"t": text}, stdout=stdout, status=status)
+
+
+def twice(line, col, off):
+    """A closer that finds its own stack and the nesting stack empty."""
+    return underflow("t", line, col, off, "(") * 2
+
+
+CASES = [
+    # ------------------------------------------------------------ possessives
+    t_case("syn-possessive-plural", SY, "the students' results\n"),
+    t_case("syn-possessive-without-syntax-opens", [], "the students' results\n",
+           stdout=summary("t", 2, 0, 22, 1) + listing("t", 1, 13, 13, 22, "'")),
+    # After a letter an apostrophe still closes the quotation it can close.
+    t_case("syn-possessive-closes-open-quote", STRICT, "'the students' work\n"),
+    t_case("syn-quote-after-space-still-opens", STRICT, "a ' b\n",
+           stdout=summary("t", 2, 0, 6, 1) + listing("t", 1, 3, 3, 6, "'"), status=1),
+    # Under quote pairing the quotation that is innermost is the one that
+    # closes: within parentheses a possessive closes nothing.
+    t_case("syn-possessive-inside-parens-in-a-quotation", ["-TeX"] + STRICT,
+           "``the (students' results)''\n"),
+    # ------------------------------------------------------------ list labels
+    t_case("syn-labels-at-line-start", STRICT, "1) one\n  b) two\niv) three\n\tviii) x\n"),
+    t_case("syn-labels-without-syntax", [], "1) one\nb) two\n",
+           stdout=twice(1, 2, 2) + twice(2, 2, 9), status=1),
+    # In running text "2)" may be a "(2)" that lost its opener.
+    t_case("syn-label-in-running-text-found", SY, "see 2) here\n",
+           stdout=twice(1, 6, 6), status=1),
+    # With an opener of another kind open it is no label.
+    t_case("syn-label-with-bracket-open-found", SY, "[x\n1) y\n",
+           stdout=underflow("t", 2, 2, 5, "(") + mismatch("t", 2, 2, 5, "[", 1, 1, 1, "(")
+           + listing("t", 1, 1, 1, 8, "["), status=1),
+    # Three letters that are no roman number, and four digits, are no label.
+    t_case("syn-label-too-long-found", SY, "abc) x\n1234) y\n",
+           stdout=twice(1, 4, 4) + twice(2, 5, 12), status=1),
+    # A parenthesis that closes one opened before is no label either.
+    t_case("syn-label-closes-its-opener", STRICT, "(a\n1) b\n"),
+    # ------------------------------------------------------------ prose
+    # A backquote opens a quotation that a backquote or an apostrophe
+    # closes; two backquotes open one that two apostrophes close.
+    t_case("syn-prose-backquotes", STRICT, "use `make' or `ls`, THE ``AS IS'' WAY\n"),
+    t_case("syn-prose-backquote-left-open", STRICT, "use `make or\n",
+           stdout=summary("t", 2, 0, 13, 1) + listing("t", 1, 5, 5, 13, "`"), status=1),
+    t_case("syn-prose-quoted-delimiters", STRICT, "the '(' and `)' signs, ')'\n"),
+    t_case("syn-prose-words", STRICT, "it's 'quoted' text; GCC 7's warnings\n"),
+    # Within parentheses an apostrophe after a letter closes no quotation.
+    t_case("syn-prose-possessive-in-parens", STRICT, "'a (an implementation's page)'\n"),
+    t_case("syn-prose-emoticons", STRICT, "feedback :) and ;-)\n"),
+    # Arrows, comparisons, redirections and quoted lines are text; tags and
+    # addresses are brackets.
+    t_case("syn-prose-angles", STRICT,
+           "a -> b => c >= d 2>&1 (> 16TB)\n> quoted\n<a@b.org> <b>x</b> <!-- c -->\n"),
+    t_case("syn-prose-angle-left-open", STRICT, "see <here\n",
+           stdout=summary("t", 2, 0, 10, 1) + listing("t", 1, 5, 5, 10, "<"), status=1),
+    t_case("syn-prose-angles-without-syntax", [], "a -> b\n",
+           stdout=underflow("t", 1, 4, 4, "<") * 2, status=1),
+    # ------------------------------------------------------------ the option
+    t_case("syn-no-syntax-undoes", ["-syntax", "-no-syntax"], "1) x\n",
+           stdout=twice(1, 2, 2), status=1),
+    t_case("syn-abbreviated", ["-sy"], "1) x\n"),
+    t_case("syn-presets-leave-it", ["-syntax", "-TeX", "-no-TeX"], "1) x\n"),
+]
