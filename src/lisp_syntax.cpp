@@ -1,12 +1,7 @@
 #include "lisp_syntax.hpp"
 
-#include <array>
-#include <cstddef>
-
 #include "char_class.hpp"
 #include "checker.hpp"
-#include "handlers.hpp"
-#include "syntax.hpp"
 
 namespace pairscan {
 
@@ -26,55 +21,7 @@ bool is_modifier(int c) {
   return c == 'C' || c == 'M' || c == 'S' || c == 'H' || c == 's' || c == 'A';
 }
 
-// The most blanks before a comment that goes on the comment of the line
-// before it.
-constexpr size_t kMostBlanksBeforeComment = 80;
-
-// Whether the line after a comment holds nothing but a comment, after
-// blanks at most: if so its line feed, its blanks and its semicolon are
-// read. Such a line is no empty line, so its line feed has nothing to do.
-bool comment_goes_on(Reader& reader) {
-  Reader::Buffered buffered;
-  if (reader.buffered(buffered) && buffered.data[buffered.next] == '\n') {
-    const size_t first = buffered.next + 1;
-    const size_t after = skip_blanks(buffered.data, first, buffered.end);
-    if (after < buffered.end) {
-      if (buffered.data[after] != ';' || after - first > kMostBlanksBeforeComment) return false;
-      for (size_t k = buffered.next; k <= after; ++k) reader.get_char();
-      return true;
-    }
-  }
-  // Where the buffer does not show it, the line is read and given back.
-  if (reader.peek_char() != '\n') return false;
-  // The line feed, then one blank more than may come before a comment.
-  std::array<int, kMostBlanksBeforeComment + 2> read;
-  size_t count = 0;
-  read[count++] = reader.get_char();
-  int c = reader.get_char();
-  while ((c == ' ' || c == '\t') && count < read.size()) {
-    read[count++] = c;
-    c = reader.get_char();
-  }
-  if (c == ';' && count - 1 <= kMostBlanksBeforeComment) return true;
-  reader.unget_char(c);
-  while (count > 0) reader.unget_char(read[--count]);
-  return false;
-}
-
 }  // namespace
-
-void on_lisp_comment(Checker& checker) {
-  Reader& reader = checker.reader;
-  do {
-    skip_line_comment(checker);
-  } while (comment_goes_on(reader));
-  // In a comment a backslash escapes nothing, not even the line feed after
-  // it: that one is read here, as the scan loop reads one not escaped.
-  if (reader.cur_char == '\\' && reader.peek_char() == '\n') {
-    reader.get_char();
-    on_newline(checker);
-  }
-}
 
 void on_lisp_string(Checker& checker) {
   static constexpr Reader::StopBytes kStops("\"\\");

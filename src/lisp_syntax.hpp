@@ -1,16 +1,13 @@
 // Lisp's syntax as -syntax reads it, alike in Emacs Lisp, Common Lisp and
-// Scheme: comments, strings and character literals, whose brackets and
-// quotes are text. "#\(" needs nothing of its own, since the backslash
+// Scheme: block comments, strings and character literals, whose brackets
+// and quotes are text. A semicolon's comment is a line comment of every
+// language's kind; "#\(" needs nothing of its own, since the backslash
 // escapes what follows it.
 #pragma once
 
 namespace pairscan {
 
 class Checker;
-
-// A semicolon begins a comment that runs to the end of its line; the
-// comment lines that follow it are taken with it.
-void on_lisp_comment(Checker& checker);
 
 // A double quote begins a string, which runs up to the next double quote
 // that no backslash escapes, across lines.

@@ -75,7 +75,7 @@ constexpr RuleRow kRows[] = {
     // -syntax: BibTeX
 
     // -syntax: Lisp
-    syntax_row(';', kLisp, on_lisp_comment),
+    line_comment_row(';', kLisp),
     syntax_row('"', kLisp, on_lisp_string),
     syntax_row('#', kLisp, on_lisp_sharp_sign),
     syntax_row('?', kLisp, on_lisp_character),

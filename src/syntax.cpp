@@ -65,30 +65,11 @@ bool is_roman_digit(int c) {
   return c == 'i' || c == 'v' || c == 'x' || c == 'I' || c == 'V' || c == 'X';
 }
 
-// Whether the buffer shows the rest of the line, up to its line feed, and
-// no suppression comment in it: a comment that the look settles.
-bool buffered_line_unmarked(const Reader& reader) {
-  Reader::Buffered buffered;
-  if (!reader.buffered(buffered)) return false;
-  const uint8_t* const from = buffered.data + buffered.next;
-  const auto* const line_feed =
-      static_cast<const uint8_t*>(std::memchr(from, '\n', buffered.end - buffered.next));
-  constexpr std::string_view kMarker = "pairscan:";
-  return line_feed != nullptr &&
-         std::string_view(reinterpret_cast<const char*>(from), line_feed - from).find(kMarker) ==
-             std::string_view::npos;
-}
-
 }  // namespace
 
 void skip_line_comment(Checker& checker) {
   static constexpr Reader::StopBytes kStops("\np");
-  static constexpr Reader::StopBytes kLineEnd("\n");
   Reader& reader = checker.reader;
-  if (buffered_line_unmarked(reader)) {
-    reader.skip_until(kLineEnd);
-    return;
-  }
   for (;;) {
     if (reader.skip_until(kStops) != 'p') return;
     reader.get_char();
