@@ -140,6 +140,9 @@ TEST(LispSyntax, MistakesAroundCommentsAndStringsAreFound) {
           {"no list labels in Lisp", "(a)\n  t)",
            "t:2:4:8:delimiter stack underflow: expected `(' on stack\n"
            "t:2:4:8:delimiter stack underflow: expected `(' on stack\n"},
+          {"no emoticons in Lisp", "(a) :)",
+           "t:1:6:6:delimiter stack underflow: expected `(' on stack\n"
+           "t:1:6:6:delimiter stack underflow: expected `(' on stack\n"},
           {"sharp sign and bar apart", "(a # | b",
            "t:1:8:8:1 unclosed delimiter at end of file\n"
            "t:1:1:1:.-7:unmatched delimiter (\n"},
