@@ -155,7 +155,8 @@ void lisp_syntax_paragraphs(Settings& s) {
   s.paragraph_reset = true;
 }
 
-// A comment line is no empty line.
+// A comment line is no empty line, and a backslash that ends a comment
+// escapes nothing, not even its line feed.
 TEST(LispSyntax, CommentsAndEmptyLines) {
   expect_cases(
       {
@@ -165,6 +166,11 @@ TEST(LispSyntax, CommentsAndEmptyLines) {
            "t:1:1:1:.-7:unmatched delimiter (\n"
            "t:3:1:9:delimiter stack underflow: expected `(' on stack\n"
            "t:3:1:9:delimiter stack underflow: expected `(' on stack\n"},
+          {"empty line after a comment ending in a backslash", "(a ; x \\\n\n)",
+           "t:3:0:10:1 unclosed delimiter at end of paragraph\n"
+           "t:1:1:1:.-9:unmatched delimiter (\n"
+           "t:3:1:11:delimiter stack underflow: expected `(' on stack\n"
+           "t:3:1:11:delimiter stack underflow: expected `(' on stack\n"},
           {"empty line after comment lines", "(a ; x\n ; y\n\t\n)",
            "t:4:0:14:1 unclosed delimiter at end of paragraph\n"
            "t:1:1:1:.-13:unmatched delimiter (\n"
