@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "handlers.hpp"
+#include "lisp_syntax.hpp"
 #include "stacks.hpp"
 #include "syntax.hpp"
 #include "tex_syntax.hpp"
@@ -93,6 +94,14 @@ constexpr RuleRow kRows[] = {
     // -syntax: BibTeX
 
     // -syntax: Lisp
+    line_comment_row(';', kLisp),
+    syntax_row('"', kLisp, on_lisp_string),
+    syntax_row('#', kLisp, on_lisp_sharp_sign),
+    syntax_row('?', kLisp, on_lisp_character),
+    // Quote and quasiquote, "#'" among them, are operators, never quotation
+    // marks.
+    syntax_row('\'', kLisp, nullptr),
+    syntax_row('`', kLisp, nullptr),
 
     // -syntax: Nroff
 

@@ -15,12 +15,6 @@ namespace {
 
 enum class Marker { kNone, kIgnore, kOff, kOn };
 
-constexpr Reader::ByteFlags flags_of(std::string_view bytes) {
-  Reader::ByteFlags flags{};
-  for (const char c : bytes) flags[static_cast<unsigned char>(c)] = true;
-  return flags;
-}
-
 // Reads on after a "p" for the rest of "pairscan:", blanks and the word of
 // a suppression comment; gives back all of it where it is none.
 Marker read_marker(Reader& reader) {
@@ -60,7 +54,7 @@ Marker read_marker(Reader& reader) {
 
 // Skips everything up to and including "pairscan: on", or to the end.
 void skip_silenced_region(Reader& reader) {
-  static constexpr Reader::ByteFlags kMarkerStart = flags_of("p");
+  static constexpr Reader::StopBytes kMarkerStart("p");
   for (;;) {
     if (reader.skip_until(kMarkerStart) == kEndOfInput) return;
     reader.get_char();
@@ -75,7 +69,7 @@ bool is_roman_digit(int c) {
 }  // namespace
 
 void skip_line_comment(Checker& checker) {
-  static constexpr Reader::ByteFlags kStops = flags_of("\np");
+  static constexpr Reader::StopBytes kStops("\np");
   Reader& reader = checker.reader;
   for (;;) {
     if (reader.skip_until(kStops) != 'p') return;
