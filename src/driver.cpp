@@ -133,11 +133,39 @@ FileOpener system_file_opener() { return {open_file_for_reading, open_file_for_w
 
 namespace {
 
+// After a backslash, c begins a control word in force: where the input
+// spells one, its rest is read and its handler called.
+void read_escape_word(Checker& checker, const InputRules& rules, int c) {
+  Reader& reader = checker.reader;
+  Position backslash = reader.position;
+  --backslash.offset;
+  --backslash.column;
+  backslash.delimiter = '\\';
+  const EscapeWords& words = rules.escape_words;
+  for (size_t k = words.first[static_cast<unsigned char>(c)];
+       k < words.count && words.words[k]->first == c; ++k) {
+    const EscapeWordRow& word = *words.words[k];
+    size_t taken = 0;
+    while (taken < word.rest.size() && reader.peek_char() == word.rest[taken]) {
+      reader.get_char();
+      ++taken;
+    }
+    if (taken == word.rest.size()) {
+      word.handler(checker, backslash);
+      return;
+    }
+    while (taken > 0) reader.unget_char(static_cast<unsigned char>(word.rest[--taken]));
+  }
+}
+
 void treat_character(Checker& checker, const InputRules& rules, int c) {
   Reader& reader = checker.reader;
   if (reader.prev_char == rules.backslash) {
     if (c != rules.backslash) {
-      if (const Handler after = rules.after_backslash[static_cast<unsigned char>(c)]) {
+      const auto escaped = static_cast<unsigned char>(c);
+      if (rules.escape_words.begun_by[escaped]) {
+        read_escape_word(checker, rules, c);
+      } else if (const Handler after = rules.after_backslash[escaped]) {
         after(checker);
       }
       return;

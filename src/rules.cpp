@@ -1,8 +1,14 @@
 #include "rules.hpp"
 
+#include <algorithm>
+#include <cstring>
+
 #include "bibtex_syntax.hpp"
 #include "handlers.hpp"
+#include "lisp_syntax.hpp"
 #include "stacks.hpp"
+#include "syntax.hpp"
+#include "tex_syntax.hpp"
 #include "texinfo_syntax.hpp"
 
 namespace pairscan {
@@ -15,6 +21,9 @@ constexpr ModeSet kNroff = mode_bit(Mode::kNroff);
 constexpr ModeSet kScribe = mode_bit(Mode::kScribe);
 constexpr ModeSet kTeXinfo = mode_bit(Mode::kTeXinfo);
 constexpr ModeSet kScribeLike = kScribe | kTeXinfo;
+constexpr ModeSet kProse = mode_bit(Mode::kNone);
+constexpr ModeSet kTeX = mode_bit(Mode::kTeX);
+constexpr ModeSet kTeXText = kTeX | kBibTeX;
 
 constexpr ModeSet all_but(ModeSet modes) { return static_cast<ModeSet>(kAllModes & ~modes); }
 
@@ -67,7 +76,24 @@ constexpr RuleRow kRows[] = {
 
     // The syntax that -syntax reads, language by language.
 
+    // -syntax: prose
+    syntax_row('<', kProse, on_prose_less_than, &S::ignore_angle),
+    syntax_row('>', kProse, on_prose_greater_than, &S::ignore_angle),
+
     // -syntax: TeX
+    // Where BibTeX's field values hold TeX, what TeX reads alike holds
+    // there too; "%" and the environments belong to TeX documents alone.
+    line_comment_row('%', kTeX),
+    // Babel's shorthands ("a, "|, "~, "=, "") and relations.
+    syntax_row('"', kTeX, nullptr),
+    syntax_row('<', kTeXText, nullptr),
+    syntax_row('>', kTeXText, nullptr),
+    syntax_row('`', kTeXText, on_tex_backquote),
+    syntax_row('$', kTeXText, on_tex_dollar),
+    syntax_escape_row('(', kTeXText, on_tex_open_inline_formula),
+    syntax_escape_row(')', kTeXText, on_tex_close_inline_formula),
+    syntax_escape_row('[', kTeXText, on_tex_open_display_formula),
+    syntax_escape_row(']', kTeXText, on_tex_close_display_formula),
 
     // -syntax: BibTeX
     // Outside every pair of braces, that is outside entries, BibTeX reads
@@ -100,6 +126,14 @@ constexpr RuleRow kRows[] = {
      .at_sign_work = AtSignWork::kBibTeXComment},
 
     // -syntax: Lisp
+    line_comment_row(';', kLisp),
+    syntax_row('"', kLisp, on_lisp_string),
+    syntax_row('#', kLisp, on_lisp_sharp_sign),
+    syntax_row('?', kLisp, on_lisp_character),
+    // Quote and quasiquote, "#'" among them, are operators, never quotation
+    // marks.
+    syntax_row('\'', kLisp, nullptr),
+    syntax_row('`', kLisp, nullptr),
 
     // -syntax: Nroff
 
@@ -146,9 +180,27 @@ constexpr RuleRow kRows[] = {
     syntax_escape_row('C', kScribe, nullptr, on_scribe_command),
 };
 
+// first, the rest of the word, modes, handler; the words of one first byte
+// follow each other.
+constexpr EscapeWordRow kEscapeWords[] = {
+    // -syntax: TeX
+    {'b', "egin", kTeX, on_tex_begin},
+    {'e', "nd", kTeX, on_tex_end},
+    {'v', "erb", kTeXText, on_tex_verb},
+    {'l', "stinline", kTeX, on_tex_lstinline},
+    {'u', "rl", kTeXText, on_tex_url},
+    {'p', "ath", kTeXText, on_tex_path},
+    // Macro files test for brackets as tokens.
+    {'@', "ifnextchar", kTeX, on_tex_token_test},
+    {'@', "let@token", kTeX, on_tex_token_test},
+    {'k', "ernel@ifnextchar", kTeX, on_tex_token_test},
+};
+
 }  // namespace
 
 void do_nothing(Checker&) {}
+
+std::span<const EscapeWordRow> escape_word_rows() { return kEscapeWords; }
 
 std::span<const RuleRow> rule_rows() { return kRows; }
 
@@ -207,6 +259,19 @@ void derive_input_rules(const Settings& settings, InputRules& rules) {
   for (size_t b = 0; b < 256; ++b) {
     rules.plain_after_escape[b] =
         !positional[b] && rules.escape[b] != EscapeKind::kAtSign && !rules.breaks_escape[b];
+  }
+  EscapeWords& words = rules.escape_words;
+  words = EscapeWords{};
+  for (const EscapeWordRow& word : kEscapeWords) {
+    if (!settings.syntax || (word.modes & mode_bit(settings.mode)) == 0 ||
+        rules.backslash != '\\') {
+      continue;
+    }
+    if (!words.begun_by[word.first]) words.first[word.first] = static_cast<uint8_t>(words.count);
+    words.words[words.count++] = &word;
+    words.begun_by[word.first] = true;
+    rules.breaks_escape[word.first] = true;
+    rules.plain_after_escape[word.first] = false;
   }
   rules.empty_lines_quiet = empty_lines_do_nothing(settings);
   rules.tabs_take_one = settings.byte_columns;

@@ -8,7 +8,9 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
+#include "position.hpp"
 #include "settings.hpp"
 
 namespace pairscan {
@@ -34,6 +36,9 @@ enum class LaneAction : uint8_t {
   kTab,
   kBackslash,  // an escape taken in stride with what it escapes
   kAtSign,     // BibTeX's entry start
+  // A line comment, read by on_line_comment up to its line feed: taken in
+  // stride where it holds nothing that the scan loop reads in it.
+  kLineComment,
 };
 
 // What a byte is to the pair finder: a bracket that the fast path pushes
@@ -117,12 +122,25 @@ struct RuleRow {
 };
 
 // A row of the language syntax that -syntax reads: while it is on, under
-// the modes given, the byte does what handler does (the scan loop's work),
-// or nothing at all where handler is nullptr.
-constexpr RuleRow syntax_row(uint8_t byte, ModeSet modes, Handler handler) {
-  RuleRow row{byte, modes, nullptr, handler, LaneAction::kStop, PairingRole{}};
+// the modes given (and while ignored_by, if given, is off), the byte does
+// what handler does (the scan loop's work), or nothing at all where
+// handler is nullptr.
+constexpr RuleRow syntax_row(uint8_t byte, ModeSet modes, Handler handler,
+                             bool Settings::*ignored_by = nullptr) {
+  RuleRow row{byte, modes, ignored_by, handler, LaneAction::kStop, PairingRole{}};
   row.needs = &Settings::syntax;
   row.takes_over = true;
+  return row;
+}
+
+// The handler of a byte that begins a line comment.
+void on_line_comment(Checker& checker);
+
+// A row of the language syntax for a byte that begins a line comment,
+// which the fast path passes over where it can.
+constexpr RuleRow line_comment_row(uint8_t byte, ModeSet modes) {
+  RuleRow row = syntax_row(byte, modes, on_line_comment);
+  row.action = LaneAction::kLineComment;
   return row;
 }
 
@@ -138,6 +156,31 @@ constexpr RuleRow syntax_escape_row(uint8_t byte, ModeSet modes, Handler after_b
   row.needs = &Settings::syntax;
   return row;
 }
+
+// A control word that -syntax reads, after the escaping backslash: under
+// the modes, where first and rest follow the backslash, the scan loop
+// reads them and calls handler with the backslash's position; any other
+// word that first begins does nothing, and the fast path takes it in
+// stride where its buffer shows that it spells none of the words.
+using WordHandler = void (*)(Checker&, const Position& backslash);
+struct EscapeWordRow {
+  uint8_t first;
+  std::string_view rest;
+  ModeSet modes;
+  WordHandler handler;
+};
+std::span<const EscapeWordRow> escape_word_rows();
+
+// The control words in force, and the bytes that begin one.
+struct EscapeWords {
+  static constexpr size_t kMost = 16;
+  std::array<const EscapeWordRow*, kMost> words;
+  size_t count = 0;
+  std::array<bool, 256> begun_by{};
+  // The index of the first of the words that each byte begins, which
+  // follow each other.
+  std::array<uint8_t, 256> first{};
+};
 
 // The rows, for the derivation and for the tests that draw their
 // alphabets from them.
@@ -160,6 +203,7 @@ struct InputRules {
   // it does nothing.
   std::array<Handler, 256> after_backslash;
   std::array<Handler, 256> after_at_sign;
+  EscapeWords escape_words;
   // Bytes that make the pair of an escape and them more than plain: those
   // with work after an escape.
   std::array<bool, 256> breaks_escape;
@@ -188,5 +232,24 @@ struct InputRules {
 void do_nothing(Checker& checker);
 
 void derive_input_rules(const Settings& settings, InputRules& rules);
+
+// Whether the bytes after a backslash may spell a control word in force:
+// they do, or they end before they tell. data[at] is the byte after the
+// backslash, and the bytes before end are shown. Most words that the
+// byte begins part from each of them at once.
+inline bool may_be_escape_word(const EscapeWords& words, const uint8_t* data, size_t at,
+                               size_t end) {
+  for (size_t k = words.first[data[at]]; k < words.count && words.words[k]->first == data[at];
+       ++k) {
+    const EscapeWordRow& word = *words.words[k];
+    size_t i = 0;
+    while (i < word.rest.size() && at + 1 + i < end &&
+           data[at + 1 + i] == static_cast<uint8_t>(word.rest[i])) {
+      ++i;
+    }
+    if (i == word.rest.size() || at + 1 + i == end) return true;
+  }
+  return false;
+}
 
 }  // namespace pairscan

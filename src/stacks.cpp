@@ -14,8 +14,7 @@ namespace pairscan {
 namespace {
 
 // Under -syntax a suppression comment may take back the reports of its
-// line: they are kept in the report stream's text, not passed on as
-// records, and the first of each line marks where they begin.
+// line: the first of each line marks where they begin.
 bool takes_back_reports(const Checker& checker) { return checker.settings.syntax; }
 
 [[gnu::noinline]] bool keep_report_of_line(Checker& checker) {
@@ -177,7 +176,7 @@ void report_counted(Checker& checker, CountedKind kind, int expected, const Posi
   OutputStream& out = *checker.report_stream;
   if (checker.settings.json) {
     report_counted_as_json(checker, kind, expected, top);
-  } else if (RecordSink* sink = takes_back_reports(checker) ? nullptr : out.record_sink()) {
+  } else if (RecordSink* sink = out.record_sink()) {
     sink->add(kind, expected, checker.reader.position, top, checker.input_serial,
               checker.file_label);
   } else {
@@ -264,7 +263,7 @@ void report_located(Checker& checker, ReportKind kind, std::string_view text) {
     report_located_as_json(checker, kind, text);
     return;
   }
-  if (RecordSink* sink = takes_back_reports(checker) ? nullptr : out.record_sink()) {
+  if (RecordSink* sink = out.record_sink()) {
     sink->add_located(text, checker.reader.position, checker.input_serial, checker.file_label);
     return;
   }
@@ -305,6 +304,15 @@ void move_reader_to(Checker& checker, const Position& at) {
   position.offset = at.offset;
   position.column = at.column;
   position.line = at.line;
+}
+
+// The formulas that TeX's "\(", "\[" and math environments opened and
+// that are still open, as regions.
+void report_open_tex_formulas(Checker& checker) {
+  for (const TeXFormula* formula :
+       {&checker.toggles.tex_display_formula, &checker.toggles.tex_inline_formula}) {
+    if (formula->open) report_unclosed_region(checker, formula->start, formula->opener());
+  }
 }
 
 }  // namespace
@@ -355,6 +363,7 @@ void unwind_nesting(Checker& checker, uint16_t depth) {
   report_unmatched(checker, stacks.display_math_stack, "$$");
   stacks.inline_math_stack.count = 0;
   stacks.display_math_stack.count = 0;
+  report_open_tex_formulas(checker);
   reset_toggles(checker);
 }
 
@@ -425,6 +434,7 @@ void end_of_unit_report(Checker& checker, std::string_view label) {
     report_unmatched(checker, stacks.inline_math_stack, "$");
     report_unmatched(checker, stacks.display_math_stack, "$$");
   }
+  report_open_tex_formulas(checker);
   if (!s.ignore_double_quote) report_unmatched(checker, stacks.double_quote_stack, "\"");
   if (!s.ignore_angle) report_unmatched(checker, stacks.angle_stack, "<");
   if (!s.ignore_brace) report_unmatched(checker, stacks.brace_stack, "{");
@@ -497,15 +507,15 @@ void on_open_brace(Checker& c) { open_bracket<&DelimiterStacks::brace_stack, '{'
 void on_open_angle(Checker& c) { open_bracket<&DelimiterStacks::angle_stack, '<', 3>(c); }
 namespace {
 
-[[gnu::noinline]] bool closes_list_label_here(const Checker& c) {
+[[gnu::noinline]] bool closes_as_text_here(const Checker& c) {
   const ptrdiff_t index = c.reader.index_of_last();
-  return index >= 0 && closes_list_label(c, c.reader, static_cast<size_t>(index));
+  return index >= 0 && closes_as_text(c, c.reader, static_cast<size_t>(index));
 }
 
 }  // namespace
 
 void on_close_paren(Checker& c) {
-  if (c.settings.syntax && c.stacks.paren_stack.count == 0 && closes_list_label_here(c)) return;
+  if (c.settings.syntax && c.stacks.paren_stack.count == 0 && closes_as_text_here(c)) return;
   close_bracket<&DelimiterStacks::paren_stack, '(', 0>(c);
 }
 void on_close_bracket(Checker& c) { close_bracket<&DelimiterStacks::bracket_stack, '[', 1>(c); }

@@ -11,6 +11,7 @@
 #include "checker.hpp"
 #include "handlers.hpp"
 #include "syntax.hpp"
+#include "tex_syntax.hpp"
 #include "texinfo_syntax.hpp"
 
 namespace pairscan {
@@ -36,7 +37,7 @@ namespace pairscan {
 // the distances of what it reports.
 [[gnu::always_inline]] inline void unwind_nesting_at(Checker& checker, const Position& at,
                                                      uint16_t depth) {
-  if (!nesting_to_unwind(checker.stacks, depth)) {
+  if (!nesting_to_unwind(checker.stacks, depth) && !tex_formula_open(checker.toggles)) {
     checker.toggles = Toggles{};
     return;
   }
@@ -129,20 +130,54 @@ template <typename Lookahead>
     }
     return stacks.backquote_stack.count != 0;
   }
+  if (checker.settings.nested) {
+    return nesting.count != 0 && nesting.entries[nesting.count - 1].delimiter == '\'';
+  }
   return stacks.apostrophe_stack.count % 2 == 1;
 }
 
+// Whether prose's quotation rules hold: under -syntax, with no language.
+[[gnu::always_inline]] inline bool prose_quotes(const Settings& s) {
+  return s.syntax && s.mode == Mode::kNone && !s.pair_quotes;
+}
+
+// In prose a quotation that a backquote opened closes with a backquote (as
+// code does in Markdown) or with an apostrophe (as in `this'); true when
+// the quote at at closed one. The second backquote of a pair that opens,
+// as in ``this'', opens too.
+[[gnu::always_inline]] inline bool closes_prose_backquote(Checker& checker, const Position& at,
+                                                          bool backquote) {
+  DelimiterStacks& stacks = checker.stacks;
+  const DelimiterStack& nesting = stacks.nesting_stack;
+  const DelimiterStack& own = stacks.backquote_stack;
+  const bool open = checker.settings.nested
+                        ? nesting.count != 0 && nesting.entries[nesting.count - 1].delimiter == '`'
+                        : own.count != 0;
+  if (!open ||
+      (backquote && own.count != 0 && own.entries[own.count - 1].offset == at.offset - 1)) {
+    return false;
+  }
+  pop_delimiter_at(checker, stacks.nesting_stack, at, '`');
+  pop_delimiter_at(checker, stacks.backquote_stack, at, '`');
+  return true;
+}
+
 // Whether, under -syntax, the closing parenthesis at index of the reader's
-// block ends a list label where nothing is open (see is_list_label).
-[[gnu::always_inline]] inline bool closes_list_label(const Checker& checker, const Reader& reader,
-                                                     size_t index) {
-  if (!checker.settings.syntax || checker.stacks.paren_stack.count != 0 ||
-      checker.stacks.nesting_stack.count != 0) {
+// block, with no parenthesis open, is text: it ends an emoticon, or a list
+// label where nothing else is open either (see is_list_label). Lisp has
+// neither outside its comments and strings: there "  t)" ends a form.
+[[gnu::always_inline]] inline bool closes_as_text(const Checker& checker, const Reader& reader,
+                                                  size_t index) {
+  if (!checker.settings.syntax || checker.settings.mode == Mode::kLisp ||
+      checker.stacks.paren_stack.count != 0) {
     return false;
   }
   Reader::Recent before;
   const bool from_start = reader.bytes_before(index, before);
-  return is_list_label(before.bytes.data(), before.bytes.data() + before.length, from_start);
+  const uint8_t* const closer = before.bytes.data() + before.length;
+  return is_emoticon(before.bytes.data(), closer) ||
+         (checker.stacks.nesting_stack.count == 0 &&
+          is_list_label(before.bytes.data(), closer, from_start));
 }
 
 // A quote is its own closer: the parity of its stack says whether it opens,
@@ -157,9 +192,11 @@ template <typename Lookahead>
   // The quote operator of Lisp.
   if (s.mode == Mode::kLisp && lisp_quote_operator_after(before)) return;
   // A prime in a formula.
-  if (checker.toggles.in_math) return;
-  // A possessive: after a letter, closing no quotation.
-  if (s.syntax && is_letter(before) && !quotation_open(checker)) return;
+  if (in_formula(checker.toggles)) return;
+  if (prose_quotes(s) && closes_prose_backquote(checker, at, false)) return;
+  // A possessive: after a letter or a digit (the 1990's), closing no
+  // quotation.
+  if (s.syntax && (is_letter(before) || is_digit(before)) && !quotation_open(checker)) return;
   // Texinfo writes straight quotes too ('like this'), where no backquote
   // opened a quotation; in its blocks of code a quote is a character.
   if (s.syntax && s.mode == Mode::kTeXinfo &&
@@ -184,7 +221,16 @@ template <typename Lookahead>
 template <typename Lookahead>
 [[gnu::always_inline]] inline bool apostrophe_rule(Checker& checker, const Position& at, int before,
                                                    Lookahead&& next) {
-  if (checker.settings.no_quote_check) {
+  if (checker.settings.syntax && reads_tex(checker.settings.mode)) {
+    // TeX's apostrophe never opens a quotation: one that closes none is
+    // text ('straight quotes', the Lua and shell code of macro files).
+    if (checker.settings.pair_quotes && !quotation_open(checker)) return true;
+    const int text = tex_quote_is_text(before, next);
+    if (text == kNotKnownHere) return false;
+    if (text == 1) return true;
+  }
+  // Under -syntax the apostrophes of words are never quotes.
+  if (checker.settings.no_quote_check || checker.settings.syntax) {
     const int in_word = apostrophe_in_word(before, next);
     if (in_word == kNotKnownHere) return false;
     if (in_word == 1) return true;
@@ -196,12 +242,19 @@ template <typename Lookahead>
 [[gnu::always_inline]] inline void backquote_step(Checker& checker, const Position& at,
                                                   int before) {
   DelimiterStacks& stacks = checker.stacks;
-  if (checker.toggles.in_math || checker.toggles.texinfo_code_blocks != 0 ||
+  if (in_formula(checker.toggles) || checker.toggles.texinfo_code_blocks != 0 ||
       is_text_outside_entries(checker, -1)) {
     return;
   }
   // TeX's inverted question and exclamation marks.
   if (checker.settings.mode == Mode::kTeX && (before == '?' || before == '!')) return;
+  if (prose_quotes(checker.settings)) {
+    if (!closes_prose_backquote(checker, at, true)) {
+      push_delimiter_at(checker, stacks.nesting_stack, at, '`');
+      push_delimiter_at(checker, stacks.backquote_stack, at, '`');
+    }
+    return;
+  }
   // Even a backquote that closes by parity goes on the nesting stack; under
   // pair_quotes the apostrophe that closes the quotation pops it.
   push_delimiter_at(checker, stacks.nesting_stack, at, '`');

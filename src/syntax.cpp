@@ -1,22 +1,19 @@
 #include "syntax.hpp"
 
 #include <array>
+#include <cstring>
 #include <string_view>
 
 #include "char_class.hpp"
 #include "checker.hpp"
+#include "handlers.hpp"
+#include "stacks.hpp"
 
 namespace pairscan {
 
 namespace {
 
 enum class Marker { kNone, kIgnore, kOff, kOn };
-
-constexpr Reader::ByteFlags flags_of(std::string_view bytes) {
-  Reader::ByteFlags flags{};
-  for (const char c : bytes) flags[static_cast<unsigned char>(c)] = true;
-  return flags;
-}
 
 // Reads on after a "p" for the rest of "pairscan:", blanks and the word of
 // a suppression comment; gives back all of it where it is none.
@@ -57,7 +54,7 @@ Marker read_marker(Reader& reader) {
 
 // Skips everything up to and including "pairscan: on", or to the end.
 void skip_silenced_region(Reader& reader) {
-  static constexpr Reader::ByteFlags kMarkerStart = flags_of("p");
+  static constexpr Reader::StopBytes kMarkerStart("p");
   for (;;) {
     if (reader.skip_until(kMarkerStart) == kEndOfInput) return;
     reader.get_char();
@@ -72,7 +69,7 @@ bool is_roman_digit(int c) {
 }  // namespace
 
 void skip_line_comment(Checker& checker) {
-  static constexpr Reader::ByteFlags kStops = flags_of("\np");
+  static constexpr Reader::StopBytes kStops("\np");
   Reader& reader = checker.reader;
   for (;;) {
     if (reader.skip_until(kStops) != 'p') return;
@@ -91,6 +88,40 @@ void skip_line_comment(Checker& checker) {
   }
 }
 
+void on_line_comment(Checker& checker) {
+  skip_line_comment(checker);
+  // The line feed ends the comment, read here: the comment's last
+  // character, were it an escape character, escapes nothing.
+  Reader& reader = checker.reader;
+  if (reader.peek_char() == '\n') {
+    reader.get_char();
+    on_newline(checker);
+  }
+}
+
+bool holds_nothing_comments_read(const uint8_t* data, size_t size) {
+  if (std::memchr(data, '\r', size) != nullptr) return false;
+  // A suppression comment's colon is rarer than any letter of it.
+  constexpr std::string_view kName = "pairscan";
+  const uint8_t* const end = data + size;
+  for (const uint8_t* colon = data; (colon = static_cast<const uint8_t*>(std::memchr(
+                                         colon, ':', static_cast<size_t>(end - colon)))) != nullptr;
+       ++colon) {
+    if (colon - data >= static_cast<ptrdiff_t>(kName.size()) &&
+        std::memcmp(colon - kName.size(), kName.data(), kName.size()) == 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool plain_line_comment(const uint8_t* data, size_t from, size_t to) {
+  // After a comment that ends in an escape character the line feed is read
+  // by on_line_comment, which knows it for no escaped one.
+  return !comment_ends_in_escape(data, from, to) &&
+         holds_nothing_comments_read(data + from, to - from);
+}
+
 bool is_list_label(const uint8_t* begin, const uint8_t* closer, bool begin_starts_line) {
   // One letter, up to three digits, or up to four roman digits.
   const uint8_t* p = closer;
@@ -107,6 +138,27 @@ bool is_list_label(const uint8_t* begin, const uint8_t* closer, bool begin_start
   if (length == 0 || !label || letters + digits != length) return false;
   while (p != begin && (p[-1] == ' ' || p[-1] == '\t')) --p;
   return p == begin ? begin_starts_line : p[-1] == '\n' || p[-1] == '\r';
+}
+
+bool is_emoticon(const uint8_t* begin, const uint8_t* closer) {
+  const uint8_t* p = closer;
+  if (p != begin && p[-1] == '-') --p;
+  return p != begin && (p[-1] == ':' || p[-1] == ';');
+}
+
+void on_prose_less_than(Checker& checker) {
+  const int next = checker.reader.peek_char();
+  if (is_letter(next) || next == '/' || next == '!' || next == '?') on_open_angle(checker);
+}
+
+void on_prose_greater_than(Checker& checker) {
+  const DelimiterStacks& stacks = checker.stacks;
+  const DelimiterStack& nesting = stacks.nesting_stack;
+  const bool innermost =
+      checker.settings.nested
+          ? nesting.count != 0 && nesting.entries[nesting.count - 1].delimiter == '<'
+          : stacks.angle_stack.count != 0;
+  if (innermost) on_close_angle(checker);
 }
 
 }  // namespace pairscan

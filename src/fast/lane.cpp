@@ -9,6 +9,7 @@
 #include "checker.hpp"
 #include "handlers.hpp"
 #include "steps.hpp"
+#include "syntax.hpp"
 
 namespace pairscan {
 
@@ -150,6 +151,17 @@ size_t last_between(const uint64_t* bits, size_t from, size_t to) {
   return from;
 }
 
+// The index of the first bit of bits[] from index from on, before end;
+// end where there is none.
+size_t first_from(const uint64_t* bits, size_t from, size_t end) {
+  for (size_t w = from / 64; w * 64 < end; ++w) {
+    uint64_t found = bits[w];
+    if (w == from / 64) found &= ~uint64_t{0} << (from % 64);
+    if (found != 0) return std::min(end, w * 64 + static_cast<size_t>(__builtin_ctzll(found)));
+  }
+  return end;
+}
+
 // The position of the double quote at index k, before up_to, where line is
 // the line of up_to.
 Position quote_position(const QuoteTally& tally, const Window& window, size_t k, size_t up_to,
@@ -267,6 +279,19 @@ class PairLevels {
     while (to > 0 && !fits(to)) --to;
     set(to);
     return true;
+  }
+
+  // Where the lane goes on at index k after passing over bytes it did not
+  // look at: as where it starts, the highest level that fits unless k
+  // lies in a pair.
+  [[gnu::always_inline]] void restart_at(size_t k) {
+    if (top_ == 0) return;
+    int level = 0;
+    if (!inside_pair(k)) {
+      level = top_;
+      while (level > 0 && !fits(level)) --level;
+    }
+    set(level);
   }
 
   // After a pop below the top level, at the closer at index i; true when
@@ -392,6 +417,16 @@ struct LaneCursor {
     origins &= ~uint64_t{0} << bit << 1;
   }
 
+  // Goes on at index k, in this word or a later one, where no line feed
+  // lies between the byte last looked at and k.
+  [[gnu::always_inline]] void jump_to(size_t k, const uint64_t* level_bits) {
+    word = k / 64;
+    const uint64_t from_k = ~uint64_t{0} << (k % 64);
+    bits = level_bits[word] & from_k;
+    feeds = line_feeds[word] & from_k;
+    origins = line_origins[word] & from_k;
+  }
+
   // Looks at the bits of another level after the byte at index i.
   [[gnu::always_inline]] void switch_bits(const uint64_t* level_bits, size_t i) {
     bits = level_bits[word] & (~uint64_t{0} << (i % 64) << 1);
@@ -414,6 +449,7 @@ struct LaneCursor {
   const size_t end = window.end;
   const auto& action = checker.rules.action;
   const bool nested = checker.settings.nested;
+  const bool syntax = checker.settings.syntax;
   DelimiterStacks& stacks = checker.stacks;
   DelimiterStack& nesting = stacks.nesting_stack;
   constexpr size_t kFetchAhead = 4096;
@@ -538,7 +574,7 @@ struct LaneCursor {
           stop = i;
           goto done;
         }
-        if (kind == 4 && closes_list_label(checker, reader, i)) {
+        if (kind == 4 && closes_as_text(checker, reader, i)) {
           continue;
         }
         close_at(checker, pair, lane.at(i), nested);
@@ -560,6 +596,16 @@ struct LaneCursor {
       case LaneAction::kCloseAngle:
         break;
       case LaneAction::kApostrophe: {
+        // The buffer's look-ahead: what it holds, up to a carriage return.
+        const auto next = [data, i, end](int k) {
+          const size_t at = i + static_cast<size_t>(k);
+          return at < end && data[at] != '\r' ? int{data[at]} : kNotKnownHere;
+        };
+        // A delimiter quoted alone is text: the scan loop reads past it.
+        if (syntax && quotes_a_delimiter(next) != 0) {
+          stop = i;
+          goto done;
+        }
         const uint16_t nesting_before = nesting.count;
         if (!apostrophe_rule(checker, lane.at(i), i > start ? data[i - 1] : reader.cur_char,
                              next_after(i))) {
@@ -570,6 +616,14 @@ struct LaneCursor {
         break;
       }
       case LaneAction::kBackquote: {
+        const auto next = [data, i, end](int k) {
+          const size_t at = i + static_cast<size_t>(k);
+          return at < end && data[at] != '\r' ? int{data[at]} : kNotKnownHere;
+        };
+        if (syntax && quotes_a_delimiter(next) != 0) {
+          stop = i;
+          goto done;
+        }
         const uint16_t nesting_before = nesting.count;
         backquote_step(checker, lane.at(i), i > start ? data[i - 1] : reader.cur_char);
         after_quote(i, nesting_before);
@@ -639,6 +693,42 @@ struct LaneCursor {
         }
         at_sign_step(checker, lane.at(i));
         break;
+      case LaneAction::kLineComment: {
+        // The comment runs up to its line feed, which is read as ever.
+        // Left to the scan loop: a comment that the buffer does not end,
+        // and one that holds what the scan loop reads in it.
+        const size_t feed = first_from(window.line_feeds, i + 1, end);
+        if (feed == end || comment_ends_in_escape(data, i + 1, feed) ||
+            !(fast.block().comments_plain ||
+              holds_nothing_comments_read(data + i + 1, feed - i - 1))) {
+          stop = i;
+          goto done;
+        }
+        if (!fast.classes().tabs_take_one) {
+          for (const uint8_t* tab = data + i + 1;
+               (tab = static_cast<const uint8_t*>(
+                    std::memchr(tab, '\t', static_cast<size_t>(data + feed - tab)))) != nullptr;
+               ++tab) {
+            const auto index = static_cast<int64_t>(tab - data);
+            lane.column_origin = index - column_of_tab(index - 1 - lane.column_origin);
+          }
+        }
+        // The double quotes in the comment are none.
+        if (quotes_counted) {
+          const uint32_t counted_before = quotes_before(i);
+          if (counted_before != tally.counted_before) {
+            settle_quotes(tally, window, stacks.double_quote_stack, i, counted_before, lane.line,
+                          lane.offset_origin);
+          }
+          tally.counted_to = feed;
+          tally.counted_before = quotes_before(feed);
+          tally.anchor = feed;
+          tally.anchor_origin = lane.column_origin;
+        }
+        levels.restart_at(feed);
+        cursor.jump_to(feed, levels.bits());
+        break;
+      }
       case LaneAction::kBackslash: {
         // A backslash escapes the character after it, which then does
         // nothing, and the second of a doubled backslash escapes nothing.
@@ -651,7 +741,11 @@ struct LaneCursor {
           goto done;
         }
         const uint8_t next = data[after];
-        if (!plain_after_escape[next]) {
+        // A control word that -syntax reads is left to the scan loop, and
+        // so is one that the buffer shows too little of to tell.
+        const EscapeWords& words = fast.classes().escape_words;
+        if (!plain_after_escape[next] &&
+            !(words.begun_by[next] && !may_be_escape_word(words, data, after, end))) {
           stop = i;
           goto done;
         }
