@@ -270,7 +270,12 @@ template <typename Lookahead>
   Toggles& toggles = checker.toggles;
   if (is_text_outside_entries(checker, -1)) return;
   // A BibTeX string stands outside all braces or directly inside an
-  // entry's; in a nested brace group a double quote is text.
+  // entry's; in a nested brace group a double quote is text, and under
+  // -syntax no delimiter at all (babel's "u, TeX's own quotes).
+  if (checker.settings.mode == Mode::kBibTeX && checker.settings.syntax &&
+      stacks.brace_stack.count >= 2) {
+    return;
+  }
   if (checker.settings.mode == Mode::kBibTeX && stacks.brace_stack.count < 2) {
     if (toggles.in_bibtex_string) {
       pop_delimiter_at(checker, stacks.nesting_stack, at, '"');
