@@ -7,6 +7,7 @@
 #include "checker.hpp"
 #include "handlers.hpp"
 #include "steps.hpp"
+#include "tex_syntax.hpp"
 
 namespace pairscan {
 
@@ -127,6 +128,10 @@ void on_bibtex_close_brace(Checker& checker) {
   }
   if (damage == 1 && checker.settings.nested) drop_what_fields_left_open(checker);
   on_close_brace(checker);
+}
+
+void on_bibtex_dollar(Checker& checker) {
+  if (!is_text_outside_entries(checker, -1)) on_tex_dollar(checker);
 }
 
 void on_bibtex_at_sign(Checker& checker) {

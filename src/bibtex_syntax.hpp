@@ -17,6 +17,9 @@ class Reader;
 // block of braces or parentheses after it is a comment.
 void on_bibtex_at_sign(Checker& checker);
 
+// A dollar: TeX's (on_tex_dollar) in entries, text outside them.
+void on_bibtex_dollar(Checker& checker);
+
 // A closing brace, with what the closing braces of entries show (see
 // entry_closer_shows_damage).
 void on_bibtex_close_brace(Checker& checker);

@@ -115,6 +115,8 @@ constexpr RuleRow kRows[] = {
      .action = A::kStop,
      .pairing = kBreaks,
      .needs = &S::syntax},
+    // A dollar outside entries is text, as the other delimiters are.
+    syntax_row('$', kBibTeX, on_bibtex_dollar),
     // "@comment" starts no entry; what it holds is a comment.
     {.byte = '@',
      .modes = kBibTeX,
