@@ -82,25 +82,33 @@ class ReaderLookahead {
 };
 
 // Reports and drops what the nesting stack holds above the entry's
-// opener; the brackets among it leave their own stacks too.
+// opener; the brackets among it leave their own stacks too, where they
+// are on top there.
 void drop_what_fields_left_open(Checker& checker) {
   DelimiterStacks& stacks = checker.stacks;
   DelimiterStack* const own[] = {&stacks.paren_stack, &stacks.bracket_stack, &stacks.brace_stack,
                                  &stacks.angle_stack};
   constexpr std::string_view kOpeners = "([{<";
   const DelimiterStack& nesting = stacks.nesting_stack;
-  for (uint16_t i = 1; i < nesting.count; ++i) {
-    const size_t kind = kOpeners.find(static_cast<char>(nesting.entries[i].delimiter));
-    if (kind != std::string_view::npos && own[kind]->count != 0) --own[kind]->count;
+  for (uint16_t i = nesting.count; i-- > 1;) {
+    const Position& entry = nesting.entries[i];
+    const size_t kind = kOpeners.find(static_cast<char>(entry.delimiter));
+    if (kind == std::string_view::npos) continue;
+    DelimiterStack& stack = *own[kind];
+    if (stack.count != 0 && stack.entries[stack.count - 1].offset == entry.offset) --stack.count;
   }
   unwind_nesting(checker, 1);
 }
 
 }  // namespace
 
-bool opens_entry_here(const Reader& reader) {
+namespace {
+
+// Whether the opener read last follows an at sign and an entry type (see
+// follows_entry_type), from the bytes the reader keeps before it.
+int opener_follows_entry_type(const Reader& reader) {
   const ptrdiff_t index = reader.index_of_last();
-  if (index < 0) return false;
+  if (index < 0) return 0;
   Reader::Recent recent;
   const bool from_start = reader.bytes_before(static_cast<size_t>(index), recent);
   const auto before = [&recent, from_start](int k) {
@@ -108,7 +116,19 @@ bool opens_entry_here(const Reader& reader) {
     if (back > recent.length) return from_start ? kEndOfInput : kNotKnownHere;
     return int{recent.bytes[recent.length - back]};
   };
-  return follows_entry_type(before) == 1;
+  const int follows = follows_entry_type(before);
+  return follows == kNotKnownHere ? 0 : follows;
+}
+
+}  // namespace
+
+bool opens_entry_here(const Reader& reader) { return opener_follows_entry_type(reader) == 1; }
+
+void on_bibtex_open_brace(Checker& checker) {
+  if (entry_openers(checker).count == 0) {
+    note_entry_opener(checker, checker.reader.position, opener_follows_entry_type(checker.reader));
+  }
+  on_open_brace(checker);
 }
 
 void on_bibtex_close_brace(Checker& checker) {

@@ -20,6 +20,9 @@ void on_bibtex_at_sign(Checker& checker);
 // A dollar: TeX's (on_tex_dollar) in entries, text outside them.
 void on_bibtex_dollar(Checker& checker);
 
+// An opening brace, which may open an entry (see note_entry_opener).
+void on_bibtex_open_brace(Checker& checker);
+
 // A closing brace, with what the closing braces of entries show (see
 // entry_closer_shows_damage).
 void on_bibtex_close_brace(Checker& checker);
@@ -98,8 +101,9 @@ template <typename Lookahead>
   return alone != 0 ? alone : ends_entry_text(next);
 }
 
-// The most letters of an entry type that the look behind an opener reads.
-constexpr int kLongestEntryType = 24;
+// The most bytes that the look behind an opener reads: fewer than the
+// reader keeps of the bytes before a character.
+constexpr int kEntryTypeLook = 30;
 
 // Whether an at sign and an entry type, with a little white space around
 // the type, stand before an opener; before(1) is the byte right before it,
@@ -108,12 +112,12 @@ template <typename Lookbehind>
 [[gnu::always_inline]] inline int follows_entry_type(Lookbehind&& before) {
   int k = 1;
   int c = before(k);
-  for (int gap = 0; is_white(c) && gap < kEntryGap; ++gap) c = before(++k);
-  int letters = 0;
-  for (; is_letter(c) && letters < kLongestEntryType; ++letters) c = before(++k);
+  while (is_white(c) && k < kEntryTypeLook) c = before(++k);
+  const int type_end = k;
+  while (is_letter(c) && k < kEntryTypeLook) c = before(++k);
   if (c == kNotKnownHere) return kNotKnownHere;
-  if (letters == 0 || is_letter(c)) return 0;
-  for (int gap = 0; is_white(c) && gap < kEntryGap; ++gap) c = before(++k);
+  if (k == type_end || is_letter(c)) return 0;
+  while (is_white(c) && k < kEntryTypeLook) c = before(++k);
   if (c == kNotKnownHere) return kNotKnownHere;
   return c == '@' ? 1 : 0;
 }

@@ -476,7 +476,7 @@ void clear_stacks(Checker& checker) {
                                 &s.inline_math_stack, &s.display_math_stack, &s.nesting_stack}) {
     stack->count = 0;
   }
-  s.last_at_sign = -1;
+  s.entry_opener = -1;
 }
 
 namespace {

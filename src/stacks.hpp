@@ -36,9 +36,10 @@ struct DelimiterStacks {
   // Openers of every kind together, so that interleaving across kinds
   // shows; in use only while the setting nested is on.
   DelimiterStack nesting_stack;
-  // The offset of the last at sign outside BibTeX entries, which the
-  // opener of an entry follows closely; -1 where none.
-  int64_t last_at_sign = -1;
+  // The offset of the opener of the BibTeX entry open, where the first of
+  // the openers that say whether one is open opens one (an at sign and an
+  // entry type stand before it); -1 where none does.
+  int64_t entry_opener = -1;
 };
 
 // A formula that -syntax reads in TeX, opened by "\(", "\[" or a math

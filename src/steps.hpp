@@ -67,25 +67,22 @@ namespace pairscan {
   return entry_kind >= 0 && kind != entry_kind && entry_openers(checker).count == 0;
 }
 
-// How far the opener of an entry stands from its at sign at most: an
-// entry type and a little white space lie between.
-constexpr int64_t kEntryOpenerReach = 64;
-
 // How many of the openers that say whether an entry is open are open, where
-// the first of them opens an entry (it follows an at sign closely) with the
-// bracket kind that delimits entries (not with parentheses, say); 0 where
-// it does not.
+// the first of them opens an entry (see DelimiterStacks::entry_opener) with
+// the bracket kind that delimits entries (not with parentheses, say); 0
+// where it does not.
 [[gnu::always_inline]] inline uint16_t delimited_entry_depth(const Checker& checker) {
   const DelimiterStack& openers = entry_openers(checker);
-  constexpr char kOpeners[] = "([{<";
-  if (openers.count == 0) return 0;
-  const Position& first = openers.entries[0];
-  const int64_t after_at_sign = first.offset - checker.stacks.last_at_sign;
-  if (first.delimiter != kOpeners[checker.rules.entry_kind] || after_at_sign <= 0 ||
-      after_at_sign > kEntryOpenerReach || checker.stacks.last_at_sign < 0) {
-    return 0;
-  }
+  if (openers.count == 0 || openers.entries[0].offset != checker.stacks.entry_opener) return 0;
   return openers.count;
+}
+
+// Where an opener of the kind that delimits entries is pushed with no entry
+// open: whether it opens one, as follows (1 or 0) tells (see
+// follows_entry_type).
+[[gnu::always_inline]] inline void note_entry_opener(Checker& checker, const Position& at,
+                                                     int follows) {
+  checker.stacks.entry_opener = follows == 1 ? at.offset : -1;
 }
 
 // Whether word follows the byte before next(1), in any case and with no
@@ -298,11 +295,9 @@ template <typename Lookahead>
   // entry left open on the nesting stack is reported and dropped there.
   // Tabs before it at the start of its line take no width; where tabs take
   // a column, the at sign after them starts an entry all the same.
-  if (checker.settings.mode != Mode::kBibTeX) return;
-  if (at.column <= 1 + checker.reader.leading_tab_columns()) unwind_nesting_at(checker, at, 0);
-  // One outside entries may begin one (an at sign inside is text).
-  if (checker.rules.entry_kind >= 0 && entry_openers(checker).count == 0) {
-    checker.stacks.last_at_sign = at.offset;
+  if (checker.settings.mode == Mode::kBibTeX &&
+      at.column <= 1 + checker.reader.leading_tab_columns()) {
+    unwind_nesting_at(checker, at, 0);
   }
 }
 

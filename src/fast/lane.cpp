@@ -457,20 +457,23 @@ struct LaneCursor {
   // Where the last run of doubled backslashes taken here began and ended.
   size_t escape_run_start = 0, escape_run_end = 0;
 
-  // Where one bracket kind delimits BibTeX entries, the counts that say
-  // whether a bracket of each other kind stands outside entries, where the
-  // scan loop's handlers pass it by; a count that is never 0 for that kind
-  // itself and where no kind delimits entries. The closers of that kind,
-  // as a kind of action, that may show a damaged field, or -1.
+  // Where one bracket kind delimits BibTeX entries: for each bracket kind,
+  // the count that says whether one stands outside entries, where the scan
+  // loop's handlers pass a bracket of another kind by, and where the opener
+  // of that kind may open an entry; a count that is never 0 where no kind
+  // delimits entries. That kind, and the kind of its closers as the actions
+  // number them, which may show a damaged field; or -1.
   static constexpr uint16_t kNeverOutside = 1;
   const int entry_kind = checker.rules.entry_kind;
-  std::array<const uint16_t*, 4> entries_open;
-  for (size_t k = 0; k < 4; ++k) {
-    entries_open[k] = entry_kind >= 0 && static_cast<int>(k) != entry_kind
-                          ? &entry_openers(checker).count
-                          : &kNeverOutside;
-  }
+  const uint16_t& entries_open = entry_kind >= 0 ? entry_openers(checker).count : kNeverOutside;
   const int entry_closer = entry_kind >= 0 ? entry_kind + 4 : -1;
+  // The buffer's look behind index i, within its block.
+  const auto before = [data](size_t i) {
+    return [data, i](int k) {
+      const auto back = static_cast<size_t>(k);
+      return back <= i ? int{data[i - back]} : kNotKnownHere;
+    };
+  };
   const AtSignWork at_sign_work = checker.rules.at_sign_work;
   // The buffer's look-ahead after index i: what it holds, up to a carriage
   // return.
@@ -540,9 +543,15 @@ struct LaneCursor {
       // only where a push records it; the ordinary way writes the reports.
       if (kind < 4) {
         cursor.catch_up(bit);
-        if (*entries_open[static_cast<size_t>(kind)] == 0) {
-          stop = i;
-          goto done;
+        if (entries_open == 0) {
+          // Outside entries a bracket of another kind is the scan loop's, and
+          // one of this kind may open an entry.
+          const int follows = kind == entry_kind ? follows_entry_type(before(i)) : kNotKnownHere;
+          if (follows == kNotKnownHere) {
+            stop = i;
+            goto done;
+          }
+          note_entry_opener(checker, lane.at(i), follows);
         }
         if (levels.own_has_room(kind) && levels.nesting_has_room()) [[likely]] {
           lane.push(own, i, pair.opener);
@@ -563,14 +572,14 @@ struct LaneCursor {
         cursor.catch_up(bit);
         stop = i;
         goto done;
-      } else if (own.count != 0 && *entries_open[static_cast<size_t>(kind & 3)] != 0 &&
+      } else if (own.count != 0 && (entries_open != 0 || kind == entry_closer) &&
                  (!nested || opener_on_top(nesting, pair.opener))) [[likely]] {
         --own.count;
         if (nested) --nesting.count;
         if (levels.below_top() && levels.raise(i)) cursor.switch_bits(levels.bits(), i);
       } else {
         cursor.catch_up(bit);
-        if (*entries_open[static_cast<size_t>(kind & 3)] == 0) {
+        if (entries_open == 0 && kind != entry_closer) {
           stop = i;
           goto done;
         }

@@ -1,0 +1,82 @@
+"""End-to-end cases for what -syntax reads in BibTeX's structure: the text
+outside entries, "@comment", and the closing braces that show a field to
+be damaged. What it reads in field values is TeX's (see
+e2e_syntax_tex_cases.py).
+
+Positions are written as line:column:offset, worked out by hand.
+"""
+
+from report_lines import case, listing, loc, mismatch, underflow, unwound
+
+BIB = ["-BibTeX", "-syntax", "-strict"]
+
+
+def t_case(name, options, text, stdout="", status=0):
+    """A case with one input file named t."""
+    return case(name, options + ["t"], {"t": text}, stdout=stdout, status=status)
+
+
+def unclosed(line, col, off, cur, what):
+    return "%s:unclosed %s\n" % (loc("t", line, col, off, cur), what)
+
+
+def twice(line, col, off):
+    """A closing brace that finds no opening brace, on both stacks."""
+    return underflow("t", line, col, off, "{") * 2
+
+
+CASES = [
+    # ------------------------------------------------------------ outside entries
+    t_case("bib-text-before-the-first-entry", BIB,
+           "This file (c) by me: 'x' \"y\" [z $\n@book{k, title = {T}}\n"),
+    t_case("bib-text-before-the-first-entry-without-syntax", ["-BibTeX"],
+           "This file (c\n@book{k, title = {T}}\n",
+           stdout=unwound("t", 1, 11, 11, 14, "(") + listing("t", 1, 11, 11, 35, "("), status=1),
+    t_case("bib-text-between-entries", BIB,
+           "@book{a, title={A}}\nSee (also [this\n@book{b, title={B}}\n"),
+    # A brace still counts there: a stray one shows an entry closed too
+    # soon, and a line that holds one alone after an entry's closer shows
+    # that closer to be a field's.
+    t_case("bib-stray-brace-outside-entries", BIB, "@book{a, title={A}}\n\n}\n",
+           stdout=twice(3, 1, 22), status=1),
+    t_case("bib-brace-line-after-an-entry", BIB, "@book{a, title={A}}\n}\n",
+           stdout=twice(1, 19, 19), status=1),
+    # ------------------------------------------------------------ @comment
+    t_case("bib-comment", BIB, "@comment{ (unbalanced [ }\n@COMMENT(x [)\n@book{k, t={x}}\n"),
+    t_case("bib-comment-left-open", BIB, "@comment{ x\n",
+           stdout=unclosed(1, 1, 1, 12, "@comment{"), status=1),
+    # The mistake after the comment on its line is still found.
+    t_case("bib-mistake-on-a-line-with-a-comment", BIB,
+           "@comment{note} @book{k, title = {a (b}}\n",
+           stdout=mismatch("t", 1, 38, 38, "(", 1, 36, 36, "{")
+           + unwound("t", 1, 33, 33, 39, "{") + listing("t", 1, 36, 36, 40, "("),
+           status=1),
+    # ------------------------------------------------------------ entries in parentheses
+    t_case("bib-entries-in-parentheses", BIB, "@string(x = \"(a)\")\n@string (y = {[b]})\n"),
+    # ------------------------------------------------------------ damaged fields
+    # A brace that would close the entry, yet a comma follows: the field's
+    # opening brace is missing. The entry goes on to its own closer.
+    t_case("bib-field-closer-without-opener", BIB, "@book{k,\n  title = T},\n  year = {2000},\n}\n",
+           stdout=twice(2, 12, 21), status=1),
+    t_case("bib-field-closer-without-opener-without-syntax", ["-BibTeX"],
+           "@book{k,\n  title = T},\n  year = {2000},\n}\n",
+           stdout=twice(4, 1, 41), status=1),
+    # The same on the last field, a closing brace alone on the next line.
+    t_case("bib-last-field-closer-without-opener", BIB, "@book{k,\n  year = 2000}\n}\n",
+           stdout=twice(2, 14, 23), status=1),
+    # A brace alone on its line closes the entry, and what a field left
+    # open is found where it was opened.
+    t_case("bib-field-left-open", BIB, "@book{k,\n  title = {T,\n  year = {2000},\n}\n",
+           stdout=unwound("t", 2, 11, 20, 41, "{"), status=1),
+    # So does the brace right before the next entry.
+    t_case("bib-field-left-open-before-the-next-entry", BIB,
+           "@book{k,\n  title = {T,\n  year = {2000}}\n@book{j, t={x}}\n",
+           stdout=unwound("t", 2, 11, 20, 39, "{"), status=1),
+    # An at sign inside an entry starts none.
+    t_case("bib-at-sign-in-a-field", BIB, "@book{k,\n  email = {a@b.c}, t = T},\n}\n",
+           stdout=twice(2, 25, 34), status=1),
+    # A brace pair outside entries closes no entry.
+    t_case("bib-brace-pair-outside-entries", BIB, "@book{k, t={x}}\n% note = {14},\n"),
+    # ------------------------------------------------------------ double quotes
+    t_case("bib-double-quote-inside-braces", BIB, "@book{k, title = {Stadtb\"ucherei}}\n"),
+]
