@@ -119,10 +119,13 @@ void skip_verb(Checker& checker, const Position& start) {
 }
 
 // The reader's look-ahead after the letter that the scan loop read last,
-// which is next(1); what it reads is given back when it ends.
+// which is next(1). Where the reader shows its buffer, the bytes are looked
+// at there; else, and at a carriage return, which the reader folds, they
+// are read and given back when it ends.
 class LookaheadAfterLetter {
  public:
-  explicit LookaheadAfterLetter(Reader& reader) : reader_(reader), letter_(reader.cur_char) {}
+  explicit LookaheadAfterLetter(Reader& reader)
+      : reader_(reader), letter_(reader.cur_char), shown_(reader.buffered(buffered_)) {}
   LookaheadAfterLetter(const LookaheadAfterLetter&) = delete;
   LookaheadAfterLetter& operator=(const LookaheadAfterLetter&) = delete;
   ~LookaheadAfterLetter() {
@@ -130,8 +133,14 @@ class LookaheadAfterLetter {
   }
   int operator()(int k) {
     if (k == 1) return letter_;
-    while (count_ < static_cast<size_t>(k - 1)) read_[count_++] = reader_.get_char();
-    return read_[static_cast<size_t>(k) - 2];
+    const auto back = static_cast<size_t>(k) - 2;
+    if (shown_) {
+      const size_t at = buffered_.next + back;
+      if (at < buffered_.end && buffered_.data[at] != '\r') return buffered_.data[at];
+      shown_ = false;
+    }
+    while (count_ <= back) read_[count_++] = reader_.get_char();
+    return read_[back];
   }
 
  private:
@@ -140,6 +149,8 @@ class LookaheadAfterLetter {
   static constexpr size_t kRoom = 2 * kLongestTexinfoCommand + 8;
   Reader& reader_;
   const int letter_;
+  Reader::Buffered buffered_{};
+  bool shown_;
   std::array<int, kRoom> read_;
   size_t count_ = 0;
 };

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "char_class.hpp"
@@ -154,6 +155,39 @@ template <typename Lookahead>
   const int first = next(1);
   if (first == kNotKnownHere) return kNotKnownHere;
   if (!is_letter(first)) return 1;
+  // Most commands part from those with work at their second byte: a table
+  // of the second bytes that each first letter may have in them ('.'
+  // standing for every byte that is no letter) says so at once.
+  struct SecondBytes {
+    std::array<std::array<uint64_t, 4>, 128> may;
+    constexpr void allow(unsigned char first, unsigned char second) {
+      may[first][second / 64] |= uint64_t{1} << (second % 64);
+    }
+    constexpr SecondBytes() : may{} {
+      constexpr std::string_view kCommands[] = {
+          "asis", "c", "comment", "code", "end",  "example",      "ignore",    "kbd",  "key",
+          "lisp", "r", "t",       "w",    "samp", "smallexample", "smalllisp", "verb", "verbatim"};
+      for (const std::string_view command : kCommands) {
+        const auto first = static_cast<unsigned char>(command[0]);
+        if (command.size() > 1) {
+          allow(first, static_cast<unsigned char>(command[1]));
+          continue;
+        }
+        for (int b = 0; b < 256; ++b) {
+          const bool letter = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
+          if (!letter) allow(first, static_cast<unsigned char>(b));
+        }
+      }
+    }
+    constexpr bool allows(int first, int second) const {
+      const auto& row = may[static_cast<unsigned char>(first)];
+      return (row[static_cast<unsigned>(second) / 64] >> (static_cast<unsigned>(second) % 64) &
+              1) != 0;
+    }
+  };
+  static constexpr SecondBytes kSecond;
+  const int second = next(2);
+  if (second >= 0 && !kSecond.allows(first, second)) return 0;
   const auto taking = [&next](int found, int after_name) {
     return found == 1 ? delimiter_argument_follows(next, after_name) : found;
   };

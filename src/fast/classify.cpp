@@ -399,6 +399,7 @@ namespace {
     leaving_from.fill(0);
     pairs.inside[word] = 0;
     uint64_t quotes = 0;
+    uint64_t quiet_at_signs = 0;
     for (uint64_t bits = needs_look[word]; bits != 0; bits &= bits - 1) {
       const size_t at = word * 64 + static_cast<size_t>(__builtin_ctzll(bits));
       const bool escaped = at == after_escape;
@@ -471,8 +472,9 @@ namespace {
             const size_t after = at + static_cast<size_t>(k);
             return after < size ? int{data[after]} : kNotKnownHere;
           }) == 0) {
-        // It and the command after it do nothing, whatever the stacks hold.
-        leaving_from[0] |= uint64_t{1} << (at % 64);
+        // It and the command after it do nothing, whatever the stacks hold:
+        // no level looks at it, nor does the lowest.
+        quiet_at_signs |= uint64_t{1} << (at % 64);
         continue;
       }
       if (role == kEscape || role == kLoneEscape) {
@@ -483,6 +485,7 @@ namespace {
       // Anything else leaves the openers open; their brackets stay.
       leave_open();
     }
+    needs_look[word] &= ~quiet_at_signs;
     pairs.quotes[word] = quotes;
     pairs.quotes_before[word] = quotes_so_far;
     if (quotes != 0) {

@@ -56,7 +56,7 @@ struct ByteClassTable {
   int8_t entry_kind = -1;
   // What the scan loop may do after an at sign that escapes (see
   // InputRules): an at sign that leaves it nothing to do lies in pairs, and
-  // no level above the lowest looks at it.
+  // needs no look.
   AtSignWork at_sign_work = AtSignWork::kNone;
 
   // Whether a set holds a byte that the vector kernels do not look up.
@@ -146,8 +146,8 @@ struct PairBits {
 };
 
 // Finds the pairs among the bytes that needs_look (of data[0, size)) marks,
-// by the roles in classes.pairing, and takes the counted double quotes out
-// of needs_look.
+// by the roles in classes.pairing, and takes the counted double quotes and
+// the at signs that leave the scan loop nothing to do out of needs_look.
 void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& classes,
                    uint64_t* needs_look, const PairBits& pairs);
 
