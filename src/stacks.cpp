@@ -486,8 +486,12 @@ namespace {
 // diagnostic comes first.
 template <DelimiterStack DelimiterStacks::*own, char opener, int kind>
 void open_bracket(Checker& c) {
-  // Outside entries the opener of an entry in parentheses counts.
-  if (is_text_outside_entries(c, kind) && !(opener == '(' && opens_entry_here(c.reader))) return;
+  // Outside entries the opener of an entry in parentheses counts, where
+  // the nesting stack tells that an entry is open.
+  if (is_text_outside_entries(c, kind) &&
+      !(opener == '(' && c.settings.nested && opens_entry_here(c.reader))) {
+    return;
+  }
   push_delimiter_at(c, c.stacks.*own, c.reader.position, opener);
   push_delimiter_at(c, c.stacks.nesting_stack, c.reader.position, opener);
 }

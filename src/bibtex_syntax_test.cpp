@@ -1,0 +1,205 @@
+#include "bibtex_syntax.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "checker.hpp"
+#include "driver.hpp"
+#include "fast/lane.hpp"
+#include "options.hpp"
+
+namespace pairscan {
+namespace {
+
+struct Outcome {
+  std::string report;
+  int64_t error_count;
+  bool operator==(const Outcome&) const = default;
+};
+
+Outcome check(const std::string& input, const std::function<void(Settings&)>& configure, bool fast,
+              size_t read_size) {
+  std::string report, messages;
+  OutputStream out(&report), err(&messages);
+  const auto wing = std::make_unique<FastWing>(best_kernel());
+  auto checker = std::make_unique<Checker>(out, err, fast ? wing->hooks() : Hooks{});
+  configure(checker->settings);
+  checker->reader.set_read_size(read_size);
+  check_buffer(*checker, "t", reinterpret_cast<const uint8_t*>(input.data()), input.size());
+  out.flush();
+  return {report, checker->error_count};
+}
+
+void bibtex_syntax_strict(Settings& s) {
+  apply_bibtex_preset(s);
+  s.syntax = s.strict = true;
+}
+
+// The look-ahead over the bytes after a closing brace: past them, the input
+// goes on unseen, or ends.
+struct TextLookahead {
+  std::string_view text;
+  bool ends;
+  int operator()(int k) const {
+    const auto at = static_cast<size_t>(k) - 1;
+    if (at < text.size()) return static_cast<unsigned char>(text[at]);
+    return ends ? kEndOfInput : kNotKnownHere;
+  }
+};
+
+TEST(BibTeXSyntax, EntryClosersThatShowDamage) {
+  const struct {
+    uint16_t depth;
+    int before;
+    std::string_view after;
+    int expected;
+  } cases[] = {
+      // The brace would close the entry.
+      {1, 'x', ",\n", 1},
+      {1, 'x', "\n}\n", 1},
+      {1, 'x', "\n  }  \n", 1},
+      {1, 'x', "\n\n}\n", 0},
+      {1, 'x', "\n@book{", 0},
+      {1, 'x', " ,", 0},
+      {1, '\n', "\nx", 0},
+      {1, 'x', "", kNotKnownHere},
+      {1, 'x', "\n", kNotKnownHere},
+      // More than the entry's opener is open.
+      {2, '\n', "\n", 1},
+      {2, '\n', "  \n", 1},
+      {2, ' ', "\n", kNotKnownHere},
+      {2, ' ', "\n\n@misc{", 1},
+      {2, ' ', "\n% x\n@misc{", 0},
+      {2, ' ', ",\n", 0},
+      {2, ' ', "}\n", 0},
+      {3, '\n', ",", 0},
+      // No entry in braces is open.
+      {0, '\n', ",\n", 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(entry_closer_shows_damage(c.depth, c.before, TextLookahead{c.after, false}),
+              c.expected)
+        << c.depth << " [" << c.after << "]";
+  }
+  EXPECT_EQ(entry_closer_shows_damage(2, ' ', TextLookahead{"\n", true}), 1);
+}
+
+// The look behind an opener, nearest byte first.
+struct TextLookbehind {
+  std::string_view text;
+  bool from_start;
+  int operator()(int k) const {
+    const auto back = static_cast<size_t>(k);
+    if (back <= text.size()) return static_cast<unsigned char>(text[text.size() - back]);
+    return from_start ? kEndOfInput : kNotKnownHere;
+  }
+};
+
+TEST(BibTeXSyntax, OpenersThatOpenEntries) {
+  const struct {
+    std::string_view before;
+    int expected;
+  } cases[] = {
+      {"@article", 1},  {"@book ", 1},   {"@\n\nMaNuAl  ", 1},
+      {"x @string", 1}, {"title = ", 0}, {"% note = ", 0},
+      {"x Webpage", 0}, {"@", 0},        {"book", kNotKnownHere},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(follows_entry_type(TextLookbehind{c.before, false}), c.expected) << c.before;
+  }
+  EXPECT_EQ(follows_entry_type(TextLookbehind{"book", true}), 0);
+}
+
+TEST(BibTeXSyntax, NothingWithoutTheOption) {
+  const auto bibtex = [](Settings& s) { apply_bibtex_preset(s); };
+  EXPECT_NE(check("see (x\n@book{k, t={a}}\n", bibtex, true, 4096).report, "");
+  EXPECT_EQ(check("see (x\n@book{k, t={a}}\n", bibtex_syntax_strict, true, 4096), (Outcome{"", 0}));
+}
+
+// The fast path meets every brace that may open or close an entry, and
+// hands the other brackets outside entries over: it reports what the
+// character-at-a-time reading reports, whatever the blocks.
+TEST(BibTeXSyntax, SameOutputAsPlainReading) {
+  const std::vector<std::function<void(Settings&)>> settings = {
+      bibtex_syntax_strict,
+      [](Settings& s) {
+        bibtex_syntax_strict(s);
+        s.nested = false;
+      },
+      [](Settings& s) {
+        bibtex_syntax_strict(s);
+        s.byte_columns = true;
+        s.paragraph_reset = true;
+      },
+      [](Settings& s) {
+        bibtex_syntax_strict(s);
+        s.json = true;
+      },
+      [](Settings& s) {
+        bibtex_syntax_strict(s);
+        s.ignore_paren = true;
+      },
+  };
+  const std::vector<std::string> pieces = {
+      "@book{",
+      "@article {",
+      "@string(",
+      "@comment{",
+      "@COMMENT(",
+      "@",
+      "k,",
+      "\n  title = ",
+      "year = ",
+      "{",
+      "}",
+      "},",
+      "}\n",
+      "\n}\n",
+      "\n}",
+      "\"",
+      "(",
+      ")",
+      "[",
+      "]",
+      "$",
+      "'",
+      "`",
+      "<",
+      ">",
+      "%",
+      "% note = {x},\n",
+      "\\{",
+      "\\",
+      "\n",
+      "\n\n",
+      " ",
+      "\t",
+      "\r\n",
+      "x",
+      "a@b",
+      "{{",
+      "}}",
+  };
+  std::mt19937 random(1983);
+  for (int round = 0; round < 400; ++round) {
+    std::string input;
+    const int count = 1 + static_cast<int>(random() % 120);
+    for (int k = 0; k < count; ++k) input += pieces[random() % pieces.size()];
+    for (const auto& configure : settings) {
+      const Outcome plain = check(input, configure, false, 4096);
+      for (size_t read_size : {size_t{1}, size_t{7}, size_t{64}, size_t{4096}}) {
+        EXPECT_EQ(check(input, configure, true, read_size), plain)
+            << "round " << round << " read size " << read_size << "\n"
+            << input;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pairscan
