@@ -9,10 +9,6 @@ namespace pairscan {
 
 class Checker;
 
-// A double quote begins a string, which runs up to the next double quote
-// that no backslash escapes, across lines.
-void on_lisp_string(Checker& checker);
-
 // "#|" begins a block comment, which runs up to the "|#" that matches it:
 // block comments nest.
 void on_lisp_sharp_sign(Checker& checker);

@@ -129,7 +129,7 @@ constexpr RuleRow kRows[] = {
 
     // -syntax: Lisp
     line_comment_row(';', kLisp),
-    syntax_row('"', kLisp, on_lisp_string),
+    string_row(kLisp),
     syntax_row('#', kLisp, on_lisp_sharp_sign),
     syntax_row('?', kLisp, on_lisp_character),
     // Quote and quasiquote, "#'" among them, are operators, never quotation

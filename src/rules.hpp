@@ -39,6 +39,9 @@ enum class LaneAction : uint8_t {
   // A line comment, read by on_line_comment up to its line feed: taken in
   // stride where it holds nothing that the scan loop reads in it.
   kLineComment,
+  // A string in double quotes, read by on_string: taken in stride where
+  // the buffer shows its end.
+  kString,
 };
 
 // What a byte is to the pair finder: a bracket that the fast path pushes
@@ -141,6 +144,19 @@ void on_line_comment(Checker& checker);
 constexpr RuleRow line_comment_row(uint8_t byte, ModeSet modes) {
   RuleRow row = syntax_row(byte, modes, on_line_comment);
   row.action = LaneAction::kLineComment;
+  return row;
+}
+
+// The handler of a double quote that opens a string: it runs to the next
+// double quote that no backslash escapes, across lines; one left open is
+// reported where it began.
+void on_string(Checker& checker);
+
+// A row of the language syntax for the double quote of strings, which the
+// fast path passes over where it can.
+constexpr RuleRow string_row(ModeSet modes) {
+  RuleRow row = syntax_row('"', modes, on_string);
+  row.action = LaneAction::kString;
   return row;
 }
 

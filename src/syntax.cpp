@@ -88,6 +88,22 @@ void skip_line_comment(Checker& checker) {
   }
 }
 
+void on_string(Checker& checker) {
+  static constexpr Reader::StopBytes kStops("\"\\");
+  Reader& reader = checker.reader;
+  const Position start = reader.position;
+  for (;;) {
+    const int c = reader.skip_until(kStops);
+    if (c == kEndOfInput) break;
+    reader.get_char();
+    if (c == '"') return;
+    // A backslash escapes the character after it, a double quote or a line
+    // end alike.
+    if (reader.get_char() == kEndOfInput) break;
+  }
+  report_unclosed_region(checker, start, "string \"");
+}
+
 void on_line_comment(Checker& checker) {
   skip_line_comment(checker);
   // The line feed ends the comment, read here: the comment's last
