@@ -1,6 +1,7 @@
 #include "rules.hpp"
 
 #include "handlers.hpp"
+#include "nroff_syntax.hpp"
 #include "stacks.hpp"
 
 namespace pairscan {
@@ -70,6 +71,53 @@ constexpr RuleRow kRows[] = {
     // -syntax: Lisp
 
     // -syntax: Nroff
+    syntax_escape_row('"', kNroff, on_nroff_comment),
+    syntax_escape_row('#', kNroff, on_nroff_comment),
+    // The escapes whose arguments hold no delimiters.
+    syntax_escape_row('(', kNroff, on_nroff_escape),
+    syntax_escape_row('[', kNroff, on_nroff_escape),
+    syntax_escape_row('*', kNroff, on_nroff_escape),
+    syntax_escape_row('$', kNroff, on_nroff_escape),
+    syntax_escape_row('A', kNroff, on_nroff_escape),
+    syntax_escape_row('b', kNroff, on_nroff_escape),
+    syntax_escape_row('B', kNroff, on_nroff_escape),
+    syntax_escape_row('C', kNroff, on_nroff_escape),
+    syntax_escape_row('D', kNroff, on_nroff_escape),
+    syntax_escape_row('e', kNroff, on_nroff_printed_backslash),
+    syntax_escape_row('f', kNroff, on_nroff_escape),
+    syntax_escape_row('F', kNroff, on_nroff_escape),
+    syntax_escape_row('g', kNroff, on_nroff_escape),
+    syntax_escape_row('h', kNroff, on_nroff_escape),
+    syntax_escape_row('H', kNroff, on_nroff_escape),
+    syntax_escape_row('k', kNroff, on_nroff_escape),
+    syntax_escape_row('l', kNroff, on_nroff_escape),
+    syntax_escape_row('L', kNroff, on_nroff_escape),
+    syntax_escape_row('m', kNroff, on_nroff_escape),
+    syntax_escape_row('M', kNroff, on_nroff_escape),
+    syntax_escape_row('n', kNroff, on_nroff_escape),
+    syntax_escape_row('N', kNroff, on_nroff_escape),
+    syntax_escape_row('o', kNroff, on_nroff_escape),
+    syntax_escape_row('O', kNroff, on_nroff_escape),
+    syntax_escape_row('R', kNroff, on_nroff_escape),
+    syntax_escape_row('s', kNroff, on_nroff_escape),
+    syntax_escape_row('S', kNroff, on_nroff_escape),
+    syntax_escape_row('v', kNroff, on_nroff_escape),
+    syntax_escape_row('V', kNroff, on_nroff_escape),
+    syntax_escape_row('w', kNroff, on_nroff_escape),
+    syntax_escape_row('x', kNroff, on_nroff_escape),
+    syntax_escape_row('X', kNroff, on_nroff_escape),
+    syntax_escape_row('Y', kNroff, on_nroff_escape),
+    syntax_escape_row('Z', kNroff, on_nroff_escape),
+    // Quotes are `` and '', or ` and ', and a straight apostrophe that
+    // closes nothing is none; an apostrophe or a period that begins a line
+    // is a control character.
+    syntax_row('\'', kNroff, on_nroff_apostrophe),
+    syntax_row('`', kNroff, on_nroff_backquote),
+    syntax_row('.', kNroff, on_nroff_period),
+    // A double quote groups the arguments of a macro; "<" and ">" are text.
+    syntax_row('"', kNroff, nullptr),
+    syntax_row('<', kNroff, nullptr),
+    syntax_row('>', kNroff, nullptr),
 
     // -syntax: Texinfo and Scribe
 };

@@ -1,0 +1,557 @@
+#include "nroff_syntax.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <iterator>
+#include <string_view>
+
+#include "char_class.hpp"
+#include "checker.hpp"
+#include "steps.hpp"
+#include "syntax.hpp"
+
+namespace pairscan {
+
+namespace {
+
+// What follows the letter of an escape, as groff reads it.
+enum class Argument : uint8_t {
+  kNone,           // nothing: the escape is the two characters
+  kTwoCharacters,  // "\(xx"
+  kBracketed,      // "\[name]", up to the "]"
+  kName,           // "x", "(xx" or "[name]": "\*", "\f", "\n", "\m", ...
+  kSignedName,     // a name after an optional sign: "\n+x", "\n-(xx"
+  kSize,           // "\s": an optional sign, then digits, "(nn", "[n]" or 'n'
+  kDelimited,      // a text between two like characters: "\w'...'", "\h'...'"
+};
+
+constexpr std::array<Argument, 256> argument_forms() {
+  std::array<Argument, 256> forms{};
+  forms['('] = Argument::kTwoCharacters;
+  forms['['] = Argument::kBracketed;
+  for (const char c : {'*', '$', 'f', 'F', 'g', 'k', 'm', 'M', 'O', 'V', 'Y'}) {
+    forms[static_cast<unsigned char>(c)] = Argument::kName;
+  }
+  forms['n'] = Argument::kSignedName;
+  forms['s'] = Argument::kSize;
+  for (const char c :
+       {'A', 'b', 'B', 'C', 'D', 'h', 'H', 'l', 'L', 'N', 'o', 'R', 'S', 'v', 'w', 'x', 'X', 'Z'}) {
+    forms[static_cast<unsigned char>(c)] = Argument::kDelimited;
+  }
+  return forms;
+}
+constexpr std::array<Argument, 256> kArgumentForms = argument_forms();
+
+// Escapes inside the arguments of escapes are read as such this deep; below
+// that, as two characters.
+constexpr int kDeepestEscape = 8;
+
+// The name of a special character or string of two characters, a, b: the
+// only ones that quotes have.
+using ShortName = uint16_t;
+constexpr ShortName kNoName = 0;
+constexpr ShortName short_name(int a, int b) {
+  return static_cast<ShortName>((static_cast<unsigned>(a) << 8) | static_cast<unsigned>(b));
+}
+
+bool is_line_end(int c) { return c == '\n' || c == kEndOfInput; }
+
+// Takes the next character where it is part of an argument: no line end,
+// which ends every argument, and no backslash, which would escape what the
+// scan loop reads after the argument.
+int take_plain(Reader& reader) {
+  const int c = reader.peek_char();
+  if (is_line_end(c) || c == '\\') return kEndOfInput;
+  return reader.get_char();
+}
+
+ShortName read_escape(Reader& reader, int letter, int depth);
+
+// After a backslash inside an argument.
+void read_inner_escape(Reader& reader, int depth) {
+  const int letter = reader.peek_char();
+  if (is_line_end(letter)) return;
+  reader.get_char();
+  if (depth < kDeepestEscape) read_escape(reader, letter, depth + 1);
+}
+
+ShortName read_two_characters(Reader& reader) {
+  const int a = take_plain(reader);
+  if (a == kEndOfInput) return kNoName;
+  const int b = take_plain(reader);
+  return b == kEndOfInput ? kNoName : short_name(a, b);
+}
+
+// What a name in brackets is where no "]" ends it.
+constexpr ShortName kUnclosed = 0xffff;
+
+bool is_blank(int c) { return c == ' ' || c == '\t'; }
+
+// After "[": the name up to the "]", which is read too, with the brackets
+// of the escapes in it. Only a string's arguments are set off by blanks in
+// it; where a blank or the end of the line comes first, the bracket opens
+// no name but is one, and what was read after it is given back: kUnclosed.
+// So is it where the name is longer than any that groff takes.
+ShortName read_bracketed(Reader& reader, bool blanks_allowed) {
+  constexpr size_t kLongestName = 256;
+  std::array<int, kLongestName> read;
+  size_t count = 0;
+  size_t open = 1;
+  // Where an escape stands before the next character: after its
+  // backslash, after its letter, or neither.
+  enum { kText, kAfterBackslash, kAfterLetter } escape = kText;
+  for (;;) {
+    const int c = reader.peek_char();
+    if (is_line_end(c) || (is_blank(c) && !blanks_allowed) || count == kLongestName) {
+      while (count > 0) reader.unget_char(read[--count]);
+      return kUnclosed;
+    }
+    read[count++] = reader.get_char();
+    if (c == ']' && --open == 0) return count == 3 ? short_name(read[0], read[1]) : kNoName;
+    if (c == '[' && escape != kText) ++open;
+    if (escape == kAfterBackslash) {
+      escape = c == '\\' ? kText : kAfterLetter;
+    } else {
+      escape = c == '\\' ? kAfterBackslash : kText;
+    }
+  }
+}
+
+// After "(" or "[", read: the rest of the name.
+ShortName read_name_after(Reader& reader, int opener, bool blanks_allowed) {
+  if (opener == '(') return read_two_characters(reader);
+  const ShortName name = read_bracketed(reader, blanks_allowed);
+  if (name == kUnclosed) reader.unget_char('[');
+  return name;
+}
+
+ShortName read_name(Reader& reader, bool blanks_allowed = false) {
+  const int c = take_plain(reader);
+  return c == '(' || c == '[' ? read_name_after(reader, c, blanks_allowed) : kNoName;
+}
+
+void read_delimited(Reader& reader, int depth) {
+  const int delimiter = take_plain(reader);
+  if (delimiter == kEndOfInput) return;
+  for (;;) {
+    const int c = reader.peek_char();
+    if (is_line_end(c)) return;
+    reader.get_char();
+    if (c == delimiter) return;
+    if (c == '\\') read_inner_escape(reader, depth);
+  }
+}
+
+void take_sign(Reader& reader) {
+  const int c = reader.peek_char();
+  if (c == '+' || c == '-') reader.get_char();
+}
+
+void read_size(Reader& reader, int depth) {
+  take_sign(reader);
+  if (reader.peek_char() == '\'') {
+    read_delimited(reader, depth);
+  } else {
+    read_name(reader);
+  }
+}
+
+// The argument of the escape letter, just read after a backslash. Returns
+// what a special character or a string is called, where it has two
+// characters, or kUnclosed for "\[" that opens no name.
+ShortName read_escape(Reader& reader, int letter, int depth) {
+  switch (kArgumentForms[static_cast<unsigned char>(letter)]) {
+    case Argument::kNone:
+      return kNoName;
+    case Argument::kTwoCharacters:
+      return read_two_characters(reader);
+    case Argument::kBracketed:
+      return read_bracketed(reader, false);
+    case Argument::kSignedName:
+      take_sign(reader);
+      read_name(reader);
+      return kNoName;
+    case Argument::kName: {
+      // Strings take arguments after their name.
+      const ShortName name = read_name(reader, letter == '*');
+      return letter == '*' && name != kUnclosed ? name : kNoName;
+    }
+    case Argument::kSize:
+      read_size(reader, depth);
+      return kNoName;
+    case Argument::kDelimited:
+      read_delimited(reader, depth);
+      return kNoName;
+  }
+  return kNoName;
+}
+
+// Reads the characters of text while they come, and gives them all back
+// where one does not.
+bool read_if_next(Reader& reader, std::initializer_list<int> text) {
+  std::array<int, 8> read;
+  size_t count = 0;
+  for (const int expected : text) {
+    if (reader.peek_char() != expected) {
+      while (count > 0) reader.unget_char(read[--count]);
+      return false;
+    }
+    read[count++] = reader.get_char();
+  }
+  return true;
+}
+
+// Whether the characters of text come next; nothing is read.
+bool comes_next(Reader& reader, std::initializer_list<int> text) {
+  if (!read_if_next(reader, text)) return false;
+  for (auto c = std::rbegin(text); c != std::rend(text); ++c) reader.unget_char(*c);
+  return true;
+}
+
+// Whether a quote called closing comes next, as a special character
+// ("\(cq", "\[cq]") or a string ("\*(cq", "\*[cq]"); nothing is read.
+bool closing_quote_next(Reader& reader, ShortName closing) {
+  const int a = closing >> 8;
+  const int b = closing & 0xff;
+  return comes_next(reader, {'\\', '(', a, b}) || comes_next(reader, {'\\', '[', a, b, ']'}) ||
+         comes_next(reader, {'\\', '*', '(', a, b}) ||
+         comes_next(reader, {'\\', '*', '[', a, b, ']'});
+}
+
+ShortName closing_quote_of(ShortName opening) {
+  switch (opening) {
+    case short_name('o', 'q'):
+      return short_name('c', 'q');
+    case short_name('l', 'q'):
+      return short_name('r', 'q');
+    case short_name('a', 'q'):
+    case short_name('d', 'q'):
+      return opening;
+    default:
+      return kNoName;
+  }
+}
+
+bool is_bracket(int c) {
+  return c == '(' || c == ')' || c == '[' || c == ']' || c == '{' || c == '}';
+}
+
+// After an opening quote: a bracket between it and its closing quote is
+// named, not used, and is read here. is_closing tells the closing quote
+// without reading it, which is left unread.
+template <typename IsClosing>
+bool read_quoted_bracket(Reader& reader, IsClosing&& is_closing) {
+  const int c = reader.peek_char();
+  if (!is_bracket(c)) return false;
+  reader.get_char();
+  if (is_closing()) return true;
+  reader.unget_char(c);
+  return false;
+}
+
+// After "\e[" or "\(rs[": the rest of a special character's name up to its
+// "]", where it comes before a blank or the end of the line.
+void read_described_name(Reader& reader) {
+  constexpr size_t kLongestName = 32;
+  std::array<int, kLongestName> read;
+  size_t count = 0;
+  while (count < kLongestName) {
+    const int c = reader.peek_char();
+    if (is_line_end(c) || is_blank(c) || c == '\\' || c == '[') break;
+    read[count++] = reader.get_char();
+    if (c == ']') return;
+  }
+  while (count > 0) reader.unget_char(read[--count]);
+}
+
+// After a printed backslash ("\e", "\(rs", "\[rs]"): the text of an escape
+// that a page describes ("\e(em", "\e*(lq", "\ef[CR]"), the start of a
+// terminal's control sequence ("\e[", "\e033[", "\eE["), or a bracket
+// shown escaped ("\e{", "\e)"). None of it is a delimiter.
+void read_described_escape(Reader& reader) {
+  int c = reader.peek_char();
+  if (c == 'e' || c == 'E') {
+    if (read_if_next(reader, {c, '['})) return;
+  } else if (is_digit(c)) {
+    for (size_t digits = 0; digits < 3 && is_digit(reader.peek_char()); ++digits) {
+      reader.get_char();
+    }
+  } else if (c == 'x') {
+    if (read_if_next(reader, {'x', '1', 'b', '['}) || read_if_next(reader, {'x', '1', 'B', '['})) {
+      return;
+    }
+  }
+  c = reader.peek_char();
+  if (c == '(') {
+    reader.get_char();
+    read_two_characters(reader);
+    return;
+  }
+  if (c == '[') {
+    reader.get_char();
+    read_described_name(reader);
+    return;
+  }
+  if (is_bracket(c)) {
+    reader.get_char();
+    return;
+  }
+  const Argument form = kArgumentForms[static_cast<unsigned char>(c)];
+  if (form != Argument::kName && form != Argument::kSignedName && form != Argument::kSize) return;
+  reader.get_char();
+  if (form != Argument::kName) take_sign(reader);
+  const int after = reader.peek_char();
+  if (after == '(' || after == '[') read_escape(reader, c, 0);
+}
+
+// The innermost quotation, where it is open and an apostrophe closes it.
+const Position* open_quotation(const Checker& checker) {
+  if (!checker.settings.pair_quotes || !quotation_open(checker)) return nullptr;
+  const DelimiterStack& stack =
+      checker.settings.nested ? checker.stacks.nesting_stack : checker.stacks.backquote_stack;
+  return &stack.entries[stack.count - 1];
+}
+
+void close_quotation(Checker& checker, const Position& at) {
+  pop_delimiter_at(checker, checker.stacks.nesting_stack, at, '`');
+  pop_delimiter_at(checker, checker.stacks.backquote_stack, at, '`');
+}
+
+// An escape in text whose letter was just read: its argument, and what the
+// special character or string it names does to what follows.
+void read_escape_in_text(Checker& checker, int letter) {
+  Reader& reader = checker.reader;
+  const Position at = reader.position;
+  const ShortName name = read_escape(reader, letter, 0);
+  if (name == kUnclosed) {
+    // "\[" that opens no name: the bracket is one.
+    checker.rules.dispatch['['](checker);
+    return;
+  }
+  if (name == short_name('r', 's')) {
+    read_described_escape(reader);
+    return;
+  }
+  const ShortName closing = closing_quote_of(name);
+  if (closing != kNoName && read_quoted_bracket(reader, [&reader, closing] {
+        return closing_quote_next(reader, closing);
+      })) {
+    return;
+  }
+  // The apostrophe as a special character or as the string of the man
+  // macros closes a quotation like the apostrophe itself, unless a word
+  // goes on after it.
+  if ((name == short_name('a', 'q') || name == short_name('A', 'q')) &&
+      open_quotation(checker) != nullptr && !is_letter(reader.peek_char())) {
+    close_quotation(checker, at);
+  }
+}
+
+bool is_name_character(int c) { return !is_line_end(c) && !is_blank(c) && c != '\\'; }
+
+// Whether what stands after a name ends it, as groff reads a request's.
+bool ends_name(int c) { return is_line_end(c) || c == ' ' || c == '\\'; }
+
+constexpr Reader::ByteFlags kLineFeed = [] {
+  Reader::ByteFlags flags{};
+  flags['\n'] = true;
+  return flags;
+}();
+
+// The name that ends a block of lines (ignored lines, a macro's body): a
+// line that begins with a period and it.
+struct BlockEnd {
+  std::array<int, 32> name{};
+  size_t length = 0;
+};
+
+// Reads the name given after a request's name, or "." where none is.
+BlockEnd read_block_end(Reader& reader) {
+  BlockEnd end;
+  while (is_blank(reader.peek_char())) reader.get_char();
+  while (is_name_character(reader.peek_char()) && end.length < end.name.size()) {
+    end.name[end.length++] = reader.get_char();
+  }
+  if (end.length == 0) end.name[end.length++] = '.';
+  return end;
+}
+
+// At the start of a line: whether it ends the block, with a period, blanks
+// at most and the name. What it reads of the line is no line end.
+bool ends_block(Reader& reader, const BlockEnd& end) {
+  if (reader.peek_char() != '.') return false;
+  reader.get_char();
+  while (is_blank(reader.peek_char())) reader.get_char();
+  size_t matched = 0;
+  while (matched < end.length && reader.peek_char() == end.name[matched]) {
+    reader.get_char();
+    ++matched;
+  }
+  return matched == end.length && ends_name(reader.peek_char());
+}
+
+// After ".ig" or "'ig": the lines up to the one that starts with a period
+// and the name that ends them (".." where none is given), which is skipped
+// up to its line feed.
+void skip_ignored_lines(Checker& checker, const Position& start) {
+  Reader& reader = checker.reader;
+  const BlockEnd end = read_block_end(reader);
+  for (;;) {
+    if (reader.skip_until(kLineFeed) == kEndOfInput) {
+      report_unclosed_region(checker, start, ".ig");
+      return;
+    }
+    reader.get_char();
+    if (ends_block(reader, end)) {
+      reader.skip_until(kLineFeed);
+      return;
+    }
+  }
+}
+
+enum class ControlLine { kInText, kInMacroBody };
+void read_control_line(Checker& checker, const Position& start, ControlLine where);
+
+// After ".de" and its kin: the body of the macro up to the line that ends
+// it. It is read as groff copies it, where a doubled backslash is the
+// escape that the macro will hold; its text is checked as any other.
+void read_macro_body(Checker& checker, const Position& start) {
+  Reader& reader = checker.reader;
+  // The macro's name comes first, then the name that ends the body.
+  while (is_blank(reader.peek_char())) reader.get_char();
+  while (is_name_character(reader.peek_char())) reader.get_char();
+  const BlockEnd end = read_block_end(reader);
+  reader.skip_until(kLineFeed);
+  for (;;) {
+    const int c = reader.get_char();
+    switch (c) {
+      case kEndOfInput:
+        report_unclosed_region(checker, start, ".de");
+        return;
+      case '\n':
+        if (ends_block(reader, end)) {
+          reader.skip_until(kLineFeed);
+          return;
+        }
+        if (reader.peek_char() == '.') {
+          reader.get_char();
+          const Position control = reader.position;
+          read_control_line(checker, control, ControlLine::kInMacroBody);
+        }
+        break;
+      case '\\': {
+        int letter = reader.get_char();
+        if (letter == '\\') letter = reader.get_char();
+        if (letter == '"' || letter == '#') {
+          skip_line_comment(checker);
+        } else if (letter == 'e') {
+          read_described_escape(reader);
+        } else if (letter != kEndOfInput) {
+          read_escape_in_text(checker, letter);
+        }
+        break;
+      }
+      default:
+        checker.rules.dispatch[static_cast<unsigned char>(c)](checker);
+        break;
+    }
+  }
+}
+
+// A control line begins after its control character, which began a line:
+// the requests that make groff skip text, or read it in a way of its own.
+// In a macro's body, only the text of an "el" is passed over.
+void read_control_line(Checker& checker, const Position& start, ControlLine where) {
+  Reader& reader = checker.reader;
+  while (is_blank(reader.peek_char())) reader.get_char();
+  std::array<int, 4> name{};
+  size_t length = 0;
+  while (length < name.size() && (is_letter(reader.peek_char()) || reader.peek_char() == '1')) {
+    name[length++] = reader.get_char();
+  }
+  if (!ends_name(reader.peek_char())) return;
+  const auto is = [&name, length](std::string_view request) {
+    return request.size() == length && std::equal(request.begin(), request.end(), name.begin());
+  };
+  // The text of an "el" is the other branch of the "ie" before it, which
+  // is the one read.
+  if (is("el")) {
+    reader.skip_until(kLineFeed);
+  } else if (where == ControlLine::kInMacroBody) {
+    return;
+  } else if (is("ig")) {
+    skip_ignored_lines(checker, start);
+  } else if (is("de") || is("de1") || is("am") || is("am1")) {
+    read_macro_body(checker, start);
+  }
+}
+
+}  // namespace
+
+void on_nroff_comment(Checker& checker) { skip_line_comment(checker); }
+
+void on_nroff_escape(Checker& checker) { read_escape_in_text(checker, checker.reader.cur_char); }
+
+void on_nroff_printed_backslash(Checker& checker) { read_described_escape(checker.reader); }
+
+void on_nroff_apostrophe(Checker& checker) {
+  Reader& reader = checker.reader;
+  const Position at = reader.position;
+  const int before = reader.prev_char;
+  if (before == '\n') {
+    read_control_line(checker, at, ControlLine::kInText);
+    return;
+  }
+  // A bracket quoted alone, and its closing quote.
+  if (read_quoted_bracket(reader, [&reader] { return reader.peek_char() == '\''; })) {
+    reader.get_char();
+    return;
+  }
+  const bool pair = reader.peek_char() == '\'';
+  // A straight apostrophe that closes no quotation is one in a word, a
+  // possessive, or a quote of its own kind.
+  if (!quotation_open(checker)) {
+    if (pair) reader.get_char();
+    return;
+  }
+  if (pair) {
+    reader.get_char();
+    apostrophe_step(checker, at, before);
+    return;
+  }
+  on_apostrophe(checker);
+}
+
+void on_nroff_backquote(Checker& checker) {
+  Reader& reader = checker.reader;
+  const Position at = reader.position;
+  const int before = reader.prev_char;
+  const bool pair = reader.peek_char() == '`';
+  if (pair) reader.get_char();
+  const auto closing_next = [&reader, pair] {
+    return pair ? comes_next(reader, {'\'', '\''}) : reader.peek_char() == '\'';
+  };
+  if (read_quoted_bracket(reader, closing_next)) {
+    reader.get_char();
+    if (pair) reader.get_char();
+    return;
+  }
+  // Backquotes that quote a shell command: the second on the line closes
+  // the first.
+  const Position* open = open_quotation(checker);
+  if (open != nullptr && open->line == at.line) {
+    close_quotation(checker, at);
+    return;
+  }
+  backquote_step(checker, at, before);
+}
+
+void on_nroff_period(Checker& checker) {
+  if (checker.reader.prev_char != '\n') return;
+  const Position start = checker.reader.position;
+  read_control_line(checker, start, ControlLine::kInText);
+}
+
+}  // namespace pairscan
