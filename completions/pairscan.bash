@@ -16,7 +16,7 @@ _pairscan_options=(
     -no-TeX -no-TeXinfo -output-file -page-reset -paragraph-reset
     -quote-check -Scribe -TeX -TeXinfo -version -auto -no-auto -json
     -no-json -byte-columns -no-byte-columns -summary -no-summary -strict
-    -no-strict
+    -no-strict -syntax -no-syntax
 )
 
 # _pairscan_value_kind WORD: print "file" when WORD is -error-file or

@@ -30,12 +30,32 @@ bool in_tex_mode(const Checker& checker) { return checker.settings.mode == Mode:
 // A quote is its own closer: the parity of its stack says whether it opens,
 // unless pair_quotes makes "`" the opener and "'" the closer. On every step
 // that touches both, the nesting stack comes first.
+namespace {
+
+// Under -syntax a quote that quotes a delimiter alone is text, with it and
+// the quote after it. Lisp's quote operator quotes nothing.
+bool skip_quoted_delimiter(Checker& checker) {
+  Reader& reader = checker.reader;
+  if (!checker.settings.syntax ||
+      (checker.settings.mode == Mode::kLisp && lisp_quote_operator_after(reader.prev_char)) ||
+      quotes_a_delimiter(ReaderLookahead{reader}) != 1) {
+    return false;
+  }
+  reader.get_char();
+  reader.get_char();
+  return true;
+}
+
+}  // namespace
+
 void on_apostrophe(Checker& checker) {
+  if (skip_quoted_delimiter(checker)) return;
   apostrophe_rule(checker, checker.reader.position, checker.reader.prev_char,
                   ReaderLookahead{checker.reader});
 }
 
 void on_backquote(Checker& checker) {
+  if (skip_quoted_delimiter(checker)) return;
   backquote_step(checker, checker.reader.position, checker.reader.prev_char);
 }
 

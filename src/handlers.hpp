@@ -52,6 +52,21 @@ int apostrophe_in_word(int before, Lookahead&& next) {
   return is_white(second) ? 1 : 0;
 }
 
+// Whether, under -syntax, the quote before next quotes a delimiter alone,
+// as in '(' or `)': 1 or 0, or kNotKnownHere. The three are text.
+template <typename Lookahead>
+int quotes_a_delimiter(Lookahead&& next) {
+  const int first = next(1);
+  if (first == kNotKnownHere) return kNotKnownHere;
+  if (first != '(' && first != ')' && first != '[' && first != ']' && first != '{' &&
+      first != '}' && first != '<' && first != '>') {
+    return 0;
+  }
+  const int second = next(2);
+  if (second == kNotKnownHere) return kNotKnownHere;
+  return second == '\'' || second == '`' ? 1 : 0;
+}
+
 // Whether, in Lisp, an apostrophe after before is the quote operator,
 // which does nothing.
 inline bool lisp_quote_operator_after(int before) { return is_white(before) || before == '('; }

@@ -3,6 +3,7 @@
 #include "handlers.hpp"
 #include "nroff_syntax.hpp"
 #include "stacks.hpp"
+#include "syntax.hpp"
 
 namespace pairscan {
 
@@ -12,6 +13,7 @@ constexpr ModeSet kBibTeX = mode_bit(Mode::kBibTeX);
 constexpr ModeSet kLisp = mode_bit(Mode::kLisp);
 constexpr ModeSet kNroff = mode_bit(Mode::kNroff);
 constexpr ModeSet kScribeLike = mode_bit(Mode::kScribe) | mode_bit(Mode::kTeXinfo);
+constexpr ModeSet kProse = mode_bit(Mode::kNone);
 
 constexpr ModeSet all_but(ModeSet modes) { return static_cast<ModeSet>(kAllModes & ~modes); }
 
@@ -63,6 +65,10 @@ constexpr RuleRow kRows[] = {
     {'\t', kAllModes, &S::byte_columns, nullptr, A::kTab, kNeutral, E::kNone, true},
 
     // The syntax that -syntax reads, language by language.
+
+    // -syntax: prose
+    syntax_row('<', kProse, on_prose_less_than, &S::ignore_angle),
+    syntax_row('>', kProse, on_prose_greater_than, &S::ignore_angle),
 
     // -syntax: TeX
 

@@ -97,10 +97,12 @@ struct RuleRow {
 };
 
 // A row of the language syntax that -syntax reads: while it is on, under
-// the modes given, the byte does what handler does (the scan loop's work),
-// or nothing at all where handler is nullptr.
-constexpr RuleRow syntax_row(uint8_t byte, ModeSet modes, Handler handler) {
-  RuleRow row{byte, modes, nullptr, handler, LaneAction::kStop, PairingRole{}};
+// the modes given (and while ignored_by, if given, is off), the byte does
+// what handler does (the scan loop's work), or nothing at all where
+// handler is nullptr.
+constexpr RuleRow syntax_row(uint8_t byte, ModeSet modes, Handler handler,
+                             bool Settings::*ignored_by = nullptr) {
+  RuleRow row{byte, modes, ignored_by, handler, LaneAction::kStop, PairingRole{}};
   row.needs = &Settings::syntax;
   row.takes_over = true;
   return row;

@@ -492,15 +492,15 @@ void on_open_brace(Checker& c) { open_bracket<&DelimiterStacks::brace_stack, '{'
 void on_open_angle(Checker& c) { open_bracket<&DelimiterStacks::angle_stack, '<'>(c); }
 namespace {
 
-[[gnu::noinline]] bool closes_list_label_here(const Checker& c) {
+[[gnu::noinline]] bool closes_as_text_here(const Checker& c) {
   const ptrdiff_t index = c.reader.index_of_last();
-  return index >= 0 && closes_list_label(c, c.reader, static_cast<size_t>(index));
+  return index >= 0 && closes_as_text(c, c.reader, static_cast<size_t>(index));
 }
 
 }  // namespace
 
 void on_close_paren(Checker& c) {
-  if (c.settings.syntax && c.stacks.paren_stack.count == 0 && closes_list_label_here(c)) return;
+  if (c.settings.syntax && c.stacks.paren_stack.count == 0 && closes_as_text_here(c)) return;
   close_bracket<&DelimiterStacks::paren_stack, '('>(c);
 }
 void on_close_bracket(Checker& c) { close_bracket<&DelimiterStacks::bracket_stack, '['>(c); }

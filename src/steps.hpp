@@ -55,20 +55,50 @@ namespace pairscan {
     }
     return stacks.backquote_stack.count != 0;
   }
+  if (checker.settings.nested) {
+    return nesting.count != 0 && nesting.entries[nesting.count - 1].delimiter == '\'';
+  }
   return stacks.apostrophe_stack.count % 2 == 1;
 }
 
-// Whether, under -syntax, the closing parenthesis at index of the reader's
-// block ends a list label where nothing is open (see is_list_label).
-[[gnu::always_inline]] inline bool closes_list_label(const Checker& checker, const Reader& reader,
-                                                     size_t index) {
-  if (!checker.settings.syntax || checker.stacks.paren_stack.count != 0 ||
-      checker.stacks.nesting_stack.count != 0) {
+// Whether prose's quotation rules hold: under -syntax, with no language.
+[[gnu::always_inline]] inline bool prose_quotes(const Settings& s) {
+  return s.syntax && s.mode == Mode::kNone && !s.pair_quotes;
+}
+
+// In prose a quotation that a backquote opened closes with a backquote (as
+// code does in Markdown) or with an apostrophe (as in `this'); true when
+// the quote at at closed one. The second backquote of a pair that opens,
+// as in ``this'', opens too.
+[[gnu::always_inline]] inline bool closes_prose_backquote(Checker& checker, const Position& at,
+                                                          bool backquote) {
+  DelimiterStacks& stacks = checker.stacks;
+  const DelimiterStack& nesting = stacks.nesting_stack;
+  const DelimiterStack& own = stacks.backquote_stack;
+  const bool open = checker.settings.nested
+                        ? nesting.count != 0 && nesting.entries[nesting.count - 1].delimiter == '`'
+                        : own.count != 0;
+  if (!open ||
+      (backquote && own.count != 0 && own.entries[own.count - 1].offset == at.offset - 1)) {
     return false;
   }
+  pop_delimiter_at(checker, stacks.nesting_stack, at, '`');
+  pop_delimiter_at(checker, stacks.backquote_stack, at, '`');
+  return true;
+}
+
+// Whether, under -syntax, the closing parenthesis at index of the reader's
+// block, with no parenthesis open, is text: it ends an emoticon, or a list
+// label where nothing else is open either (see is_list_label).
+[[gnu::always_inline]] inline bool closes_as_text(const Checker& checker, const Reader& reader,
+                                                  size_t index) {
+  if (!checker.settings.syntax || checker.stacks.paren_stack.count != 0) return false;
   Reader::Recent before;
   const bool from_start = reader.bytes_before(index, before);
-  return is_list_label(before.bytes.data(), before.bytes.data() + before.length, from_start);
+  const uint8_t* const closer = before.bytes.data() + before.length;
+  return is_emoticon(before.bytes.data(), closer) ||
+         (checker.stacks.nesting_stack.count == 0 &&
+          is_list_label(before.bytes.data(), closer, from_start));
 }
 
 // A quote is its own closer: the parity of its stack says whether it opens,
@@ -83,8 +113,10 @@ namespace pairscan {
   if (s.mode == Mode::kLisp && lisp_quote_operator_after(before)) return;
   // A prime in a formula.
   if (checker.toggles.in_math) return;
-  // A possessive: after a letter, closing no quotation.
-  if (s.syntax && is_letter(before) && !quotation_open(checker)) return;
+  if (prose_quotes(s) && closes_prose_backquote(checker, at, false)) return;
+  // A possessive: after a letter or a digit (the 1990's), closing no
+  // quotation.
+  if (s.syntax && (is_letter(before) || is_digit(before)) && !quotation_open(checker)) return;
   if (s.pair_quotes) {
     pop_delimiter_at(checker, stacks.nesting_stack, at, '`');
     pop_delimiter_at(checker, stacks.backquote_stack, at, '`');
@@ -103,7 +135,8 @@ namespace pairscan {
 template <typename Lookahead>
 [[gnu::always_inline]] inline bool apostrophe_rule(Checker& checker, const Position& at, int before,
                                                    Lookahead&& next) {
-  if (checker.settings.no_quote_check) {
+  // Under -syntax the apostrophes of words are never quotes.
+  if (checker.settings.no_quote_check || checker.settings.syntax) {
     const int in_word = apostrophe_in_word(before, next);
     if (in_word == kNotKnownHere) return false;
     if (in_word == 1) return true;
@@ -118,6 +151,13 @@ template <typename Lookahead>
   if (checker.toggles.in_math) return;
   // TeX's inverted question and exclamation marks.
   if (checker.settings.mode == Mode::kTeX && (before == '?' || before == '!')) return;
+  if (prose_quotes(checker.settings)) {
+    if (!closes_prose_backquote(checker, at, true)) {
+      push_delimiter_at(checker, stacks.nesting_stack, at, '`');
+      push_delimiter_at(checker, stacks.backquote_stack, at, '`');
+    }
+    return;
+  }
   // Even a backquote that closes by parity goes on the nesting stack; under
   // pair_quotes the apostrophe that closes the quotation pops it.
   push_delimiter_at(checker, stacks.nesting_stack, at, '`');

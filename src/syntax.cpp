@@ -5,6 +5,7 @@
 
 #include "char_class.hpp"
 #include "checker.hpp"
+#include "stacks.hpp"
 
 namespace pairscan {
 
@@ -107,6 +108,27 @@ bool is_list_label(const uint8_t* begin, const uint8_t* closer, bool begin_start
   if (length == 0 || !label || letters + digits != length) return false;
   while (p != begin && (p[-1] == ' ' || p[-1] == '\t')) --p;
   return p == begin ? begin_starts_line : p[-1] == '\n' || p[-1] == '\r';
+}
+
+bool is_emoticon(const uint8_t* begin, const uint8_t* closer) {
+  const uint8_t* p = closer;
+  if (p != begin && p[-1] == '-') --p;
+  return p != begin && (p[-1] == ':' || p[-1] == ';');
+}
+
+void on_prose_less_than(Checker& checker) {
+  const int next = checker.reader.peek_char();
+  if (is_letter(next) || next == '/' || next == '!' || next == '?') on_open_angle(checker);
+}
+
+void on_prose_greater_than(Checker& checker) {
+  const DelimiterStacks& stacks = checker.stacks;
+  const DelimiterStack& nesting = stacks.nesting_stack;
+  const bool innermost =
+      checker.settings.nested
+          ? nesting.count != 0 && nesting.entries[nesting.count - 1].delimiter == '<'
+          : stacks.angle_stack.count != 0;
+  if (innermost) on_close_angle(checker);
 }
 
 }  // namespace pairscan

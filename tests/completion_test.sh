@@ -146,7 +146,9 @@ expect_exactly '"-" offers the options of the bash list' "${_pairscan_options[@]
 expect_exactly '"-no-b" offers -no-BibTeX and -no-byte-columns' -no-BibTeX -no-byte-columns -- -no-b
 expect_exactly '"-au" offers -author and -auto' -author -auto -- -au
 expect_exactly '"-st" offers -strict' -strict -- -st
-expect_exactly '"-S" offers -Scribe, -strict and -summary' -Scribe -strict -summary -- -S
+expect_exactly '"-S" offers -Scribe, -strict, -summary and -syntax' -Scribe -strict -summary -syntax -- -S
+expect_exactly '"-sy" offers -syntax' -syntax -- -sy
+expect_exactly '"-no-sy" offers -no-syntax' -no-syntax -- -no-sy
 expect_exactly '"-no-st" offers -no-strict' -no-strict -- -no-st
 expect_exactly 'after -output-file: files of the current folder' \
     chapters notes.txt paper.tex refs.bib -- -output-file ''
@@ -161,12 +163,12 @@ expect_exactly 'plain word: file names' paper.tex -- -TeX pa
 expect_exactly 'after a file, options again' -BibTeX -- -TeX paper.tex -Bib
 
 if [[ $shell == bash ]]; then
-    if [[ ${#_pairscan_options[@]} -eq 38 ]]; then
+    if [[ ${#_pairscan_options[@]} -eq 40 ]]; then
         passed=$((passed + 1))
-        echo "ok: the option list has 38 names"
+        echo "ok: the option list has 40 names"
     else
         failed=$((failed + 1))
-        echo "FAIL: the option list has ${#_pairscan_options[@]} names, not 38"
+        echo "FAIL: the option list has ${#_pairscan_options[@]} names, not 40"
     fi
     expect_exactly '"--out" offers --output-file' --output-file -- --out
     expect_exactly '"--he" (not a full name) still offers --help' --help -- --he

@@ -49,6 +49,25 @@ CASES = [
            stdout=twice(1, 4, 4) + twice(2, 5, 12), status=1),
     # A parenthesis that closes one opened before is no label either.
     t_case("syn-label-closes-its-opener", STRICT, "(a\n1) b\n"),
+    # ------------------------------------------------------------ prose
+    # A backquote opens a quotation that a backquote or an apostrophe
+    # closes; two backquotes open one that two apostrophes close.
+    t_case("syn-prose-backquotes", STRICT, "use `make' or `ls`, THE ``AS IS'' WAY\n"),
+    t_case("syn-prose-backquote-left-open", STRICT, "use `make or\n",
+           stdout=summary("t", 2, 0, 13, 1) + listing("t", 1, 5, 5, 13, "`"), status=1),
+    t_case("syn-prose-quoted-delimiters", STRICT, "the '(' and `)' signs, ')'\n"),
+    t_case("syn-prose-words", STRICT, "it's 'quoted' text; GCC 7's warnings\n"),
+    # Within parentheses an apostrophe after a letter closes no quotation.
+    t_case("syn-prose-possessive-in-parens", STRICT, "'a (an implementation's page)'\n"),
+    t_case("syn-prose-emoticons", STRICT, "feedback :) and ;-)\n"),
+    # Arrows, comparisons, redirections and quoted lines are text; tags and
+    # addresses are brackets.
+    t_case("syn-prose-angles", STRICT,
+           "a -> b => c >= d 2>&1 (> 16TB)\n> quoted\n<a@b.org> <b>x</b> <!-- c -->\n"),
+    t_case("syn-prose-angle-left-open", STRICT, "see <here\n",
+           stdout=summary("t", 2, 0, 10, 1) + listing("t", 1, 5, 5, 10, "<"), status=1),
+    t_case("syn-prose-angles-without-syntax", [], "a -> b\n",
+           stdout=underflow("t", 1, 4, 4, "<") * 2, status=1),
     # ------------------------------------------------------------ the option
     t_case("syn-no-syntax-undoes", ["-syntax", "-no-syntax"], "1) x\n",
            stdout=twice(1, 2, 2), status=1),

@@ -411,6 +411,7 @@ struct LaneCursor {
   const size_t end = window.end;
   const auto& action = checker.rules.action;
   const bool nested = checker.settings.nested;
+  const bool syntax = checker.settings.syntax;
   DelimiterStacks& stacks = checker.stacks;
   DelimiterStack& nesting = stacks.nesting_stack;
   constexpr size_t kFetchAhead = 4096;
@@ -495,7 +496,7 @@ struct LaneCursor {
         if (levels.below_top() && levels.raise(i)) cursor.switch_bits(levels.bits(), i);
       } else {
         cursor.catch_up(bit);
-        if (kind == 4 && closes_list_label(checker, reader, i)) {
+        if (kind == 4 && closes_as_text(checker, reader, i)) {
           continue;
         }
         close_at(checker, pair, lane.at(i), nested);
@@ -522,6 +523,11 @@ struct LaneCursor {
           const size_t at = i + static_cast<size_t>(k);
           return at < end && data[at] != '\r' ? int{data[at]} : kNotKnownHere;
         };
+        // A delimiter quoted alone is text: the scan loop reads past it.
+        if (syntax && quotes_a_delimiter(next) != 0) {
+          stop = i;
+          goto done;
+        }
         const uint16_t nesting_before = nesting.count;
         if (!apostrophe_rule(checker, lane.at(i), i > start ? data[i - 1] : reader.cur_char,
                              next)) {
@@ -532,6 +538,14 @@ struct LaneCursor {
         break;
       }
       case LaneAction::kBackquote: {
+        const auto next = [data, i, end](int k) {
+          const size_t at = i + static_cast<size_t>(k);
+          return at < end && data[at] != '\r' ? int{data[at]} : kNotKnownHere;
+        };
+        if (syntax && quotes_a_delimiter(next) != 0) {
+          stop = i;
+          goto done;
+        }
         const uint16_t nesting_before = nesting.count;
         backquote_step(checker, lane.at(i), i > start ? data[i - 1] : reader.cur_char);
         after_quote(i, nesting_before);

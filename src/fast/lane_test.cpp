@@ -215,7 +215,7 @@ void expect_random_inputs_match(uint32_t seed, const std::string& alphabet, int 
     const size_t read_size = random() % 4 == 0 ? Reader::kBufferSize : 1 + random() % 80;
     const Outcome plain = check(input, configure, {false, Kernel::kScalar}, read_size);
     ASSERT_EQ(check(input, configure, {true, best_kernel()}, read_size), plain)
-        << name << " round " << round << " input [" << input << "]";
+        << name << " round " << round << " read size " << read_size << " input [" << input << "]";
   }
 }
 
@@ -233,7 +233,7 @@ void expect_random_tokens_match(uint32_t seed, const std::vector<std::string>& t
     const size_t read_size = random() % 4 == 0 ? Reader::kBufferSize : 1 + random() % 80;
     const Outcome plain = check(input, configure, {false, Kernel::kScalar}, read_size);
     ASSERT_EQ(check(input, configure, {true, best_kernel()}, read_size), plain)
-        << name << " round " << round << " input [" << input << "]";
+        << name << " round " << round << " read size " << read_size << " input [" << input << "]";
   }
 }
 
