@@ -111,10 +111,11 @@ ShortName read_bracketed(Reader& reader, bool blanks_allowed) {
     read[count++] = reader.get_char();
     if (c == ']' && --open == 0) return count == 3 ? short_name(read[0], read[1]) : kNoName;
     if (c == '[' && escape != kText) ++open;
-    if (escape == kAfterBackslash) {
-      escape = c == '\\' ? kText : kAfterLetter;
+    // In a macro's body, a doubled backslash is the escape.
+    if (c == '\\') {
+      escape = kAfterBackslash;
     } else {
-      escape = c == '\\' ? kAfterBackslash : kText;
+      escape = escape == kAfterBackslash ? kAfterLetter : kText;
     }
   }
 }
@@ -266,36 +267,64 @@ void read_described_name(Reader& reader) {
   while (count > 0) reader.unget_char(read[--count]);
 }
 
-// After a printed backslash ("\e", "\(rs", "\[rs]"): the text of an escape
-// that a page describes ("\e(em", "\e*(lq", "\ef[CR]"), the start of a
-// terminal's control sequence ("\e[", "\e033[", "\eE["), or a bracket
-// shown escaped ("\e{", "\e)"). None of it is a delimiter.
-void read_described_escape(Reader& reader) {
-  int c = reader.peek_char();
-  if (c == 'e' || c == 'E') {
-    if (read_if_next(reader, {c, '['})) return;
-  } else if (is_digit(c)) {
-    for (size_t digits = 0; digits < 3 && is_digit(reader.peek_char()); ++digits) {
-      reader.get_char();
-    }
-  } else if (c == 'x') {
-    if (read_if_next(reader, {'x', '1', 'b', '['}) || read_if_next(reader, {'x', '1', 'B', '['})) {
-      return;
-    }
+bool is_opening_bracket(int c) { return c == '(' || c == '[' || c == '{'; }
+
+int opening_bracket_of(int closer) { return closer == ')' ? '(' : closer == ']' ? '[' : '{'; }
+
+// Whether the closing bracket would close the innermost opener, its own
+// kind's where openers do not nest.
+bool closes_innermost(const Checker& checker, int closer) {
+  const DelimiterStacks& stacks = checker.stacks;
+  const int opener = opening_bracket_of(closer);
+  if (checker.settings.nested) {
+    const DelimiterStack& nesting = stacks.nesting_stack;
+    return nesting.count != 0 && nesting.entries[nesting.count - 1].delimiter == opener;
   }
-  c = reader.peek_char();
-  if (c == '(') {
-    reader.get_char();
-    read_two_characters(reader);
-    return;
+  const DelimiterStack& own = opener == '('   ? stacks.paren_stack
+                              : opener == '[' ? stacks.bracket_stack
+                                              : stacks.brace_stack;
+  return own.count != 0;
+}
+
+// Whether c may stand in a special character's name of two characters
+// that a page describes.
+bool is_described_name_character(int c) {
+  return !is_line_end(c) && !is_blank(c) && !is_bracket(c) && c != '\\';
+}
+
+// After a printed backslash ("\e", "\(rs", "\[rs]"): the start of a
+// terminal's control sequence ("\e[", "\e033[", "\eE["), the text of an
+// escape that a page describes ("\e(em", "\e*(lq", "\ef[CR]"), or a bracket
+// shown escaped ("\e{", "\e(" in a regular expression), which is no
+// delimiter. A closing bracket there is one where it closes the innermost
+// opener: "(\e)".
+void read_described_escape(Checker& checker) {
+  Reader& reader = checker.reader;
+  for (const std::initializer_list<int> introducer : {std::initializer_list<int>{'e', '['},
+                                                      {'E', '['},
+                                                      {'0', '3', '3', '['},
+                                                      {'3', '3', '['},
+                                                      {'x', '1', 'b', '['},
+                                                      {'x', '1', 'B', '['}}) {
+    if (read_if_next(reader, introducer)) return;
   }
-  if (c == '[') {
+  const int c = reader.peek_char();
+  if (is_opening_bracket(c)) {
     reader.get_char();
-    read_described_name(reader);
+    if (c == '(' && is_described_name_character(reader.peek_char())) {
+      const int first = reader.get_char();
+      if (is_described_name_character(reader.peek_char())) {
+        reader.get_char();
+      } else {
+        reader.unget_char(first);
+      }
+    } else if (c == '[') {
+      read_described_name(reader);
+    }
     return;
   }
   if (is_bracket(c)) {
-    reader.get_char();
+    if (!closes_innermost(checker, c)) reader.get_char();
     return;
   }
   const Argument form = kArgumentForms[static_cast<unsigned char>(c)];
@@ -331,7 +360,7 @@ void read_escape_in_text(Checker& checker, int letter) {
     return;
   }
   if (name == short_name('r', 's')) {
-    read_described_escape(reader);
+    read_described_escape(checker);
     return;
   }
   const ShortName closing = closing_quote_of(name);
@@ -447,7 +476,7 @@ void read_macro_body(Checker& checker, const Position& start) {
         if (letter == '"' || letter == '#') {
           skip_line_comment(checker);
         } else if (letter == 'e') {
-          read_described_escape(reader);
+          read_described_escape(checker);
         } else if (letter != kEndOfInput) {
           read_escape_in_text(checker, letter);
         }
@@ -494,7 +523,7 @@ void on_nroff_comment(Checker& checker) { skip_line_comment(checker); }
 
 void on_nroff_escape(Checker& checker) { read_escape_in_text(checker, checker.reader.cur_char); }
 
-void on_nroff_printed_backslash(Checker& checker) { read_described_escape(checker.reader); }
+void on_nroff_printed_backslash(Checker& checker) { read_described_escape(checker); }
 
 void on_nroff_apostrophe(Checker& checker) {
   Reader& reader = checker.reader;
