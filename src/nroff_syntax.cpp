@@ -16,12 +16,46 @@ namespace pairscan {
 
 namespace {
 
+bool is_line_end(int c) { return c == '\n' || c == kEndOfInput; }
+bool is_blank(int c) { return c == ' ' || c == '\t'; }
+bool is_bracket(int c) {
+  return c == '(' || c == ')' || c == '[' || c == ']' || c == '{' || c == '}';
+}
+bool is_opening_bracket(int c) { return c == '(' || c == '[' || c == '{'; }
+int opening_bracket_of(int closer) { return closer == ')' ? '(' : closer == ']' ? '[' : '{'; }
+// Brackets of one kind, 0 to 2.
+size_t bracket_kind(int c) { return c == '(' || c == ')' ? 0 : c == '[' || c == ']' ? 1 : 2; }
+
+// Reads the characters of text while they come, and gives them all back
+// where one does not.
+bool read_if_next(Reader& reader, std::initializer_list<int> text) {
+  std::array<int, 8> read;
+  size_t count = 0;
+  for (const int expected : text) {
+    if (reader.peek_char() != expected) {
+      while (count > 0) reader.unget_char(read[--count]);
+      return false;
+    }
+    read[count++] = reader.get_char();
+  }
+  return true;
+}
+
+// Whether the characters of text come next; nothing is read.
+bool comes_next(Reader& reader, std::initializer_list<int> text) {
+  if (!read_if_next(reader, text)) return false;
+  for (auto c = std::rbegin(text); c != std::rend(text); ++c) reader.unget_char(*c);
+  return true;
+}
+
+// ---------------------------------------------------------------- escapes
+
 // What follows the letter of an escape, as groff reads it.
 enum class Argument : uint8_t {
   kNone,           // nothing: the escape is the two characters
   kTwoCharacters,  // "\(xx"
   kBracketed,      // "\[name]", up to the "]"
-  kName,           // "x", "(xx" or "[name]": "\*", "\f", "\n", "\m", ...
+  kName,           // "x", "(xx" or "[name]": "\*", "\f", "\m", ...
   kSignedName,     // a name after an optional sign: "\n+x", "\n-(xx"
   kSize,           // "\s": an optional sign, then digits, "(nn", "[n]" or 'n'
   kDelimited,      // a text between two like characters: "\w'...'", "\h'...'"
@@ -44,6 +78,10 @@ constexpr std::array<Argument, 256> argument_forms() {
 }
 constexpr std::array<Argument, 256> kArgumentForms = argument_forms();
 
+bool takes_name(Argument form) {
+  return form == Argument::kName || form == Argument::kSignedName || form == Argument::kSize;
+}
+
 // Escapes inside the arguments of escapes are read as such this deep; below
 // that, as two characters.
 constexpr int kDeepestEscape = 8;
@@ -52,11 +90,11 @@ constexpr int kDeepestEscape = 8;
 // only ones that quotes have.
 using ShortName = uint16_t;
 constexpr ShortName kNoName = 0;
+// What a name in brackets is where no "]" ends it.
+constexpr ShortName kUnclosed = 0xffff;
 constexpr ShortName short_name(int a, int b) {
   return static_cast<ShortName>((static_cast<unsigned>(a) << 8) | static_cast<unsigned>(b));
 }
-
-bool is_line_end(int c) { return c == '\n' || c == kEndOfInput; }
 
 // Takes the next character where it is part of an argument: no line end,
 // which ends every argument, and no backslash, which would escape what the
@@ -83,11 +121,6 @@ ShortName read_two_characters(Reader& reader) {
   const int b = take_plain(reader);
   return b == kEndOfInput ? kNoName : short_name(a, b);
 }
-
-// What a name in brackets is where no "]" ends it.
-constexpr ShortName kUnclosed = 0xffff;
-
-bool is_blank(int c) { return c == ' ' || c == '\t'; }
 
 // After "[": the name up to the "]", which is read too, with the brackets
 // of the escapes in it. Only a string's arguments are set off by blanks in
@@ -120,17 +153,14 @@ ShortName read_bracketed(Reader& reader, bool blanks_allowed) {
   }
 }
 
-// After "(" or "[", read: the rest of the name.
-ShortName read_name_after(Reader& reader, int opener, bool blanks_allowed) {
-  if (opener == '(') return read_two_characters(reader);
+// A name of one character, "(xx" or "[name]".
+ShortName read_name(Reader& reader, bool blanks_allowed = false) {
+  const int c = take_plain(reader);
+  if (c == '(') return read_two_characters(reader);
+  if (c != '[') return kNoName;
   const ShortName name = read_bracketed(reader, blanks_allowed);
   if (name == kUnclosed) reader.unget_char('[');
   return name;
-}
-
-ShortName read_name(Reader& reader, bool blanks_allowed = false) {
-  const int c = take_plain(reader);
-  return c == '(' || c == '[' ? read_name_after(reader, c, blanks_allowed) : kNoName;
 }
 
 void read_delimited(Reader& reader, int depth) {
@@ -189,87 +219,7 @@ ShortName read_escape(Reader& reader, int letter, int depth) {
   return kNoName;
 }
 
-// Reads the characters of text while they come, and gives them all back
-// where one does not.
-bool read_if_next(Reader& reader, std::initializer_list<int> text) {
-  std::array<int, 8> read;
-  size_t count = 0;
-  for (const int expected : text) {
-    if (reader.peek_char() != expected) {
-      while (count > 0) reader.unget_char(read[--count]);
-      return false;
-    }
-    read[count++] = reader.get_char();
-  }
-  return true;
-}
-
-// Whether the characters of text come next; nothing is read.
-bool comes_next(Reader& reader, std::initializer_list<int> text) {
-  if (!read_if_next(reader, text)) return false;
-  for (auto c = std::rbegin(text); c != std::rend(text); ++c) reader.unget_char(*c);
-  return true;
-}
-
-// Whether a quote called closing comes next, as a special character
-// ("\(cq", "\[cq]") or a string ("\*(cq", "\*[cq]"); nothing is read.
-bool closing_quote_next(Reader& reader, ShortName closing) {
-  const int a = closing >> 8;
-  const int b = closing & 0xff;
-  return comes_next(reader, {'\\', '(', a, b}) || comes_next(reader, {'\\', '[', a, b, ']'}) ||
-         comes_next(reader, {'\\', '*', '(', a, b}) ||
-         comes_next(reader, {'\\', '*', '[', a, b, ']'});
-}
-
-ShortName closing_quote_of(ShortName opening) {
-  switch (opening) {
-    case short_name('o', 'q'):
-      return short_name('c', 'q');
-    case short_name('l', 'q'):
-      return short_name('r', 'q');
-    case short_name('a', 'q'):
-    case short_name('d', 'q'):
-      return opening;
-    default:
-      return kNoName;
-  }
-}
-
-bool is_bracket(int c) {
-  return c == '(' || c == ')' || c == '[' || c == ']' || c == '{' || c == '}';
-}
-
-// After an opening quote: a bracket between it and its closing quote is
-// named, not used, and is read here. is_closing tells the closing quote
-// without reading it, which is left unread.
-template <typename IsClosing>
-bool read_quoted_bracket(Reader& reader, IsClosing&& is_closing) {
-  const int c = reader.peek_char();
-  if (!is_bracket(c)) return false;
-  reader.get_char();
-  if (is_closing()) return true;
-  reader.unget_char(c);
-  return false;
-}
-
-// After "\e[" or "\(rs[": the rest of a special character's name up to its
-// "]", where it comes before a blank or the end of the line.
-void read_described_name(Reader& reader) {
-  constexpr size_t kLongestName = 32;
-  std::array<int, kLongestName> read;
-  size_t count = 0;
-  while (count < kLongestName) {
-    const int c = reader.peek_char();
-    if (is_line_end(c) || is_blank(c) || c == '\\' || c == '[') break;
-    read[count++] = reader.get_char();
-    if (c == ']') return;
-  }
-  while (count > 0) reader.unget_char(read[--count]);
-}
-
-bool is_opening_bracket(int c) { return c == '(' || c == '[' || c == '{'; }
-
-int opening_bracket_of(int closer) { return closer == ')' ? '(' : closer == ']' ? '[' : '{'; }
+// ---------------------------------------------------------------- shown brackets
 
 // Whether the closing bracket would close the innermost opener, its own
 // kind's where openers do not nest.
@@ -286,18 +236,62 @@ bool closes_innermost(const Checker& checker, int closer) {
   return own.count != 0;
 }
 
-// Whether c may stand in a special character's name of two characters
-// that a page describes.
+// A bracket shown rather than used (after a printed backslash, or as the
+// whole argument of a macro), which comes next: an opener is text, and so
+// is a closer, unless it closes the innermost opener where no opener was
+// shown. Reads it where it is text.
+void read_shown_bracket(Checker& checker, int bracket) {
+  uint16_t& waiting = checker.toggles.shown_openers[bracket_kind(bracket)];
+  if (is_opening_bracket(bracket)) {
+    if (waiting != UINT16_MAX) ++waiting;
+  } else if (waiting != 0) {
+    --waiting;
+  } else if (closes_innermost(checker, bracket)) {
+    return;
+  }
+  checker.reader.get_char();
+}
+
+// Whether c may stand in the name of a special character that a page
+// describes.
 bool is_described_name_character(int c) {
   return !is_line_end(c) && !is_blank(c) && !is_bracket(c) && c != '\\';
+}
+
+// After "\e(": the name of a special character, where two characters that
+// may stand in one come.
+bool read_described_two_characters(Reader& reader) {
+  if (!is_described_name_character(reader.peek_char())) return false;
+  const int first = reader.get_char();
+  if (is_described_name_character(reader.peek_char())) {
+    reader.get_char();
+    return true;
+  }
+  reader.unget_char(first);
+  return false;
+}
+
+// After "\e[": the rest of a special character's name up to its "]", where
+// that comes before a blank or the end of the line.
+bool read_described_name(Reader& reader) {
+  constexpr size_t kLongestName = 32;
+  std::array<int, kLongestName> read;
+  size_t count = 0;
+  while (count < kLongestName && is_described_name_character(reader.peek_char())) {
+    read[count++] = reader.get_char();
+  }
+  if (count != 0 && reader.peek_char() == ']') {
+    reader.get_char();
+    return true;
+  }
+  while (count > 0) reader.unget_char(read[--count]);
+  return false;
 }
 
 // After a printed backslash ("\e", "\(rs", "\[rs]"): the start of a
 // terminal's control sequence ("\e[", "\e033[", "\eE["), the text of an
 // escape that a page describes ("\e(em", "\e*(lq", "\ef[CR]"), or a bracket
-// shown escaped ("\e{", "\e(" in a regular expression), which is no
-// delimiter. A closing bracket there is one where it closes the innermost
-// opener: "(\e)".
+// shown escaped ("\e{", "\e(" in a regular expression).
 void read_described_escape(Checker& checker) {
   Reader& reader = checker.reader;
   for (const std::initializer_list<int> introducer : {std::initializer_list<int>{'e', '['},
@@ -309,30 +303,151 @@ void read_described_escape(Checker& checker) {
     if (read_if_next(reader, introducer)) return;
   }
   const int c = reader.peek_char();
-  if (is_opening_bracket(c)) {
+  if (c == '(' || c == '[') {
     reader.get_char();
-    if (c == '(' && is_described_name_character(reader.peek_char())) {
-      const int first = reader.get_char();
-      if (is_described_name_character(reader.peek_char())) {
-        reader.get_char();
-      } else {
-        reader.unget_char(first);
-      }
-    } else if (c == '[') {
-      read_described_name(reader);
-    }
-    return;
+    if (c == '(' ? read_described_two_characters(reader) : read_described_name(reader)) return;
+    reader.unget_char(c);
   }
   if (is_bracket(c)) {
-    if (!closes_innermost(checker, c)) reader.get_char();
+    read_shown_bracket(checker, c);
     return;
   }
   const Argument form = kArgumentForms[static_cast<unsigned char>(c)];
-  if (form != Argument::kName && form != Argument::kSignedName && form != Argument::kSize) return;
+  if (!takes_name(form)) return;
   reader.get_char();
   if (form != Argument::kName) take_sign(reader);
   const int after = reader.peek_char();
   if (after == '(' || after == '[') read_escape(reader, c, 0);
+}
+
+// ---------------------------------------------------------------- quotes
+
+ShortName closing_quote_of(ShortName opening) {
+  switch (opening) {
+    case short_name('o', 'q'):
+      return short_name('c', 'q');
+    case short_name('l', 'q'):
+      return short_name('r', 'q');
+    case short_name('a', 'q'):
+    case short_name('d', 'q'):
+      return opening;
+    default:
+      return kNoName;
+  }
+}
+
+// Whether a quote called closing comes next, as a special character
+// ("\(cq", "\[cq]") or a string ("\*(cq", "\*[cq]"); nothing is read.
+bool closing_quote_next(Reader& reader, ShortName closing) {
+  const int a = closing >> 8;
+  const int b = closing & 0xff;
+  return comes_next(reader, {'\\', '(', a, b}) || comes_next(reader, {'\\', '[', a, b, ']'}) ||
+         comes_next(reader, {'\\', '*', '(', a, b}) ||
+         comes_next(reader, {'\\', '*', '[', a, b, ']'});
+}
+
+// Whether a double quote that ends a word comes next: one before the end
+// of the line, a blank, a backslash or a punctuation mark; nothing is read.
+bool closing_double_quote_next(Reader& reader) {
+  if (reader.peek_char() != '"') return false;
+  reader.get_char();
+  const int after = reader.peek_char();
+  reader.unget_char('"');
+  return is_line_end(after) || is_blank(after) || after == '\\' || after == '.' || after == ',' ||
+         after == ';' || after == ':' || after == ')' || after == '?' || after == '!';
+}
+
+// Whether a double quote stands right before the backslash of the escape
+// whose letter was read last.
+bool follows_double_quote(const Reader& reader) {
+  const ptrdiff_t letter = reader.index_of_last();
+  if (letter < 0) return false;
+  Reader::Recent before;
+  reader.bytes_before(static_cast<size_t>(letter), before);
+  return before.length >= 2 && before.bytes[before.length - 2] == '"';
+}
+
+// After an opening quote: a bracket between it and its closing quote is
+// named, not used, and is read here. is_closing tells the closing quote
+// without reading it, which is left unread.
+template <typename IsClosing>
+bool read_quoted_bracket(Reader& reader, IsClosing&& is_closing) {
+  const int c = reader.peek_char();
+  if (!is_bracket(c)) return false;
+  reader.get_char();
+  if (is_closing()) return true;
+  reader.unget_char(c);
+  return false;
+}
+
+// Reads the rest of an escape, after its backslash, in a word being looked
+// at, and records its characters in read; false where the line or the
+// room ends first.
+template <size_t kRoom>
+bool record_escape(Reader& reader, std::array<int, kRoom>& read, size_t& count) {
+  const auto take = [&reader, &read, &count] {
+    const int c = reader.peek_char();
+    if (is_line_end(c) || count == kRoom) return kEndOfInput;
+    read[count++] = reader.get_char();
+    return c;
+  };
+  const auto take_to_bracket = [&take] {
+    for (int c = take(); c != ']'; c = take()) {
+      if (c == kEndOfInput) return false;
+    }
+    return true;
+  };
+  const int letter = take();
+  if (letter == kEndOfInput) return false;
+  const Argument form = kArgumentForms[static_cast<unsigned char>(letter)];
+  if (form == Argument::kTwoCharacters) return take() != kEndOfInput && take() != kEndOfInput;
+  if (form == Argument::kBracketed) return take_to_bracket();
+  if (!takes_name(form)) return true;
+  int c = reader.peek_char();
+  if (form != Argument::kName && (c == '+' || c == '-')) {
+    take();
+    c = reader.peek_char();
+  }
+  if (c == '(') return take() != kEndOfInput && take() != kEndOfInput && take() != kEndOfInput;
+  if (c == '[') return take() != kEndOfInput && take_to_bracket();
+  return form == Argument::kSize || take() != kEndOfInput;
+}
+
+// A word in quotes that names characters, as "*[?/" in \(oq*[?/\(cq or
+// the pattern in "\fI[]\-]\fP": where its brackets do not balance, they
+// are shown rather than used, and the word is read here, up to its closing
+// quote, which is_closing tells without reading it. Elsewhere nothing is
+// read.
+template <typename IsClosing>
+void read_quoted_word(Reader& reader, IsClosing&& is_closing) {
+  constexpr size_t kLongestWord = 64;
+  std::array<int, kLongestWord> read;
+  size_t count = 0;
+  std::array<int, 3> open{};
+  bool balanced = true;
+  const auto word_ends = [&] {
+    for (;;) {
+      if (count > 0 && is_closing()) return true;
+      const int c = reader.peek_char();
+      if (is_line_end(c) || is_blank(c) || count == kLongestWord) return false;
+      read[count++] = reader.get_char();
+      if (c == '\\') {
+        if (!record_escape(reader, read, count)) return false;
+        continue;
+      }
+      if (!is_bracket(c)) continue;
+      int& depth = open[bracket_kind(c)];
+      if (is_opening_bracket(c)) {
+        ++depth;
+      } else if (depth == 0) {
+        balanced = false;
+      } else {
+        --depth;
+      }
+    }
+  };
+  if (word_ends() && (!balanced || open != std::array<int, 3>{})) return;
+  while (count > 0) reader.unget_char(read[--count]);
 }
 
 // The innermost quotation, where it is open and an apostrophe closes it.
@@ -353,10 +468,15 @@ void close_quotation(Checker& checker, const Position& at) {
 void read_escape_in_text(Checker& checker, int letter) {
   Reader& reader = checker.reader;
   const Position at = reader.position;
+  const bool after_double_quote = letter == 'f' && follows_double_quote(reader);
   const ShortName name = read_escape(reader, letter, 0);
   if (name == kUnclosed) {
     // "\[" that opens no name: the bracket is one.
     checker.rules.dispatch['['](checker);
+    return;
+  }
+  if (after_double_quote) {
+    read_quoted_word(reader, [&reader] { return closing_double_quote_next(reader); });
     return;
   }
   if (name == short_name('r', 's')) {
@@ -364,10 +484,10 @@ void read_escape_in_text(Checker& checker, int letter) {
     return;
   }
   const ShortName closing = closing_quote_of(name);
-  if (closing != kNoName && read_quoted_bracket(reader, [&reader, closing] {
-        return closing_quote_next(reader, closing);
-      })) {
-    return;
+  if (closing != kNoName) {
+    const auto closing_next = [&reader, closing] { return closing_quote_next(reader, closing); };
+    if (read_quoted_bracket(reader, closing_next)) return;
+    read_quoted_word(reader, closing_next);
   }
   // The apostrophe as a special character or as the string of the man
   // macros closes a quotation like the apostrophe itself, unless a word
@@ -377,6 +497,8 @@ void read_escape_in_text(Checker& checker, int letter) {
     close_quotation(checker, at);
   }
 }
+
+// ---------------------------------------------------------------- control lines
 
 bool is_name_character(int c) { return !is_line_end(c) && !is_blank(c) && c != '\\'; }
 
@@ -390,7 +512,7 @@ constexpr Reader::ByteFlags kLineFeed = [] {
 }();
 
 // The name that ends a block of lines (ignored lines, a macro's body): a
-// line that begins with a period and it.
+// line that begins with a period, blanks at most and it.
 struct BlockEnd {
   std::array<int, 32> name{};
   size_t length = 0;
@@ -407,8 +529,8 @@ BlockEnd read_block_end(Reader& reader) {
   return end;
 }
 
-// At the start of a line: whether it ends the block, with a period, blanks
-// at most and the name. What it reads of the line is no line end.
+// At the start of a line: whether it ends the block. What it reads of the
+// line is no line end.
 bool ends_block(Reader& reader, const BlockEnd& end) {
   if (reader.peek_char() != '.') return false;
   reader.get_char();
@@ -421,9 +543,8 @@ bool ends_block(Reader& reader, const BlockEnd& end) {
   return matched == end.length && ends_name(reader.peek_char());
 }
 
-// After ".ig" or "'ig": the lines up to the one that starts with a period
-// and the name that ends them (".." where none is given), which is skipped
-// up to its line feed.
+// After ".ig" or "'ig": the lines up to the one that ends them, which is
+// skipped up to its line feed.
 void skip_ignored_lines(Checker& checker, const Position& start) {
   Reader& reader = checker.reader;
   const BlockEnd end = read_block_end(reader);
@@ -489,9 +610,36 @@ void read_macro_body(Checker& checker, const Position& start) {
   }
 }
 
+// Whether, after a macro's first argument, the line holds no other but
+// punctuation (".BR { ,"); nothing is read.
+bool nothing_but_punctuation_follows(Reader& reader) {
+  constexpr size_t kLongestRest = 16;
+  std::array<int, kLongestRest> read;
+  size_t count = 0;
+  bool alone = false;
+  while (count < kLongestRest) {
+    const int c = reader.peek_char();
+    if (is_line_end(c)) {
+      alone = true;
+      break;
+    }
+    if (c == '\\') {
+      // A zero-width character: "\&".
+      read[count++] = reader.get_char();
+      if (reader.peek_char() != '&' || count == kLongestRest) break;
+    } else if (!is_blank(c) && c != ',' && c != '.' && c != ';' && c != ':') {
+      break;
+    }
+    read[count++] = reader.get_char();
+  }
+  while (count > 0) reader.unget_char(read[--count]);
+  return alone;
+}
+
 // A control line begins after its control character, which began a line:
-// the requests that make groff skip text, or read it in a way of its own.
-// In a macro's body, only the text of an "el" is passed over.
+// the requests that make groff skip text, or read it in a way of its own,
+// and a bracket that is the only argument of a macro (".B ]"), which is
+// shown. In a macro's body, only the text of an "el" is passed over.
 void read_control_line(Checker& checker, const Position& start, ControlLine where) {
   Reader& reader = checker.reader;
   while (is_blank(reader.peek_char())) reader.get_char();
@@ -514,6 +662,14 @@ void read_control_line(Checker& checker, const Position& start, ControlLine wher
     skip_ignored_lines(checker, start);
   } else if (is("de") || is("de1") || is("am") || is("am1")) {
     read_macro_body(checker, start);
+  } else if (length != 0 && is_blank(reader.peek_char())) {
+    while (is_blank(reader.peek_char())) reader.get_char();
+    const int first = reader.peek_char();
+    if (!is_bracket(first)) return;
+    reader.get_char();
+    const bool alone = nothing_but_punctuation_follows(reader);
+    reader.unget_char(first);
+    if (alone) read_shown_bracket(checker, first);
   }
 }
 

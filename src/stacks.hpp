@@ -43,6 +43,9 @@ struct Toggles {
   bool in_math = false;            // an odd number of "$" seen
   bool in_bibtex_string = false;   // a double-quoted BibTeX string is open
   bool math_pair_pending = false;  // this "$" is the first of a "$$"
+  // Nroff under -syntax: the brackets "(", "[" and "{" shown after a
+  // printed backslash ("\e(") that wait for a closer shown so.
+  std::array<uint16_t, 3> shown_openers{};
 };
 
 // The bare stack operations. push_position returns false, changing

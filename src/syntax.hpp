@@ -22,7 +22,7 @@ void skip_line_comment(Checker& checker);
 bool is_list_label(const uint8_t* begin, const uint8_t* closer, bool begin_starts_line);
 
 // Whether the closing parenthesis at closer ends an emoticon (":)", ";)",
-// ":-)", ";-)"); the bytes from begin up to closer are those before it.
+// ":-)", ";-)", ":\-)"); the bytes from begin up to closer are those before it.
 bool is_emoticon(const uint8_t* begin, const uint8_t* closer);
 
 // Prose's angle brackets, as in <name@example.org> or <br>: "<" opens
