@@ -367,19 +367,6 @@ bool follows_double_quote(const Reader& reader) {
   return before.length >= 2 && before.bytes[before.length - 2] == '"';
 }
 
-// After an opening quote: a bracket between it and its closing quote is
-// named, not used, and is read here. is_closing tells the closing quote
-// without reading it, which is left unread.
-template <typename IsClosing>
-bool read_quoted_bracket(Reader& reader, IsClosing&& is_closing) {
-  const int c = reader.peek_char();
-  if (!is_bracket(c)) return false;
-  reader.get_char();
-  if (is_closing()) return true;
-  reader.unget_char(c);
-  return false;
-}
-
 // Reads the rest of an escape, after its backslash, in a word being looked
 // at, and records its characters in read; false where the line or the
 // room ends first.
@@ -411,6 +398,27 @@ bool record_escape(Reader& reader, std::array<int, kRoom>& read, size_t& count) 
   if (c == '(') return take() != kEndOfInput && take() != kEndOfInput && take() != kEndOfInput;
   if (c == '[') return take() != kEndOfInput && take_to_bracket();
   return form == Argument::kSize || take() != kEndOfInput;
+}
+
+// After an opening quote: a bracket between it and its closing quote, in
+// a font of its own at most (`\fB]\fP'), is named, not used, and is read
+// here with the font changes. is_closing tells the closing quote without
+// reading it, which is left unread.
+template <typename IsClosing>
+bool read_quoted_bracket(Reader& reader, IsClosing&& is_closing) {
+  std::array<int, 32> read;
+  size_t count = 0;
+  const auto font_change_read = [&reader, &read, &count] {
+    if (!comes_next(reader, {'\\', 'f'})) return true;
+    read[count++] = reader.get_char();
+    return record_escape(reader, read, count);
+  };
+  if (font_change_read() && is_bracket(reader.peek_char())) {
+    read[count++] = reader.get_char();
+    if (font_change_read() && is_closing()) return true;
+  }
+  while (count > 0) reader.unget_char(read[--count]);
+  return false;
 }
 
 // A word in quotes that names characters, as "*[?/" in \(oq*[?/\(cq or
@@ -564,50 +572,69 @@ void skip_ignored_lines(Checker& checker, const Position& start) {
 enum class ControlLine { kInText, kInMacroBody };
 void read_control_line(Checker& checker, const Position& start, ControlLine where);
 
-// After ".de" and its kin: the body of the macro up to the line that ends
-// it. It is read as groff copies it, where a doubled backslash is the
-// escape that the macro will hold; its text is checked as any other.
-void read_macro_body(Checker& checker, const Position& start) {
+// A character of a macro's body or a string's definition, which groff
+// reads in copy mode: a run of backslashes is one escape, which the macro
+// or the string will hold; the text is checked as any other.
+void read_copied_character(Checker& checker, int c) {
   Reader& reader = checker.reader;
-  // The macro's name comes first, then the name that ends the body.
+  if (c != '\\') {
+    checker.rules.dispatch[static_cast<unsigned char>(c)](checker);
+    return;
+  }
+  while (reader.peek_char() == '\\') reader.get_char();
+  const int letter = reader.peek_char();
+  if (is_line_end(letter)) return;
+  reader.get_char();
+  if (letter == '"' || letter == '#') {
+    skip_line_comment(checker);
+  } else if (letter == 'e') {
+    read_described_escape(checker);
+  } else {
+    read_escape_in_text(checker, letter);
+  }
+}
+
+// Skips the name that a request defines, after blanks.
+void skip_defined_name(Reader& reader) {
   while (is_blank(reader.peek_char())) reader.get_char();
   while (is_name_character(reader.peek_char())) reader.get_char();
+}
+
+// After ".de" and its kin: the body of the macro up to the line that ends
+// it.
+void read_macro_body(Checker& checker, const Position& start) {
+  Reader& reader = checker.reader;
+  skip_defined_name(reader);
   const BlockEnd end = read_block_end(reader);
   reader.skip_until(kLineFeed);
   for (;;) {
     const int c = reader.get_char();
-    switch (c) {
-      case kEndOfInput:
-        report_unclosed_region(checker, start, ".de");
-        return;
-      case '\n':
-        if (ends_block(reader, end)) {
-          reader.skip_until(kLineFeed);
-          return;
-        }
-        if (reader.peek_char() == '.') {
-          reader.get_char();
-          const Position control = reader.position;
-          read_control_line(checker, control, ControlLine::kInMacroBody);
-        }
-        break;
-      case '\\': {
-        int letter = reader.get_char();
-        if (letter == '\\') letter = reader.get_char();
-        if (letter == '"' || letter == '#') {
-          skip_line_comment(checker);
-        } else if (letter == 'e') {
-          read_described_escape(checker);
-        } else if (letter != kEndOfInput) {
-          read_escape_in_text(checker, letter);
-        }
-        break;
-      }
-      default:
-        checker.rules.dispatch[static_cast<unsigned char>(c)](checker);
-        break;
+    if (c == kEndOfInput) {
+      report_unclosed_region(checker, start, ".de");
+      return;
+    }
+    if (c != '\n') {
+      read_copied_character(checker, c);
+      continue;
+    }
+    if (ends_block(reader, end)) {
+      reader.skip_until(kLineFeed);
+      return;
+    }
+    if (reader.peek_char() == '.') {
+      reader.get_char();
+      const Position control = reader.position;
+      read_control_line(checker, control, ControlLine::kInMacroBody);
     }
   }
+}
+
+// After ".ds" and its kin: the string's name, and its definition up to the
+// end of the line.
+void read_string_definition(Checker& checker) {
+  Reader& reader = checker.reader;
+  skip_defined_name(reader);
+  while (!is_line_end(reader.peek_char())) read_copied_character(checker, reader.get_char());
 }
 
 // Whether, after a macro's first argument, the line holds no other but
@@ -662,6 +689,11 @@ void read_control_line(Checker& checker, const Position& start, ControlLine wher
     skip_ignored_lines(checker, start);
   } else if (is("de") || is("de1") || is("am") || is("am1")) {
     read_macro_body(checker, start);
+  } else if (is("ds") || is("ds1") || is("as") || is("as1")) {
+    read_string_definition(checker);
+  } else if (is("nr")) {
+    // A register's name may be any characters: ".nr )A 10n".
+    skip_defined_name(reader);
   } else if (length != 0 && is_blank(reader.peek_char())) {
     while (is_blank(reader.peek_char())) reader.get_char();
     const int first = reader.peek_char();
@@ -715,12 +747,21 @@ void on_nroff_backquote(Checker& checker) {
   const int before = reader.prev_char;
   const bool pair = reader.peek_char() == '`';
   if (pair) reader.get_char();
-  const auto closing_next = [&reader, pair] {
+  // A bracket quoted alone; its closing quote is read too where it is an
+  // apostrophe, and does nothing where it is the apostrophe's special
+  // character or string.
+  const auto apostrophes_next = [&reader, pair] {
     return pair ? comes_next(reader, {'\'', '\''}) : reader.peek_char() == '\'';
   };
+  const auto closing_next = [&reader, pair, &apostrophes_next] {
+    return apostrophes_next() || (!pair && (closing_quote_next(reader, short_name('a', 'q')) ||
+                                            closing_quote_next(reader, short_name('A', 'q'))));
+  };
   if (read_quoted_bracket(reader, closing_next)) {
-    reader.get_char();
-    if (pair) reader.get_char();
+    if (apostrophes_next()) {
+      reader.get_char();
+      if (pair) reader.get_char();
+    }
     return;
   }
   // Backquotes that quote a shell command: the second on the line closes
