@@ -26,13 +26,19 @@ int opening_bracket_of(int closer) { return closer == ')' ? '(' : closer == ']' 
 // Brackets of one kind, 0 to 2.
 size_t bracket_kind(int c) { return c == '(' || c == ')' ? 0 : c == '[' || c == ']' ? 1 : 2; }
 
+// The next character, given back. Unlike a peek, which may leave the
+// character where the buffer holds it, this always gives it back, so that
+// what is given back after a look ahead is the same however the input is
+// read: rules that look at the bytes before a character see the same.
+int look(Reader& reader) { return reader.unget_char(reader.get_char()); }
+
 // Reads the characters of text while they come, and gives them all back
 // where one does not.
 bool read_if_next(Reader& reader, std::initializer_list<int> text) {
   std::array<int, 8> read;
   size_t count = 0;
   for (const int expected : text) {
-    if (reader.peek_char() != expected) {
+    if (look(reader) != expected) {
       while (count > 0) reader.unget_char(read[--count]);
       return false;
     }
@@ -100,7 +106,7 @@ constexpr ShortName short_name(int a, int b) {
 // which ends every argument, and no backslash, which would escape what the
 // scan loop reads after the argument.
 int take_plain(Reader& reader) {
-  const int c = reader.peek_char();
+  const int c = look(reader);
   if (is_line_end(c) || c == '\\') return kEndOfInput;
   return reader.get_char();
 }
@@ -109,7 +115,7 @@ ShortName read_escape(Reader& reader, int letter, int depth);
 
 // After a backslash inside an argument.
 void read_inner_escape(Reader& reader, int depth) {
-  const int letter = reader.peek_char();
+  const int letter = look(reader);
   if (is_line_end(letter)) return;
   reader.get_char();
   if (depth < kDeepestEscape) read_escape(reader, letter, depth + 1);
@@ -136,7 +142,7 @@ ShortName read_bracketed(Reader& reader, bool blanks_allowed) {
   // backslash, after its letter, or neither.
   enum { kText, kAfterBackslash, kAfterLetter } escape = kText;
   for (;;) {
-    const int c = reader.peek_char();
+    const int c = look(reader);
     if (is_line_end(c) || (is_blank(c) && !blanks_allowed) || count == kLongestName) {
       while (count > 0) reader.unget_char(read[--count]);
       return kUnclosed;
@@ -167,7 +173,7 @@ void read_delimited(Reader& reader, int depth) {
   const int delimiter = take_plain(reader);
   if (delimiter == kEndOfInput) return;
   for (;;) {
-    const int c = reader.peek_char();
+    const int c = look(reader);
     if (is_line_end(c)) return;
     reader.get_char();
     if (c == delimiter) return;
@@ -176,13 +182,13 @@ void read_delimited(Reader& reader, int depth) {
 }
 
 void take_sign(Reader& reader) {
-  const int c = reader.peek_char();
+  const int c = look(reader);
   if (c == '+' || c == '-') reader.get_char();
 }
 
 void read_size(Reader& reader, int depth) {
   take_sign(reader);
-  if (reader.peek_char() == '\'') {
+  if (look(reader) == '\'') {
     read_delimited(reader, depth);
   } else {
     read_name(reader);
@@ -261,9 +267,9 @@ bool is_described_name_character(int c) {
 // After "\e(": the name of a special character, where two characters that
 // may stand in one come.
 bool read_described_two_characters(Reader& reader) {
-  if (!is_described_name_character(reader.peek_char())) return false;
+  if (!is_described_name_character(look(reader))) return false;
   const int first = reader.get_char();
-  if (is_described_name_character(reader.peek_char())) {
+  if (is_described_name_character(look(reader))) {
     reader.get_char();
     return true;
   }
@@ -277,10 +283,10 @@ bool read_described_name(Reader& reader) {
   constexpr size_t kLongestName = 32;
   std::array<int, kLongestName> read;
   size_t count = 0;
-  while (count < kLongestName && is_described_name_character(reader.peek_char())) {
+  while (count < kLongestName && is_described_name_character(look(reader))) {
     read[count++] = reader.get_char();
   }
-  if (count != 0 && reader.peek_char() == ']') {
+  if (count != 0 && look(reader) == ']') {
     reader.get_char();
     return true;
   }
@@ -302,7 +308,7 @@ void read_described_escape(Checker& checker) {
                                                       {'x', '1', 'B', '['}}) {
     if (read_if_next(reader, introducer)) return;
   }
-  const int c = reader.peek_char();
+  const int c = look(reader);
   if (c == '(' || c == '[') {
     reader.get_char();
     if (c == '(' ? read_described_two_characters(reader) : read_described_name(reader)) return;
@@ -316,7 +322,7 @@ void read_described_escape(Checker& checker) {
   if (!takes_name(form)) return;
   reader.get_char();
   if (form != Argument::kName) take_sign(reader);
-  const int after = reader.peek_char();
+  const int after = look(reader);
   if (after == '(' || after == '[') read_escape(reader, c, 0);
 }
 
@@ -349,9 +355,9 @@ bool closing_quote_next(Reader& reader, ShortName closing) {
 // Whether a double quote that ends a word comes next: one before the end
 // of the line, a blank, a backslash or a punctuation mark; nothing is read.
 bool closing_double_quote_next(Reader& reader) {
-  if (reader.peek_char() != '"') return false;
+  if (look(reader) != '"') return false;
   reader.get_char();
-  const int after = reader.peek_char();
+  const int after = look(reader);
   reader.unget_char('"');
   return is_line_end(after) || is_blank(after) || after == '\\' || after == '.' || after == ',' ||
          after == ';' || after == ':' || after == ')' || after == '?' || after == '!';
@@ -373,7 +379,7 @@ bool follows_double_quote(const Reader& reader) {
 template <size_t kRoom>
 bool record_escape(Reader& reader, std::array<int, kRoom>& read, size_t& count) {
   const auto take = [&reader, &read, &count] {
-    const int c = reader.peek_char();
+    const int c = look(reader);
     if (is_line_end(c) || count == kRoom) return kEndOfInput;
     read[count++] = reader.get_char();
     return c;
@@ -390,10 +396,10 @@ bool record_escape(Reader& reader, std::array<int, kRoom>& read, size_t& count) 
   if (form == Argument::kTwoCharacters) return take() != kEndOfInput && take() != kEndOfInput;
   if (form == Argument::kBracketed) return take_to_bracket();
   if (!takes_name(form)) return true;
-  int c = reader.peek_char();
+  int c = look(reader);
   if (form != Argument::kName && (c == '+' || c == '-')) {
     take();
-    c = reader.peek_char();
+    c = look(reader);
   }
   if (c == '(') return take() != kEndOfInput && take() != kEndOfInput && take() != kEndOfInput;
   if (c == '[') return take() != kEndOfInput && take_to_bracket();
@@ -413,7 +419,7 @@ bool read_quoted_bracket(Reader& reader, IsClosing&& is_closing) {
     read[count++] = reader.get_char();
     return record_escape(reader, read, count);
   };
-  if (font_change_read() && is_bracket(reader.peek_char())) {
+  if (font_change_read() && is_bracket(look(reader))) {
     read[count++] = reader.get_char();
     if (font_change_read() && is_closing()) return true;
   }
@@ -436,7 +442,7 @@ void read_quoted_word(Reader& reader, IsClosing&& is_closing) {
   const auto word_ends = [&] {
     for (;;) {
       if (count > 0 && is_closing()) return true;
-      const int c = reader.peek_char();
+      const int c = look(reader);
       if (is_line_end(c) || is_blank(c) || count == kLongestWord) return false;
       read[count++] = reader.get_char();
       if (c == '\\') {
@@ -501,7 +507,7 @@ void read_escape_in_text(Checker& checker, int letter) {
   // macros closes a quotation like the apostrophe itself, unless a word
   // goes on after it.
   if ((name == short_name('a', 'q') || name == short_name('A', 'q')) &&
-      open_quotation(checker) != nullptr && !is_letter(reader.peek_char())) {
+      open_quotation(checker) != nullptr && !is_letter(look(reader))) {
     close_quotation(checker, at);
   }
 }
@@ -529,8 +535,8 @@ struct BlockEnd {
 // Reads the name given after a request's name, or "." where none is.
 BlockEnd read_block_end(Reader& reader) {
   BlockEnd end;
-  while (is_blank(reader.peek_char())) reader.get_char();
-  while (is_name_character(reader.peek_char()) && end.length < end.name.size()) {
+  while (is_blank(look(reader))) reader.get_char();
+  while (is_name_character(look(reader)) && end.length < end.name.size()) {
     end.name[end.length++] = reader.get_char();
   }
   if (end.length == 0) end.name[end.length++] = '.';
@@ -540,15 +546,15 @@ BlockEnd read_block_end(Reader& reader) {
 // At the start of a line: whether it ends the block. What it reads of the
 // line is no line end.
 bool ends_block(Reader& reader, const BlockEnd& end) {
-  if (reader.peek_char() != '.') return false;
+  if (look(reader) != '.') return false;
   reader.get_char();
-  while (is_blank(reader.peek_char())) reader.get_char();
+  while (is_blank(look(reader))) reader.get_char();
   size_t matched = 0;
-  while (matched < end.length && reader.peek_char() == end.name[matched]) {
+  while (matched < end.length && look(reader) == end.name[matched]) {
     reader.get_char();
     ++matched;
   }
-  return matched == end.length && ends_name(reader.peek_char());
+  return matched == end.length && ends_name(look(reader));
 }
 
 // After ".ig" or "'ig": the lines up to the one that ends them, which is
@@ -581,8 +587,8 @@ void read_copied_character(Checker& checker, int c) {
     checker.rules.dispatch[static_cast<unsigned char>(c)](checker);
     return;
   }
-  while (reader.peek_char() == '\\') reader.get_char();
-  const int letter = reader.peek_char();
+  while (look(reader) == '\\') reader.get_char();
+  const int letter = look(reader);
   if (is_line_end(letter)) return;
   reader.get_char();
   if (letter == '"' || letter == '#') {
@@ -596,8 +602,8 @@ void read_copied_character(Checker& checker, int c) {
 
 // Skips the name that a request defines, after blanks.
 void skip_defined_name(Reader& reader) {
-  while (is_blank(reader.peek_char())) reader.get_char();
-  while (is_name_character(reader.peek_char())) reader.get_char();
+  while (is_blank(look(reader))) reader.get_char();
+  while (is_name_character(look(reader))) reader.get_char();
 }
 
 // After ".de" and its kin: the body of the macro up to the line that ends
@@ -621,7 +627,7 @@ void read_macro_body(Checker& checker, const Position& start) {
       reader.skip_until(kLineFeed);
       return;
     }
-    if (reader.peek_char() == '.') {
+    if (look(reader) == '.') {
       reader.get_char();
       const Position control = reader.position;
       read_control_line(checker, control, ControlLine::kInMacroBody);
@@ -634,7 +640,7 @@ void read_macro_body(Checker& checker, const Position& start) {
 void read_string_definition(Checker& checker) {
   Reader& reader = checker.reader;
   skip_defined_name(reader);
-  while (!is_line_end(reader.peek_char())) read_copied_character(checker, reader.get_char());
+  while (!is_line_end(look(reader))) read_copied_character(checker, reader.get_char());
 }
 
 // Whether, after a macro's first argument, the line holds no other but
@@ -645,7 +651,7 @@ bool nothing_but_punctuation_follows(Reader& reader) {
   size_t count = 0;
   bool alone = false;
   while (count < kLongestRest) {
-    const int c = reader.peek_char();
+    const int c = look(reader);
     if (is_line_end(c)) {
       alone = true;
       break;
@@ -653,7 +659,7 @@ bool nothing_but_punctuation_follows(Reader& reader) {
     if (c == '\\') {
       // A zero-width character: "\&".
       read[count++] = reader.get_char();
-      if (reader.peek_char() != '&' || count == kLongestRest) break;
+      if (look(reader) != '&' || count == kLongestRest) break;
     } else if (!is_blank(c) && c != ',' && c != '.' && c != ';' && c != ':') {
       break;
     }
@@ -669,13 +675,13 @@ bool nothing_but_punctuation_follows(Reader& reader) {
 // shown. In a macro's body, only the text of an "el" is passed over.
 void read_control_line(Checker& checker, const Position& start, ControlLine where) {
   Reader& reader = checker.reader;
-  while (is_blank(reader.peek_char())) reader.get_char();
+  while (is_blank(look(reader))) reader.get_char();
   std::array<int, 4> name{};
   size_t length = 0;
-  while (length < name.size() && (is_letter(reader.peek_char()) || reader.peek_char() == '1')) {
+  while (length < name.size() && (is_letter(look(reader)) || look(reader) == '1')) {
     name[length++] = reader.get_char();
   }
-  if (!ends_name(reader.peek_char())) return;
+  if (!ends_name(look(reader))) return;
   const auto is = [&name, length](std::string_view request) {
     return request.size() == length && std::equal(request.begin(), request.end(), name.begin());
   };
@@ -694,9 +700,9 @@ void read_control_line(Checker& checker, const Position& start, ControlLine wher
   } else if (is("nr")) {
     // A register's name may be any characters: ".nr )A 10n".
     skip_defined_name(reader);
-  } else if (length != 0 && is_blank(reader.peek_char())) {
-    while (is_blank(reader.peek_char())) reader.get_char();
-    const int first = reader.peek_char();
+  } else if (length != 0 && is_blank(look(reader))) {
+    while (is_blank(look(reader))) reader.get_char();
+    const int first = look(reader);
     if (!is_bracket(first)) return;
     reader.get_char();
     const bool alone = nothing_but_punctuation_follows(reader);
@@ -722,11 +728,11 @@ void on_nroff_apostrophe(Checker& checker) {
     return;
   }
   // A bracket quoted alone, and its closing quote.
-  if (read_quoted_bracket(reader, [&reader] { return reader.peek_char() == '\''; })) {
+  if (read_quoted_bracket(reader, [&reader] { return look(reader) == '\''; })) {
     reader.get_char();
     return;
   }
-  const bool pair = reader.peek_char() == '\'';
+  const bool pair = look(reader) == '\'';
   // A straight apostrophe that closes no quotation is one in a word, a
   // possessive, or a quote of its own kind.
   if (!quotation_open(checker)) {
@@ -745,13 +751,13 @@ void on_nroff_backquote(Checker& checker) {
   Reader& reader = checker.reader;
   const Position at = reader.position;
   const int before = reader.prev_char;
-  const bool pair = reader.peek_char() == '`';
+  const bool pair = look(reader) == '`';
   if (pair) reader.get_char();
   // A bracket quoted alone; its closing quote is read too where it is an
   // apostrophe, and does nothing where it is the apostrophe's special
   // character or string.
   const auto apostrophes_next = [&reader, pair] {
-    return pair ? comes_next(reader, {'\'', '\''}) : reader.peek_char() == '\'';
+    return pair ? comes_next(reader, {'\'', '\''}) : look(reader) == '\'';
   };
   const auto closing_next = [&reader, pair, &apostrophes_next] {
     return apostrophes_next() || (!pair && (closing_quote_next(reader, short_name('a', 'q')) ||
