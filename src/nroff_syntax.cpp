@@ -1,6 +1,5 @@
 #include "nroff_syntax.hpp"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <initializer_list>
@@ -26,11 +25,11 @@ int opening_bracket_of(int closer) { return closer == ')' ? '(' : closer == ']' 
 // Brackets of one kind, 0 to 2.
 size_t bracket_kind(int c) { return c == '(' || c == ')' ? 0 : c == '[' || c == ']' ? 1 : 2; }
 
-// The next character, given back. Unlike a peek, which may leave the
-// character where the buffer holds it, this always gives it back, so that
-// what is given back after a look ahead is the same however the input is
-// read: rules that look at the bytes before a character see the same.
-int look(Reader& reader) { return reader.unget_char(reader.get_char()); }
+// A look ahead that gives back what it read reads every character and
+// gives it back, never peeks after what it read: a peek leaves the
+// character where the buffer holds it, or gives it back, as the input is
+// read, and what is given back must be the same either way, since the rules
+// that look at the bytes before a character see it.
 
 // Reads the characters of text while they come, and gives them all back
 // where one does not.
@@ -38,11 +37,13 @@ bool read_if_next(Reader& reader, std::initializer_list<int> text) {
   std::array<int, 8> read;
   size_t count = 0;
   for (const int expected : text) {
-    if (look(reader) != expected) {
+    const int c = reader.get_char();
+    if (c != expected) {
+      reader.unget_char(c);
       while (count > 0) reader.unget_char(read[--count]);
       return false;
     }
-    read[count++] = reader.get_char();
+    read[count++] = c;
   }
   return true;
 }
@@ -106,7 +107,7 @@ constexpr ShortName short_name(int a, int b) {
 // which ends every argument, and no backslash, which would escape what the
 // scan loop reads after the argument.
 int take_plain(Reader& reader) {
-  const int c = look(reader);
+  const int c = reader.peek_char();
   if (is_line_end(c) || c == '\\') return kEndOfInput;
   return reader.get_char();
 }
@@ -115,7 +116,7 @@ ShortName read_escape(Reader& reader, int letter, int depth);
 
 // After a backslash inside an argument.
 void read_inner_escape(Reader& reader, int depth) {
-  const int letter = look(reader);
+  const int letter = reader.peek_char();
   if (is_line_end(letter)) return;
   reader.get_char();
   if (depth < kDeepestEscape) read_escape(reader, letter, depth + 1);
@@ -142,12 +143,13 @@ ShortName read_bracketed(Reader& reader, bool blanks_allowed) {
   // backslash, after its letter, or neither.
   enum { kText, kAfterBackslash, kAfterLetter } escape = kText;
   for (;;) {
-    const int c = look(reader);
+    const int c = reader.get_char();
     if (is_line_end(c) || (is_blank(c) && !blanks_allowed) || count == kLongestName) {
+      reader.unget_char(c);
       while (count > 0) reader.unget_char(read[--count]);
       return kUnclosed;
     }
-    read[count++] = reader.get_char();
+    read[count++] = c;
     if (c == ']' && --open == 0) return count == 3 ? short_name(read[0], read[1]) : kNoName;
     if (c == '[' && escape != kText) ++open;
     // In a macro's body, a doubled backslash is the escape.
@@ -173,7 +175,7 @@ void read_delimited(Reader& reader, int depth) {
   const int delimiter = take_plain(reader);
   if (delimiter == kEndOfInput) return;
   for (;;) {
-    const int c = look(reader);
+    const int c = reader.peek_char();
     if (is_line_end(c)) return;
     reader.get_char();
     if (c == delimiter) return;
@@ -182,13 +184,13 @@ void read_delimited(Reader& reader, int depth) {
 }
 
 void take_sign(Reader& reader) {
-  const int c = look(reader);
+  const int c = reader.peek_char();
   if (c == '+' || c == '-') reader.get_char();
 }
 
 void read_size(Reader& reader, int depth) {
   take_sign(reader);
-  if (look(reader) == '\'') {
+  if (reader.peek_char() == '\'') {
     read_delimited(reader, depth);
   } else {
     read_name(reader);
@@ -267,11 +269,11 @@ bool is_described_name_character(int c) {
 // After "\e(": the name of a special character, where two characters that
 // may stand in one come.
 bool read_described_two_characters(Reader& reader) {
-  if (!is_described_name_character(look(reader))) return false;
   const int first = reader.get_char();
-  if (is_described_name_character(look(reader))) {
-    reader.get_char();
-    return true;
+  if (is_described_name_character(first)) {
+    const int second = reader.get_char();
+    if (is_described_name_character(second)) return true;
+    reader.unget_char(second);
   }
   reader.unget_char(first);
   return false;
@@ -283,13 +285,13 @@ bool read_described_name(Reader& reader) {
   constexpr size_t kLongestName = 32;
   std::array<int, kLongestName> read;
   size_t count = 0;
-  while (count < kLongestName && is_described_name_character(look(reader))) {
-    read[count++] = reader.get_char();
+  int c = reader.get_char();
+  while (count < kLongestName && is_described_name_character(c)) {
+    read[count++] = c;
+    c = reader.get_char();
   }
-  if (count != 0 && look(reader) == ']') {
-    reader.get_char();
-    return true;
-  }
+  if (count != 0 && c == ']') return true;
+  reader.unget_char(c);
   while (count > 0) reader.unget_char(read[--count]);
   return false;
 }
@@ -308,7 +310,7 @@ void read_described_escape(Checker& checker) {
                                                       {'x', '1', 'B', '['}}) {
     if (read_if_next(reader, introducer)) return;
   }
-  const int c = look(reader);
+  const int c = reader.peek_char();
   if (c == '(' || c == '[') {
     reader.get_char();
     if (c == '(' ? read_described_two_characters(reader) : read_described_name(reader)) return;
@@ -322,7 +324,7 @@ void read_described_escape(Checker& checker) {
   if (!takes_name(form)) return;
   reader.get_char();
   if (form != Argument::kName) take_sign(reader);
-  const int after = look(reader);
+  const int after = reader.peek_char();
   if (after == '(' || after == '[') read_escape(reader, c, 0);
 }
 
@@ -355,10 +357,14 @@ bool closing_quote_next(Reader& reader, ShortName closing) {
 // Whether a double quote that ends a word comes next: one before the end
 // of the line, a blank, a backslash or a punctuation mark; nothing is read.
 bool closing_double_quote_next(Reader& reader) {
-  if (look(reader) != '"') return false;
-  reader.get_char();
-  const int after = look(reader);
-  reader.unget_char('"');
+  const int quote = reader.get_char();
+  if (quote != '"') {
+    reader.unget_char(quote);
+    return false;
+  }
+  const int after = reader.get_char();
+  reader.unget_char(after);
+  reader.unget_char(quote);
   return is_line_end(after) || is_blank(after) || after == '\\' || after == '.' || after == ',' ||
          after == ';' || after == ':' || after == ')' || after == '?' || after == '!';
 }
@@ -379,9 +385,12 @@ bool follows_double_quote(const Reader& reader) {
 template <size_t kRoom>
 bool record_escape(Reader& reader, std::array<int, kRoom>& read, size_t& count) {
   const auto take = [&reader, &read, &count] {
-    const int c = look(reader);
-    if (is_line_end(c) || count == kRoom) return kEndOfInput;
-    read[count++] = reader.get_char();
+    const int c = reader.get_char();
+    if (is_line_end(c) || count == kRoom) {
+      reader.unget_char(c);
+      return kEndOfInput;
+    }
+    read[count++] = c;
     return c;
   };
   const auto take_to_bracket = [&take] {
@@ -396,14 +405,11 @@ bool record_escape(Reader& reader, std::array<int, kRoom>& read, size_t& count) 
   if (form == Argument::kTwoCharacters) return take() != kEndOfInput && take() != kEndOfInput;
   if (form == Argument::kBracketed) return take_to_bracket();
   if (!takes_name(form)) return true;
-  int c = look(reader);
-  if (form != Argument::kName && (c == '+' || c == '-')) {
-    take();
-    c = look(reader);
-  }
-  if (c == '(') return take() != kEndOfInput && take() != kEndOfInput && take() != kEndOfInput;
-  if (c == '[') return take() != kEndOfInput && take_to_bracket();
-  return form == Argument::kSize || take() != kEndOfInput;
+  int c = take();
+  if (form != Argument::kName && (c == '+' || c == '-')) c = take();
+  if (c == '(') return take() != kEndOfInput && take() != kEndOfInput;
+  if (c == '[') return take_to_bracket();
+  return c != kEndOfInput;
 }
 
 // After an opening quote: a bracket between it and its closing quote, in
@@ -419,9 +425,10 @@ bool read_quoted_bracket(Reader& reader, IsClosing&& is_closing) {
     read[count++] = reader.get_char();
     return record_escape(reader, read, count);
   };
-  if (font_change_read() && is_bracket(look(reader))) {
-    read[count++] = reader.get_char();
-    if (font_change_read() && is_closing()) return true;
+  if (font_change_read()) {
+    const int c = reader.get_char();
+    read[count++] = c;
+    if (is_bracket(c) && font_change_read() && is_closing()) return true;
   }
   while (count > 0) reader.unget_char(read[--count]);
   return false;
@@ -442,9 +449,12 @@ void read_quoted_word(Reader& reader, IsClosing&& is_closing) {
   const auto word_ends = [&] {
     for (;;) {
       if (count > 0 && is_closing()) return true;
-      const int c = look(reader);
-      if (is_line_end(c) || is_blank(c) || count == kLongestWord) return false;
-      read[count++] = reader.get_char();
+      const int c = reader.get_char();
+      if (is_line_end(c) || is_blank(c) || count == kLongestWord) {
+        reader.unget_char(c);
+        return false;
+      }
+      read[count++] = c;
       if (c == '\\') {
         if (!record_escape(reader, read, count)) return false;
         continue;
@@ -507,7 +517,7 @@ void read_escape_in_text(Checker& checker, int letter) {
   // macros closes a quotation like the apostrophe itself, unless a word
   // goes on after it.
   if ((name == short_name('a', 'q') || name == short_name('A', 'q')) &&
-      open_quotation(checker) != nullptr && !is_letter(look(reader))) {
+      open_quotation(checker) != nullptr && !is_letter(reader.peek_char())) {
     close_quotation(checker, at);
   }
 }
@@ -535,8 +545,8 @@ struct BlockEnd {
 // Reads the name given after a request's name, or "." where none is.
 BlockEnd read_block_end(Reader& reader) {
   BlockEnd end;
-  while (is_blank(look(reader))) reader.get_char();
-  while (is_name_character(look(reader)) && end.length < end.name.size()) {
+  while (is_blank(reader.peek_char())) reader.get_char();
+  while (is_name_character(reader.peek_char()) && end.length < end.name.size()) {
     end.name[end.length++] = reader.get_char();
   }
   if (end.length == 0) end.name[end.length++] = '.';
@@ -546,15 +556,15 @@ BlockEnd read_block_end(Reader& reader) {
 // At the start of a line: whether it ends the block. What it reads of the
 // line is no line end.
 bool ends_block(Reader& reader, const BlockEnd& end) {
-  if (look(reader) != '.') return false;
+  if (reader.peek_char() != '.') return false;
   reader.get_char();
-  while (is_blank(look(reader))) reader.get_char();
+  while (is_blank(reader.peek_char())) reader.get_char();
   size_t matched = 0;
-  while (matched < end.length && look(reader) == end.name[matched]) {
+  while (matched < end.length && reader.peek_char() == end.name[matched]) {
     reader.get_char();
     ++matched;
   }
-  return matched == end.length && ends_name(look(reader));
+  return matched == end.length && ends_name(reader.peek_char());
 }
 
 // After ".ig" or "'ig": the lines up to the one that ends them, which is
@@ -587,8 +597,8 @@ void read_copied_character(Checker& checker, int c) {
     checker.rules.dispatch[static_cast<unsigned char>(c)](checker);
     return;
   }
-  while (look(reader) == '\\') reader.get_char();
-  const int letter = look(reader);
+  while (reader.peek_char() == '\\') reader.get_char();
+  const int letter = reader.peek_char();
   if (is_line_end(letter)) return;
   reader.get_char();
   if (letter == '"' || letter == '#') {
@@ -602,8 +612,8 @@ void read_copied_character(Checker& checker, int c) {
 
 // Skips the name that a request defines, after blanks.
 void skip_defined_name(Reader& reader) {
-  while (is_blank(look(reader))) reader.get_char();
-  while (is_name_character(look(reader))) reader.get_char();
+  while (is_blank(reader.peek_char())) reader.get_char();
+  while (is_name_character(reader.peek_char())) reader.get_char();
 }
 
 // After ".de" and its kin: the body of the macro up to the line that ends
@@ -627,7 +637,7 @@ void read_macro_body(Checker& checker, const Position& start) {
       reader.skip_until(kLineFeed);
       return;
     }
-    if (look(reader) == '.') {
+    if (reader.peek_char() == '.') {
       reader.get_char();
       const Position control = reader.position;
       read_control_line(checker, control, ControlLine::kInMacroBody);
@@ -640,7 +650,7 @@ void read_macro_body(Checker& checker, const Position& start) {
 void read_string_definition(Checker& checker) {
   Reader& reader = checker.reader;
   skip_defined_name(reader);
-  while (!is_line_end(look(reader))) read_copied_character(checker, reader.get_char());
+  while (!is_line_end(reader.peek_char())) read_copied_character(checker, reader.get_char());
 }
 
 // Whether, after a macro's first argument, the line holds no other but
@@ -649,22 +659,21 @@ bool nothing_but_punctuation_follows(Reader& reader) {
   constexpr size_t kLongestRest = 16;
   std::array<int, kLongestRest> read;
   size_t count = 0;
-  bool alone = false;
-  while (count < kLongestRest) {
-    const int c = look(reader);
-    if (is_line_end(c)) {
-      alone = true;
-      break;
-    }
+  int c = reader.get_char();
+  while (count + 1 < kLongestRest && !is_line_end(c)) {
+    // A zero-width character, "\&", may stand among them.
     if (c == '\\') {
-      // A zero-width character: "\&".
-      read[count++] = reader.get_char();
-      if (look(reader) != '&' || count == kLongestRest) break;
+      read[count++] = c;
+      c = reader.get_char();
+      if (c != '&') break;
     } else if (!is_blank(c) && c != ',' && c != '.' && c != ';' && c != ':') {
       break;
     }
-    read[count++] = reader.get_char();
+    read[count++] = c;
+    c = reader.get_char();
   }
+  const bool alone = is_line_end(c);
+  reader.unget_char(c);
   while (count > 0) reader.unget_char(read[--count]);
   return alone;
 }
@@ -673,42 +682,67 @@ bool nothing_but_punctuation_follows(Reader& reader) {
 // the requests that make groff skip text, or read it in a way of its own,
 // and a bracket that is the only argument of a macro (".B ]"), which is
 // shown. In a macro's body, only the text of an "el" is passed over.
+// A request's name of up to four characters, packed into a number.
+constexpr uint32_t request_name(std::string_view name) {
+  uint32_t packed = 0;
+  for (const char c : name) packed = packed << 8 | static_cast<uint8_t>(c);
+  return packed;
+}
+
 void read_control_line(Checker& checker, const Position& start, ControlLine where) {
   Reader& reader = checker.reader;
-  while (is_blank(look(reader))) reader.get_char();
-  std::array<int, 4> name{};
-  size_t length = 0;
-  while (length < name.size() && (is_letter(look(reader)) || look(reader) == '1')) {
-    name[length++] = reader.get_char();
+  int c = reader.peek_char();
+  while (is_blank(c)) {
+    reader.get_char();
+    c = reader.peek_char();
   }
-  if (!ends_name(look(reader))) return;
-  const auto is = [&name, length](std::string_view request) {
-    return request.size() == length && std::equal(request.begin(), request.end(), name.begin());
-  };
+  uint32_t name = 0;
+  size_t length = 0;
+  for (; length < 4 && (is_letter(c) || c == '1'); ++length) {
+    name = name << 8 | static_cast<uint32_t>(reader.get_char());
+    c = reader.peek_char();
+  }
+  if (!ends_name(c)) return;
   // The text of an "el" is the other branch of the "ie" before it, which
   // is the one read.
-  if (is("el")) {
+  if (name == request_name("el")) {
     reader.skip_until(kLineFeed);
-  } else if (where == ControlLine::kInMacroBody) {
     return;
-  } else if (is("ig")) {
-    skip_ignored_lines(checker, start);
-  } else if (is("de") || is("de1") || is("am") || is("am1")) {
-    read_macro_body(checker, start);
-  } else if (is("ds") || is("ds1") || is("as") || is("as1")) {
-    read_string_definition(checker);
-  } else if (is("nr")) {
-    // A register's name may be any characters: ".nr )A 10n".
-    skip_defined_name(reader);
-  } else if (length != 0 && is_blank(look(reader))) {
-    while (is_blank(look(reader))) reader.get_char();
-    const int first = look(reader);
-    if (!is_bracket(first)) return;
-    reader.get_char();
-    const bool alone = nothing_but_punctuation_follows(reader);
-    reader.unget_char(first);
-    if (alone) read_shown_bracket(checker, first);
   }
+  if (where == ControlLine::kInMacroBody) return;
+  switch (name) {
+    case request_name("ig"):
+      skip_ignored_lines(checker, start);
+      return;
+    case request_name("de"):
+    case request_name("de1"):
+    case request_name("am"):
+    case request_name("am1"):
+      read_macro_body(checker, start);
+      return;
+    case request_name("ds"):
+    case request_name("ds1"):
+    case request_name("as"):
+    case request_name("as1"):
+      read_string_definition(checker);
+      return;
+    case request_name("nr"):
+      // A register's name may be any characters: ".nr )A 10n".
+      skip_defined_name(reader);
+      return;
+    default:
+      break;
+  }
+  if (length == 0 || !is_blank(c)) return;
+  while (is_blank(c)) {
+    reader.get_char();
+    c = reader.peek_char();
+  }
+  if (!is_bracket(c)) return;
+  reader.get_char();
+  const bool alone = nothing_but_punctuation_follows(reader);
+  reader.unget_char(c);
+  if (alone) read_shown_bracket(checker, c);
 }
 
 }  // namespace
@@ -728,11 +762,11 @@ void on_nroff_apostrophe(Checker& checker) {
     return;
   }
   // A bracket quoted alone, and its closing quote.
-  if (read_quoted_bracket(reader, [&reader] { return look(reader) == '\''; })) {
+  if (read_quoted_bracket(reader, [&reader] { return comes_next(reader, {'\''}); })) {
     reader.get_char();
     return;
   }
-  const bool pair = look(reader) == '\'';
+  const bool pair = reader.peek_char() == '\'';
   // A straight apostrophe that closes no quotation is one in a word, a
   // possessive, or a quote of its own kind.
   if (!quotation_open(checker)) {
@@ -751,13 +785,13 @@ void on_nroff_backquote(Checker& checker) {
   Reader& reader = checker.reader;
   const Position at = reader.position;
   const int before = reader.prev_char;
-  const bool pair = look(reader) == '`';
+  const bool pair = reader.peek_char() == '`';
   if (pair) reader.get_char();
   // A bracket quoted alone; its closing quote is read too where it is an
   // apostrophe, and does nothing where it is the apostrophe's special
   // character or string.
   const auto apostrophes_next = [&reader, pair] {
-    return pair ? comes_next(reader, {'\'', '\''}) : look(reader) == '\'';
+    return pair ? comes_next(reader, {'\'', '\''}) : comes_next(reader, {'\''});
   };
   const auto closing_next = [&reader, pair, &apostrophes_next] {
     return apostrophes_next() || (!pair && (closing_quote_next(reader, short_name('a', 'q')) ||
