@@ -3,7 +3,7 @@
 #
 # Usage: bench/run.sh [--quick] [--plain] [--busy] [--binary PATH]
 #                     [--plain-binary PATH] [--runs N] [--corpus DIR]
-#                     [--only NAME[,NAME...]]
+#                     [--only NAME[,NAME...]] [--flags WORDS]
 #
 #   --quick              5 timed runs instead of 10; skip the 5 GiB pipe check
 #   --plain              also time the byte-at-a-time build (pairscan_plain)
@@ -20,6 +20,10 @@
 #                        else ~/.cache/pairscan-corpus)
 #   --only LIST          only these big files, by name without .txt
 #                        (e.g. tex,close_paren); the other sections still run
+#   --flags WORDS        words after the preset in every pairscan command
+#                        (e.g. "-syntax -strict"); the big files are then
+#                        timed without them too, in the same hyperfine run,
+#                        and their time against that is shown
 #
 # Without --binary, a Release binary is built in build-bench/ of the repo.
 # The corpus is built with ../shared/bench/make_corpus.sh (relative to the
@@ -50,7 +54,7 @@ done
 ORIG_CMD=${ORIG_CMD# }
 
 # ---------------------------------------------------------------- options
-QUICK=0 PLAIN=0 BUSY=0 BIN='' PLAIN_BIN='' RUNS='' ONLY=''
+QUICK=0 PLAIN=0 BUSY=0 BIN='' PLAIN_BIN='' RUNS='' ONLY='' FLAGS=''
 CORPUS=${PAIRSCAN_CORPUS:-$HOME/.cache/pairscan-corpus}
 usage() { sed -n '2,/^# shellcheck/{/^# shellcheck/d;s/^# \{0,1\}//;p}' "$0"; }
 while [ $# -gt 0 ]; do
@@ -68,6 +72,8 @@ while [ $# -gt 0 ]; do
         --corpus=*)     CORPUS=${1#*=} ;;
         --only)         [ $# -ge 2 ] || die "--only needs a list of names"; ONLY=$2; shift ;;
         --only=*)       ONLY=${1#*=} ;;
+        --flags)        [ $# -ge 2 ] || die "--flags needs words"; FLAGS=$2; shift ;;
+        --flags=*)      FLAGS=${1#*=} ;;
         -h|--help)      usage; exit 0 ;;
         *)              die "unknown argument '$1' (see --help)" ;;
     esac
@@ -238,11 +244,25 @@ for n in names:
 EOF
 }
 
-# time_against JSON PAIRSCAN_CMD REFERENCE PLAIN_CMD: times pairscan and the
-# reference command (`wc -l` or `cat`), and with --plain the plain build,
-# in one hyperfine run; sets TP, TR and TPL to their median seconds.
-TP='' TR='' TPL=''
+# time_against JSON PAIRSCAN_CMD REFERENCE PLAIN_CMD [DEFAULT_CMD]: times
+# pairscan and the reference command (`wc -l` or `cat`), with --plain the
+# plain build, and pairscan without the --flags words where DEFAULT_CMD is
+# given, in one hyperfine run; sets TP, TR, TPL and TD to their median
+# seconds.
+TP='' TR='' TPL='' TD=''
 time_against() {
+    if [ -n "${5:-}" ]; then
+        if [ "$PLAIN" = 1 ]; then
+            hyperfine_run "$1" pairscan "$2" reference "$3" pairscan_plain "$4" pairscan_default "$5"
+            medians "$1" pairscan reference pairscan_plain pairscan_default > "$TMP/med"
+            { read -r TP; read -r TR; read -r TPL; read -r TD; } < "$TMP/med"
+        else
+            hyperfine_run "$1" pairscan "$2" reference "$3" pairscan_default "$5"
+            medians "$1" pairscan reference pairscan_default > "$TMP/med"
+            { read -r TP; read -r TR; read -r TD; } < "$TMP/med"
+        fi
+        return
+    fi
     if [ "$PLAIN" = 1 ]; then
         hyperfine_run "$1" pairscan "$2" reference "$3" pairscan_plain "$4"
         medians "$1" pairscan reference pairscan_plain > "$TMP/med"
@@ -300,6 +320,7 @@ echo "binary:   ${BIN#"$REPO"/} (revision $rev)"
 [ "$PLAIN" = 1 ] && echo "plain:    ${PLAIN_BIN#"$REPO"/}"
 echo "corpus:   $CORPUS (inputs are named relative to it)"
 echo "timing:   $(hyperfine --version), warmup 1, $RUNS runs, median; reports to /dev/null; GB = 1e9 bytes"
+[ -n "$FLAGS" ] && echo "flags:    $FLAGS (after the preset of every pairscan command)"
 echo
 
 if [ "$BUSY" = 1 ]; then
@@ -326,10 +347,13 @@ echo "== big files (one hyperfine run per file: pairscan and wc -l on the same f
 hdr=(file preset MiB "pairscan ms" GB/s "wc -l ms" ratio goal RSS-KiB "report lines" "report bytes")
 fmt='%-20s %-9s %6s %11s %6s %9s %6s %-14s %7s %13s %12s'
 pfmt=' %9s %6s %6s'
+dfmt=' %10s %8s'
+dhdr=''
+[ -n "$FLAGS" ] && dhdr=$(printf "$dfmt" "default ms" "vs dflt")
 if [ "$PLAIN" = 1 ]; then
-    printf "$fmt$pfmt\n" "${hdr[@]}" "plain ms" "GB/s" "speed"
+    printf "$fmt$pfmt%s\n" "${hdr[@]}" "plain ms" "GB/s" "speed" "$dhdr"
 else
-    printf "$fmt\n" "${hdr[@]}"
+    printf "$fmt%s\n" "${hdr[@]}" "$dhdr"
 fi
 
 CP_LINES='' CP_MED='' CP_BYTES=''
@@ -339,6 +363,7 @@ for k in "${BIG[@]}"; do
     goal=$(goal_of "$k")
     bytes=$(stat -c %s "$f")
     pargs=(); [ -n "$preset" ] && pargs=("$preset")
+    pargs+=($FLAGS)
     tp='' tw='' tpl=''
 
     # Report size and exit status, counted once.
@@ -354,9 +379,12 @@ for k in "${BIG[@]}"; do
     check_status "big/$k.txt (memory run)"
     rss=$RSS
 
-    time_against "$TMP/$k.json" "$(q "$BIN")${preset:+ $preset} $(q "$f") > /dev/null" \
-        "wc -l $(q "$f") > /dev/null" "$(q "$PLAIN_BIN")${preset:+ $preset} $(q "$f") > /dev/null"
-    tp=$TP tw=$TR tpl=$TPL
+    default_cmd=''
+    [ -n "$FLAGS" ] && default_cmd="$(q "$BIN")${preset:+ $preset} $(q "$f") > /dev/null"
+    time_against "$TMP/$k.json" "$(q "$BIN")${preset:+ $preset}${FLAGS:+ $FLAGS} $(q "$f") > /dev/null" \
+        "wc -l $(q "$f") > /dev/null" \
+        "$(q "$PLAIN_BIN")${preset:+ $preset}${FLAGS:+ $FLAGS} $(q "$f") > /dev/null" "$default_cmd"
+    tp=$TP tw=$TR tpl=$TPL td=$TD
 
     ratio=$(fmt_ratio "$tp" "$tw")
     if [ -n "$goal" ]; then
@@ -373,12 +401,14 @@ for k in "${BIG[@]}"; do
     if [ "$PLAIN" = 1 ]; then
         row+=$(printf "$pfmt" "$(fmt_ms "$tpl")" "$(fmt_gbs "$bytes" "$tpl")" "$(fmt_ratio "$tpl" "$tp")x")
     fi
+    [ -n "$FLAGS" ] && row+=$(printf "$dfmt" "$(fmt_ms "$td")" "$(fmt_ratio "$tp" "$td")x")
     echo "$row"
     if [ "$k" = close_paren ]; then CP_LINES=$rlines CP_MED=$tp CP_BYTES=$rbytes; fi
 done
 echo "goal: pairscan/wc -l time ratio (<=3.0 real documents with their preset, <=2.5 prose),"
 echo "      peak RSS <= $RSS_GOAL KiB; SLOW / RSS mark a missed goal."
 [ "$PLAIN" = 1 ] && echo "speed: plain time / pairscan time."
+[ -n "$FLAGS" ] && echo "vs dflt: time with the flags / time of the same preset without them."
 echo
 
 # ---------------------------------------------------------------- 2. report rate
@@ -414,11 +444,11 @@ for kind in tex bib lisp nroff texinfo prose; do
         continue
     fi
     sbytes=$(cat -- "${small[@]}" | wc -c)
-    if "$BIN" $preset "${small[@]}" > /dev/null 2> "$TMP/stderr"; then STATUS=0; else STATUS=$?; fi
+    if "$BIN" $preset $FLAGS "${small[@]}" > /dev/null 2> "$TMP/stderr"; then STATUS=0; else STATUS=$?; fi
     check_status "files/$kind/*"
     glob="files/$kind/*"
-    time_against "$TMP/small.json" "$(q "$BIN") $preset $glob > /dev/null" "cat $glob > /dev/null" \
-        "$(q "$PLAIN_BIN") $preset $glob > /dev/null"
+    time_against "$TMP/small.json" "$(q "$BIN") $preset $FLAGS $glob > /dev/null" "cat $glob > /dev/null" \
+        "$(q "$PLAIN_BIN") $preset $FLAGS $glob > /dev/null"
     tp=$TP tc=$TR tpl=$TPL
     ratio=$(fmt_ratio "$tp" "$tc")
     row=$(printf "$sfmt" "$kind" "${preset:-none}" "${#small[@]}" "$(fmt_mib "$sbytes")" \

@@ -128,18 +128,25 @@ void OutputStream::write_slow(std::string_view text) {
   length_ = text.size();
 }
 
+OutputStream::Mark OutputStream::mark() {
+  if (sink_ == nullptr) return {passed_on_, length_, {}};
+  spill();
+  return {passed_on_, 0, sink_->mark()};
+}
+
 bool OutputStream::take_back_to(const Mark& mark) {
   if (mark.passed_on != passed_on_ || mark.length > length_) return false;
+  if (sink_ != nullptr && !sink_->take_back_to(mark.sink)) return false;
   length_ = mark.length;
   return true;
 }
 
 void OutputStream::emit(const char* data, size_t size) {
-  ++passed_on_;
   if (sink_ != nullptr) {
     sink_->add_text(data, size);
     return;
   }
+  ++passed_on_;
   if (capture_ != nullptr) {
     capture_->append(data, size);
     return;

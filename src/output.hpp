@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "records.hpp"
+
 namespace pairscan {
 
 class RecordSink;
@@ -56,13 +58,15 @@ class OutputStream {
   void flush();
 
   // A place in what the stream has taken; take_back_to forgets what came
-  // after it, while none of that has been passed on.
+  // after it, while none of that has been written out. What the stream
+  // holds goes to its record sink first, so that the sink's mark covers it.
   struct Mark {
     uint64_t passed_on;
     size_t length;
+    RecordSinkMark sink;
   };
-  Mark mark() const { return {passed_on_, length_}; }
-  // False, forgetting nothing, where some of it has been passed on.
+  Mark mark();
+  // False, forgetting nothing, where some of it has been written out.
   bool take_back_to(const Mark& mark);
 
   // From now on the stream writes through sink, which takes the counted
@@ -107,7 +111,7 @@ class OutputStream {
   bool failed_ = false;
   std::string_view failed_name_;
   size_t length_ = 0;
-  uint64_t passed_on_ = 0;  // how many times the buffer's text was passed on
+  uint64_t passed_on_ = 0;  // how many times text was written out
   std::array<char, kBufferSize> buffer_;
 };
 

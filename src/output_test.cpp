@@ -113,5 +113,21 @@ TEST(Output, NonBlockingPipeLosesNothing) {
   EXPECT_TRUE(received == text);
 }
 
+// A stream takes back what came after a mark while it holds all of it.
+TEST(Output, TakesBackWhatItStillHolds) {
+  std::string captured;
+  OutputStream out(&captured);
+  out.write("a\n");
+  const OutputStream::Mark mark = out.mark();
+  out.write("b\n");
+  EXPECT_TRUE(out.take_back_to(mark));
+  out.write("c\n");
+  const OutputStream::Mark before_spill = out.mark();
+  out.write(std::string(OutputStream::kBufferSize, 'x'));
+  EXPECT_FALSE(out.take_back_to(before_spill));
+  out.flush();
+  EXPECT_EQ(captured, "a\nc\n" + std::string(OutputStream::kBufferSize, 'x'));
+}
+
 }  // namespace
 }  // namespace pairscan

@@ -19,6 +19,13 @@ enum class CountedKind : uint8_t { kOverflow, kUnderflow, kMismatch };
 // The longest text that a located line ends with.
 constexpr size_t kLocatedTextLimit = 64;
 
+// A place in what a record sink was given.
+struct RecordSinkMark {
+  uint64_t passed_on = 0;
+  size_t filled = 0;
+  uint64_t label_serial = 0;
+};
+
 class RecordSink {
  public:
   // A counted diagnostic about the input numbered serial, labelled label,
@@ -32,6 +39,12 @@ class RecordSink {
   virtual void add_text(const char* data, size_t size) = 0;
   // Writes out all that was added, and flushes the destination.
   virtual void drain() = 0;
+  // A place in what was added; take_back_to forgets what was added after
+  // it, unless some of that has been passed on (then it returns false and
+  // forgets nothing).
+  using Mark = RecordSinkMark;
+  virtual Mark mark() const = 0;
+  virtual bool take_back_to(const Mark& mark) = 0;
   // The stream the lines end up in.
   virtual OutputStream& destination() = 0;
 

@@ -34,6 +34,9 @@ enum class LaneAction : uint8_t {
   kTab,
   kBackslash,  // an escape taken in stride with what it escapes
   kAtSign,     // BibTeX's entry start
+  // A line comment, read by on_line_comment up to its line feed: taken in
+  // stride where it holds nothing that the scan loop reads in it.
+  kLineComment,
 };
 
 // What a byte is to the pair finder: a bracket that the fast path pushes
@@ -105,6 +108,17 @@ constexpr RuleRow syntax_row(uint8_t byte, ModeSet modes, Handler handler,
   RuleRow row{byte, modes, ignored_by, handler, LaneAction::kStop, PairingRole{}};
   row.needs = &Settings::syntax;
   row.takes_over = true;
+  return row;
+}
+
+// The handler of a byte that begins a line comment.
+void on_line_comment(Checker& checker);
+
+// A row of the language syntax for a byte that begins a line comment,
+// which the fast path passes over where it can.
+constexpr RuleRow line_comment_row(uint8_t byte, ModeSet modes) {
+  RuleRow row = syntax_row(byte, modes, on_line_comment);
+  row.action = LaneAction::kLineComment;
   return row;
 }
 

@@ -13,8 +13,7 @@ namespace pairscan {
 namespace {
 
 // Under -syntax a suppression comment may take back the reports of its
-// line: they are kept in the report stream's text, not passed on as
-// records, and the first of each line marks where they begin.
+// line: the first of each line marks where they begin.
 bool takes_back_reports(const Checker& checker) { return checker.settings.syntax; }
 
 [[gnu::noinline]] bool keep_report_of_line(Checker& checker) {
@@ -176,7 +175,7 @@ void report_counted(Checker& checker, CountedKind kind, int expected, const Posi
   OutputStream& out = *checker.report_stream;
   if (checker.settings.json) {
     report_counted_as_json(checker, kind, expected, top);
-  } else if (RecordSink* sink = takes_back_reports(checker) ? nullptr : out.record_sink()) {
+  } else if (RecordSink* sink = out.record_sink()) {
     sink->add(kind, expected, checker.reader.position, top, checker.input_serial,
               checker.file_label);
   } else {
@@ -263,7 +262,7 @@ void report_located(Checker& checker, ReportKind kind, std::string_view text) {
     report_located_as_json(checker, kind, text);
     return;
   }
-  if (RecordSink* sink = takes_back_reports(checker) ? nullptr : out.record_sink()) {
+  if (RecordSink* sink = out.record_sink()) {
     sink->add_located(text, checker.reader.position, checker.input_serial, checker.file_label);
     return;
   }

@@ -1,6 +1,7 @@
 #include "syntax.hpp"
 
 #include <array>
+#include <cstring>
 #include <string_view>
 
 #include "char_class.hpp"
@@ -90,6 +91,20 @@ void skip_line_comment(Checker& checker) {
         break;
     }
   }
+}
+
+void on_line_comment(Checker& checker) { skip_line_comment(checker); }
+
+bool plain_line_comment(const uint8_t* data, size_t from, size_t to) {
+  constexpr std::string_view kMarker = "pairscan:";
+  for (size_t k = from; k < to; ++k) {
+    if (data[k] == '\r') return false;
+    if (data[k] == 'p' && to - k >= kMarker.size() &&
+        std::memcmp(data + k, kMarker.data(), kMarker.size()) == 0) {
+      return false;
+    }
+  }
+  return true;
 }
 
 bool is_list_label(const uint8_t* begin, const uint8_t* closer, bool begin_starts_line) {

@@ -15,6 +15,11 @@ class Checker;
 // that holds "pairscan: on".
 void skip_line_comment(Checker& checker);
 
+// Whether the bytes from up to to of a line comment, ending before its
+// line feed, are all that skip_line_comment would read: no carriage
+// return (a line end of its own) and no suppression comment.
+bool plain_line_comment(const uint8_t* data, size_t from, size_t to);
+
 // Whether the closing parenthesis at closer ends a list label ("a)", "1)",
 // "ii)") that begins its line, white space before it at most. The bytes
 // from begin up to closer are known; begin_starts_line says whether a

@@ -6,6 +6,7 @@
 #include "checker.hpp"
 #include "handlers.hpp"
 #include "steps.hpp"
+#include "syntax.hpp"
 
 namespace pairscan {
 
@@ -147,6 +148,17 @@ size_t last_between(const uint64_t* bits, size_t from, size_t to) {
   return from;
 }
 
+// The index of the first bit of bits[] from index from on, before end;
+// end where there is none.
+size_t first_from(const uint64_t* bits, size_t from, size_t end) {
+  for (size_t w = from / 64; w * 64 < end; ++w) {
+    uint64_t found = bits[w];
+    if (w == from / 64) found &= ~uint64_t{0} << (from % 64);
+    if (found != 0) return std::min(end, w * 64 + static_cast<size_t>(__builtin_ctzll(found)));
+  }
+  return end;
+}
+
 // The position of the double quote at index k, before up_to, where line is
 // the line of up_to.
 Position quote_position(const QuoteTally& tally, const Window& window, size_t k, size_t up_to,
@@ -264,6 +276,19 @@ class PairLevels {
     while (to > 0 && !fits(to)) --to;
     set(to);
     return true;
+  }
+
+  // Where the lane goes on at index k after passing over bytes it did not
+  // look at: as where it starts, the highest level that fits unless k
+  // lies in a pair.
+  [[gnu::always_inline]] void restart_at(size_t k) {
+    if (top_ == 0) return;
+    int level = 0;
+    if (!inside_pair(k)) {
+      level = top_;
+      while (level > 0 && !fits(level)) --level;
+    }
+    set(level);
   }
 
   // After a pop below the top level, at the closer at index i; true when
@@ -387,6 +412,16 @@ struct LaneCursor {
     count_feeds(feeds & before, origins & before);
     feeds &= ~uint64_t{0} << bit << 1;
     origins &= ~uint64_t{0} << bit << 1;
+  }
+
+  // Goes on at index k, in this word or a later one, where no line feed
+  // lies between the byte last looked at and k.
+  [[gnu::always_inline]] void jump_to(size_t k, const uint64_t* level_bits) {
+    word = k / 64;
+    const uint64_t from_k = ~uint64_t{0} << (k % 64);
+    bits = level_bits[word] & from_k;
+    feeds = line_feeds[word] & from_k;
+    origins = line_origins[word] & from_k;
   }
 
   // Looks at the bits of another level after the byte at index i.
@@ -610,6 +645,40 @@ struct LaneCursor {
       case LaneAction::kAtSign:
         at_sign_step(checker, lane.at(i));
         break;
+      case LaneAction::kLineComment: {
+        // The comment runs up to its line feed, which is read as ever.
+        // Left to the scan loop: a comment that the buffer does not end,
+        // and one that holds what the scan loop reads in it.
+        const size_t feed = first_from(window.line_feeds, i + 1, end);
+        if (feed == end || !plain_line_comment(data, i + 1, feed)) {
+          stop = i;
+          goto done;
+        }
+        if (!fast.classes().tabs_take_one) {
+          for (const uint8_t* tab = data + i + 1;
+               (tab = static_cast<const uint8_t*>(
+                    std::memchr(tab, '\t', static_cast<size_t>(data + feed - tab)))) != nullptr;
+               ++tab) {
+            const auto index = static_cast<int64_t>(tab - data);
+            lane.column_origin = index - column_of_tab(index - 1 - lane.column_origin);
+          }
+        }
+        // The double quotes in the comment are none.
+        if (quotes_counted) {
+          const uint32_t counted_before = quotes_before(i);
+          if (counted_before != tally.counted_before) {
+            settle_quotes(tally, window, stacks.double_quote_stack, i, counted_before, lane.line,
+                          lane.offset_origin);
+          }
+          tally.counted_to = feed;
+          tally.counted_before = quotes_before(feed);
+          tally.anchor = feed;
+          tally.anchor_origin = lane.column_origin;
+        }
+        levels.restart_at(feed);
+        cursor.jump_to(feed, levels.bits());
+        break;
+      }
       case LaneAction::kBackslash: {
         // A backslash escapes the character after it, which then does
         // nothing, and the second of a doubled backslash escapes nothing.

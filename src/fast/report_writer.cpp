@@ -137,7 +137,15 @@ void ReportWriter::wait_for_all_pages() {
   pages_[last].state.wait_until(spin_, kNoWait, [](uint32_t s) { return s == kFree; });
 }
 
+bool ReportWriter::take_back_to(const Mark& mark) {
+  if (mark.passed_on != handed_over_ || mark.filled > filled_) return false;
+  filled_ = mark.filled;
+  added_serial_ = mark.label_serial;
+  return true;
+}
+
 void ReportWriter::hand_over(bool flush_after) {
+  ++handed_over_;
   Page& page = pages_[filling_];
   page.used = filled_;
   page.flush_after = flush_after;

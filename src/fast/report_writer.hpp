@@ -51,6 +51,8 @@ class ReportWriter final : public RecordSink {
   // Formats and writes out all that was added, and flushes the
   // destination.
   void drain() override;
+  Mark mark() const override { return {handed_over_, filled_, added_serial_}; }
+  bool take_back_to(const Mark& mark) override;
 
   OutputStream& destination() override { return destination_; }
 
@@ -93,6 +95,7 @@ class ReportWriter final : public RecordSink {
   alignas(64) size_t filling_ = 0;  // the page being filled
   size_t filled_ = 0;               // its words in use
   uint64_t added_serial_ = 0;       // of the last label added
+  uint64_t handed_over_ = 0;        // pages handed over so far
   std::thread thread_;
   bool threaded_ = false;
   bool thread_refused_ = false;

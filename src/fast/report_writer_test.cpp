@@ -84,5 +84,40 @@ TEST(ReportWriter, SameBytesAsFormattingAtOnce) {
   }
 }
 
+// What a stream takes back after its mark is gone, through the writer's
+// records too, while the page they are on was not handed over; once it
+// was, nothing is taken back.
+TEST(ReportWriter, TakesBackWhatFollowsAMark) {
+  for (const ReportWriter::Threads threads :
+       {ReportWriter::Threads::kNever, ReportWriter::Threads::kAlways}) {
+    std::string report;
+    OutputStream destination(&report);
+    ReportWriter writer(destination, threads);
+    std::string ignored;
+    OutputStream out(&ignored);
+    out.send_through(writer);
+    const Position at{5, 2, 3, '('};
+    out.write("kept\n");
+    out.record_sink()->add(CountedKind::kUnderflow, '(', at, {}, 1, "a");
+    const OutputStream::Mark mark = out.mark();
+    out.write("dropped\n");
+    out.record_sink()->add(CountedKind::kUnderflow, '[', at, {}, 2, "b");
+    out.write("dropped too\n");
+    EXPECT_TRUE(out.take_back_to(mark));
+    out.record_sink()->add(CountedKind::kUnderflow, '{', at, {}, 1, "a");
+    const OutputStream::Mark before_pages = out.mark();
+    const std::string filler(ReportWriter::kPageSize, 'x');
+    out.write(filler);
+    out.write("\n");
+    EXPECT_FALSE(out.take_back_to(before_pages));
+    out.flush();
+    EXPECT_EQ(report,
+              "kept\na:3:2:5:delimiter stack underflow: expected `(' on stack\n"
+              "a:3:2:5:delimiter stack underflow: expected `{' on stack\n" +
+                  filler + "\n");
+    EXPECT_TRUE(ignored.empty());
+  }
+}
+
 }  // namespace
 }  // namespace pairscan
