@@ -31,7 +31,8 @@ void Reader::keep_recent_bytes() {
   }
   const size_t kept = std::min(recent_length_, kRecentBytes - size);
   std::memmove(recent_.data(), recent_.data() + recent_length_ - kept, kept);
-  std::memcpy(recent_.data() + kept, block_, size);
+  // Before the first block there is none to copy from.
+  if (size != 0) std::memcpy(recent_.data() + kept, block_, size);
   recent_length_ = kept + size;
 }
 
