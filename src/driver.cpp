@@ -133,11 +133,38 @@ FileOpener system_file_opener() { return {open_file_for_reading, open_file_for_w
 
 namespace {
 
+// After a backslash, c begins a control word in force: where the input
+// spells one, its rest is read and its handler called.
+void read_escape_word(Checker& checker, const InputRules& rules, int c) {
+  Reader& reader = checker.reader;
+  Position backslash = reader.position;
+  --backslash.offset;
+  --backslash.column;
+  backslash.delimiter = '\\';
+  for (size_t k = 0; k < rules.escape_word_count; ++k) {
+    const EscapeWordRow& word = *rules.escape_words[k];
+    if (word.first != c) continue;
+    size_t taken = 0;
+    while (taken < word.rest.size() && reader.peek_char() == word.rest[taken]) {
+      reader.get_char();
+      ++taken;
+    }
+    if (taken == word.rest.size()) {
+      word.handler(checker, backslash);
+      return;
+    }
+    while (taken > 0) reader.unget_char(static_cast<unsigned char>(word.rest[--taken]));
+  }
+}
+
 void treat_character(Checker& checker, const InputRules& rules, int c) {
   Reader& reader = checker.reader;
   if (reader.prev_char == rules.backslash) {
     if (c != rules.backslash) {
-      if (const Handler after = rules.after_backslash[static_cast<unsigned char>(c)]) {
+      const auto escaped = static_cast<unsigned char>(c);
+      if (rules.begins_escape_word[escaped]) {
+        read_escape_word(checker, rules, c);
+      } else if (const Handler after = rules.after_backslash[escaped]) {
         after(checker);
       }
       return;

@@ -100,8 +100,11 @@ namespace {
 void report_open_math(Checker& checker, ReportKind kind, std::string_view inline_text,
                       std::string_view display_text) {
   if (!in_tex_mode(checker)) return;
-  if (checker.stacks.inline_math_stack.count % 2 == 1) report_located(checker, kind, inline_text);
-  if (checker.stacks.display_math_stack.count % 2 == 1) {
+  const Toggles& toggles = checker.toggles;
+  if (checker.stacks.inline_math_stack.count % 2 == 1 || toggles.tex_inline_formula.open) {
+    report_located(checker, kind, inline_text);
+  }
+  if (checker.stacks.display_math_stack.count % 2 == 1 || toggles.tex_display_formula.open) {
     report_located(checker, kind, display_text);
   }
 }

@@ -23,6 +23,7 @@ void Reader::attach_memory(const uint8_t* data, size_t size) {
 }
 
 void Reader::keep_recent_bytes() {
+  if (block_ == nullptr || end_ == block_) return;
   const auto size = static_cast<size_t>(end_ - block_);
   if (size >= kRecentBytes) {
     std::memcpy(recent_.data(), end_ - kRecentBytes, kRecentBytes);
@@ -31,8 +32,7 @@ void Reader::keep_recent_bytes() {
   }
   const size_t kept = std::min(recent_length_, kRecentBytes - size);
   std::memmove(recent_.data(), recent_.data() + recent_length_ - kept, kept);
-  // Before the first block there is none to copy from.
-  if (size != 0) std::memcpy(recent_.data() + kept, block_, size);
+  std::memcpy(recent_.data() + kept, block_, size);
   recent_length_ = kept + size;
 }
 
@@ -40,7 +40,9 @@ bool Reader::bytes_before(size_t index, Recent& recent) const {
   const size_t from_block = std::min(index, kRecentBytes);
   const size_t from_kept = std::min(recent_length_, kRecentBytes - from_block);
   std::memcpy(recent.bytes.data(), recent_.data() + recent_length_ - from_kept, from_kept);
-  std::memcpy(recent.bytes.data() + from_kept, block_ + index - from_block, from_block);
+  if (from_block != 0) {
+    std::memcpy(recent.bytes.data() + from_kept, block_ + index - from_block, from_block);
+  }
   recent.length = from_kept + from_block;
   return recent.length < kRecentBytes;
 }

@@ -1,9 +1,13 @@
 #include "rules.hpp"
 
+#include <algorithm>
+#include <cstring>
+
 #include "handlers.hpp"
 #include "nroff_syntax.hpp"
 #include "stacks.hpp"
 #include "syntax.hpp"
+#include "tex_syntax.hpp"
 
 namespace pairscan {
 
@@ -14,6 +18,8 @@ constexpr ModeSet kLisp = mode_bit(Mode::kLisp);
 constexpr ModeSet kNroff = mode_bit(Mode::kNroff);
 constexpr ModeSet kScribeLike = mode_bit(Mode::kScribe) | mode_bit(Mode::kTeXinfo);
 constexpr ModeSet kProse = mode_bit(Mode::kNone);
+constexpr ModeSet kTeX = mode_bit(Mode::kTeX);
+constexpr ModeSet kTeXText = kTeX | kBibTeX;
 
 constexpr ModeSet all_but(ModeSet modes) { return static_cast<ModeSet>(kAllModes & ~modes); }
 
@@ -71,6 +77,19 @@ constexpr RuleRow kRows[] = {
     syntax_row('>', kProse, on_prose_greater_than, &S::ignore_angle),
 
     // -syntax: TeX
+    // Where BibTeX's field values hold TeX, what TeX reads alike holds
+    // there too; "%" and the environments belong to TeX documents alone.
+    line_comment_row('%', kTeX),
+    // Babel's shorthands ("a, "|, "~, "=, "") and relations.
+    syntax_row('"', kTeX, nullptr),
+    syntax_row('<', kTeXText, nullptr),
+    syntax_row('>', kTeXText, nullptr),
+    syntax_row('`', kTeXText, on_tex_backquote),
+    syntax_row('$', kTeXText, on_tex_dollar),
+    syntax_escape_row('(', kTeXText, on_tex_open_inline_formula),
+    syntax_escape_row(')', kTeXText, on_tex_close_inline_formula),
+    syntax_escape_row('[', kTeXText, on_tex_open_display_formula),
+    syntax_escape_row(']', kTeXText, on_tex_close_display_formula),
 
     // -syntax: BibTeX
 
@@ -128,9 +147,36 @@ constexpr RuleRow kRows[] = {
     // -syntax: Texinfo and Scribe
 };
 
+// first, the rest of the word, modes, handler.
+constexpr EscapeWordRow kEscapeWords[] = {
+    // -syntax: TeX
+    {'b', "egin", kTeX, on_tex_begin},
+    {'e', "nd", kTeX, on_tex_end},
+    {'v', "erb", kTeXText, on_tex_verb},
+    {'l', "stinline", kTeX, on_tex_lstinline},
+    {'u', "rl", kTeXText, on_tex_url},
+    {'p', "ath", kTeXText, on_tex_path},
+    // Macro files test for brackets as tokens.
+    {'@', "ifnextchar", kTeX, on_tex_token_test},
+    {'@', "let@token", kTeX, on_tex_token_test},
+    {'k', "ernel@ifnextchar", kTeX, on_tex_token_test},
+};
+
 }  // namespace
 
 void do_nothing(Checker&) {}
+
+std::span<const EscapeWordRow> escape_word_rows() { return kEscapeWords; }
+
+bool may_be_escape_word(const InputRules& rules, const uint8_t* data, size_t at, size_t end) {
+  for (size_t k = 0; k < rules.escape_word_count; ++k) {
+    const EscapeWordRow& word = *rules.escape_words[k];
+    if (word.first != data[at]) continue;
+    const size_t shown = std::min(word.rest.size(), end - at - 1);
+    if (std::memcmp(data + at + 1, word.rest.data(), shown) == 0) return true;
+  }
+  return false;
+}
 
 std::span<const RuleRow> rule_rows() { return kRows; }
 
@@ -182,6 +228,18 @@ void derive_input_rules(const Settings& settings, InputRules& rules) {
   for (size_t b = 0; b < 256; ++b) {
     rules.plain_after_escape[b] =
         !positional[b] && rules.escape[b] != EscapeKind::kAtSign && !rules.breaks_escape[b];
+  }
+  rules.escape_word_count = 0;
+  rules.begins_escape_word.fill(false);
+  for (const EscapeWordRow& word : kEscapeWords) {
+    if (!settings.syntax || (word.modes & mode_bit(settings.mode)) == 0 ||
+        rules.backslash != '\\') {
+      continue;
+    }
+    rules.escape_words[rules.escape_word_count++] = &word;
+    rules.begins_escape_word[word.first] = true;
+    rules.breaks_escape[word.first] = true;
+    rules.plain_after_escape[word.first] = false;
   }
   rules.empty_lines_quiet = empty_lines_do_nothing(settings);
   rules.tabs_take_one = settings.byte_columns;

@@ -8,7 +8,9 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
+#include "position.hpp"
 #include "settings.hpp"
 
 namespace pairscan {
@@ -135,6 +137,20 @@ constexpr RuleRow syntax_escape_row(uint8_t byte, ModeSet modes, Handler after_b
   return row;
 }
 
+// A control word that -syntax reads, after the escaping backslash: under
+// the modes, where first and rest follow the backslash, the scan loop
+// reads them and calls handler with the backslash's position; any other
+// word that first begins does nothing, and the fast path takes it in
+// stride where its buffer shows that it spells none of the words.
+using WordHandler = void (*)(Checker&, const Position& backslash);
+struct EscapeWordRow {
+  uint8_t first;
+  std::string_view rest;
+  ModeSet modes;
+  WordHandler handler;
+};
+std::span<const EscapeWordRow> escape_word_rows();
+
 // The rows, for the derivation and for the tests that draw their
 // alphabets from them.
 std::span<const RuleRow> rule_rows();
@@ -156,6 +172,11 @@ struct InputRules {
   // it does nothing.
   std::array<Handler, 256> after_backslash;
   std::array<Handler, 256> after_at_sign;
+  // The control words in force, and the bytes that begin one.
+  static constexpr size_t kMostEscapeWords = 16;
+  std::array<const EscapeWordRow*, kMostEscapeWords> escape_words;
+  size_t escape_word_count;
+  std::array<bool, 256> begins_escape_word;
   // Bytes that make the pair of an escape and them more than plain: those
   // with work after an escape.
   std::array<bool, 256> breaks_escape;
@@ -179,5 +200,11 @@ struct InputRules {
 void do_nothing(Checker& checker);
 
 void derive_input_rules(const Settings& settings, InputRules& rules);
+
+// What a backslash and the bytes after it that the fast path sees are:
+// none of the control words in force, or perhaps one (where the bytes are
+// the word, or end before they tell). data[at] is the byte after the
+// backslash, and the bytes up to end are shown.
+bool may_be_escape_word(const InputRules& rules, const uint8_t* data, size_t at, size_t end);
 
 }  // namespace pairscan

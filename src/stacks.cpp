@@ -305,6 +305,15 @@ void move_reader_to(Checker& checker, const Position& at) {
   position.line = at.line;
 }
 
+// The formulas that TeX's "\(", "\[" and math environments opened and
+// that are still open, as regions.
+void report_open_tex_formulas(Checker& checker) {
+  for (const TeXFormula* formula :
+       {&checker.toggles.tex_display_formula, &checker.toggles.tex_inline_formula}) {
+    if (formula->open) report_unclosed_region(checker, formula->start, formula->opener());
+  }
+}
+
 }  // namespace
 
 void report_push_overflow(Checker& checker, const Position& at) {
@@ -353,6 +362,7 @@ void unwind_nesting(Checker& checker, uint16_t depth) {
   report_unmatched(checker, stacks.display_math_stack, "$$");
   stacks.inline_math_stack.count = 0;
   stacks.display_math_stack.count = 0;
+  report_open_tex_formulas(checker);
   reset_toggles(checker);
 }
 
@@ -423,6 +433,7 @@ void end_of_unit_report(Checker& checker, std::string_view label) {
     report_unmatched(checker, stacks.inline_math_stack, "$");
     report_unmatched(checker, stacks.display_math_stack, "$$");
   }
+  report_open_tex_formulas(checker);
   if (!s.ignore_double_quote) report_unmatched(checker, stacks.double_quote_stack, "\"");
   if (!s.ignore_angle) report_unmatched(checker, stacks.angle_stack, "<");
   if (!s.ignore_brace) report_unmatched(checker, stacks.brace_stack, "{");

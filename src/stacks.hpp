@@ -38,15 +38,36 @@ struct DelimiterStacks {
   DelimiterStack nesting_stack;
 };
 
+// A formula that -syntax reads in TeX, opened by "\(", "\[" or a math
+// environment: where it began, and what opened it for its report.
+struct TeXFormula {
+  bool open = false;
+  uint8_t opener_length = 0;
+  std::array<char, 38> opener_text{};  // "\(", "\[" or "environment equation*"
+  Position start{};
+  std::string_view opener() const { return {opener_text.data(), opener_length}; }
+};
+
 // Run-state flags, cleared at every unit boundary.
 struct Toggles {
   bool in_math = false;            // an odd number of "$" seen
   bool in_bibtex_string = false;   // a double-quoted BibTeX string is open
   bool math_pair_pending = false;  // this "$" is the first of a "$$"
+  // Text may stand in a displayed formula, and an inline one in that text.
+  TeXFormula tex_inline_formula;
+  TeXFormula tex_display_formula;
   // Nroff under -syntax: the brackets "(", "[" and "{" shown after a
   // printed backslash ("\e(") that wait for a closer shown so.
   std::array<uint16_t, 3> shown_openers{};
 };
+
+inline bool tex_formula_open(const Toggles& toggles) {
+  return toggles.tex_inline_formula.open || toggles.tex_display_formula.open;
+}
+// Whether a quote character stands in a formula, where it is a prime.
+inline bool in_formula(const Toggles& toggles) {
+  return toggles.in_math || tex_formula_open(toggles);
+}
 
 // The bare stack operations. push_position returns false, changing
 // nothing, when the stack is full; pop_position returns the entry it

@@ -9,6 +9,7 @@
 #include "checker.hpp"
 #include "handlers.hpp"
 #include "syntax.hpp"
+#include "tex_syntax.hpp"
 
 namespace pairscan {
 
@@ -33,7 +34,7 @@ namespace pairscan {
 // the distances of what it reports.
 [[gnu::always_inline]] inline void unwind_nesting_at(Checker& checker, const Position& at,
                                                      uint16_t depth) {
-  if (!nesting_to_unwind(checker.stacks, depth)) {
+  if (!nesting_to_unwind(checker.stacks, depth) && !tex_formula_open(checker.toggles)) {
     checker.toggles = Toggles{};
     return;
   }
@@ -112,7 +113,7 @@ namespace pairscan {
   // The quote operator of Lisp.
   if (s.mode == Mode::kLisp && lisp_quote_operator_after(before)) return;
   // A prime in a formula.
-  if (checker.toggles.in_math) return;
+  if (in_formula(checker.toggles)) return;
   if (prose_quotes(s) && closes_prose_backquote(checker, at, false)) return;
   // A possessive: after a letter or a digit (the 1990's), closing no
   // quotation.
@@ -135,6 +136,14 @@ namespace pairscan {
 template <typename Lookahead>
 [[gnu::always_inline]] inline bool apostrophe_rule(Checker& checker, const Position& at, int before,
                                                    Lookahead&& next) {
+  if (checker.settings.syntax && reads_tex(checker.settings.mode)) {
+    // TeX's apostrophe never opens a quotation: one that closes none is
+    // text ('straight quotes', the Lua and shell code of macro files).
+    if (checker.settings.pair_quotes && !quotation_open(checker)) return true;
+    const int text = tex_quote_is_text(before, next);
+    if (text == kNotKnownHere) return false;
+    if (text == 1) return true;
+  }
   // Under -syntax the apostrophes of words are never quotes.
   if (checker.settings.no_quote_check || checker.settings.syntax) {
     const int in_word = apostrophe_in_word(before, next);
@@ -148,7 +157,7 @@ template <typename Lookahead>
 [[gnu::always_inline]] inline void backquote_step(Checker& checker, const Position& at,
                                                   int before) {
   DelimiterStacks& stacks = checker.stacks;
-  if (checker.toggles.in_math) return;
+  if (in_formula(checker.toggles)) return;
   // TeX's inverted question and exclamation marks.
   if (checker.settings.mode == Mode::kTeX && (before == '?' || before == '!')) return;
   if (prose_quotes(checker.settings)) {

@@ -6,6 +6,7 @@
 
 #include "char_class.hpp"
 #include "checker.hpp"
+#include "handlers.hpp"
 #include "stacks.hpp"
 
 namespace pairscan {
@@ -93,10 +94,22 @@ void skip_line_comment(Checker& checker) {
   }
 }
 
-void on_line_comment(Checker& checker) { skip_line_comment(checker); }
+void on_line_comment(Checker& checker) {
+  skip_line_comment(checker);
+  // The line feed ends the comment, read here: the comment's last
+  // character, were it an escape character, escapes nothing.
+  Reader& reader = checker.reader;
+  if (reader.peek_char() == '\n') {
+    reader.get_char();
+    on_newline(checker);
+  }
+}
 
 bool plain_line_comment(const uint8_t* data, size_t from, size_t to) {
   constexpr std::string_view kMarker = "pairscan:";
+  // After a comment that ends in an escape character the line feed is read
+  // by on_line_comment, which knows it for no escaped one.
+  if (to > from && (data[to - 1] == '\\' || data[to - 1] == '@')) return false;
   for (size_t k = from; k < to; ++k) {
     if (data[k] == '\r') return false;
     if (data[k] == 'p' && to - k >= kMarker.size() &&

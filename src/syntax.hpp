@@ -17,7 +17,8 @@ void skip_line_comment(Checker& checker);
 
 // Whether the bytes from up to to of a line comment, ending before its
 // line feed, are all that skip_line_comment would read: no carriage
-// return (a line end of its own) and no suppression comment.
+// return (a line end of its own) and no suppression comment; and whether
+// the comment ends in no escape character.
 bool plain_line_comment(const uint8_t* data, size_t from, size_t to);
 
 // Whether the closing parenthesis at closer ends a list label ("a)", "1)",

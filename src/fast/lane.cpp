@@ -691,7 +691,10 @@ struct LaneCursor {
           goto done;
         }
         const uint8_t next = data[after];
-        if (!plain_after_escape[next]) {
+        // A control word that -syntax reads is left to the scan loop, and
+        // so is one that the buffer shows too little of to tell.
+        if (!plain_after_escape[next] && !(checker.rules.begins_escape_word[next] &&
+                                           !may_be_escape_word(checker.rules, data, after, end))) {
           stop = i;
           goto done;
         }

@@ -1,0 +1,418 @@
+#include "tex_syntax.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "checker.hpp"
+#include "steps.hpp"
+
+namespace pairscan {
+
+namespace {
+
+constexpr Reader::ByteFlags flags_of(std::string_view bytes) {
+  Reader::ByteFlags flags{};
+  for (const char c : bytes) flags[static_cast<unsigned char>(c)] = true;
+  return flags;
+}
+
+// The characters a handler reads on to see what follows a control word,
+// kept so that all of them can be given back where it is nothing to it.
+class ReadAhead {
+ public:
+  // The most that the callers take: a control word's rest, a few blanks,
+  // an environment's name in braces, or the options of \lstinline.
+  static constexpr size_t kRoom = 96;
+
+  explicit ReadAhead(Reader& reader) : reader_(reader) {}
+
+  int peek() const { return reader_.peek_char(); }
+  int take() {
+    const int c = reader_.get_char();
+    taken_[count_++] = static_cast<int16_t>(c);
+    return c;
+  }
+  bool take_if(int expected) {
+    if (peek() != expected) return false;
+    take();
+    return true;
+  }
+  bool take_text(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [this](char c) { return take_if(c); });
+  }
+  size_t count() const { return count_; }
+  void give_back() {
+    while (count_ > 0) reader_.unget_char(taken_[--count_]);
+  }
+
+ private:
+  Reader& reader_;
+  std::array<int16_t, kRoom> taken_;
+  size_t count_ = 0;
+};
+
+// A letter, or the at sign that macro files use as one: a control word's
+// name goes on.
+bool continues_control_word(int c) { return is_letter(c) || c == '@'; }
+
+bool is_blank(int c) { return c == ' ' || c == '\t'; }
+
+// The backslash before the escaped character at the reader's position.
+Position backslash_before(const Reader& reader) {
+  Position at = reader.position;
+  --at.offset;
+  --at.column;
+  at.delimiter = '\\';
+  return at;
+}
+
+// The name of an environment, in the braces after \begin or \end.
+struct EnvironmentName {
+  static constexpr size_t kRoom = 24;
+  std::array<char, kRoom> text;
+  size_t length = 0;
+  std::string_view view() const { return {text.data(), length}; }
+};
+
+// Takes blanks, an opening brace, a name of no blank, brace, backslash,
+// comment sign or line end, and the closing brace.
+bool take_environment_name(ReadAhead& ahead, EnvironmentName& name) {
+  for (int blanks = 0; blanks < 8 && is_blank(ahead.peek()); ++blanks) ahead.take();
+  if (!ahead.take_if('{')) return false;
+  for (;;) {
+    const int c = ahead.peek();
+    if (c == '}') {
+      ahead.take();
+      return name.length != 0;
+    }
+    if (c == kEndOfInput || is_white(c) || c == '{' || c == '\\' || c == '%' ||
+        name.length == EnvironmentName::kRoom) {
+      return false;
+    }
+    name.text[name.length++] = static_cast<char>(ahead.take());
+  }
+}
+
+// Whether name, or name without the star of its starred form, is one of
+// names.
+template <size_t N>
+bool names_one_of(std::string_view name, const std::array<std::string_view, N>& names) {
+  if (name.ends_with('*')) name.remove_suffix(1);
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Environments whose body is read as it stands, up to the first
+// "\end{name}".
+constexpr std::array<std::string_view, 8> kVerbatimEnvironments = {
+    "verbatim",   "Verbatim", "BVerbatim", "LVerbatim",
+    "lstlisting", "minted",   "comment",   "filecontents"};
+
+// Environments whose body is a displayed formula.
+constexpr std::array<std::string_view, 7> kMathEnvironments = {
+    "equation", "align", "gather", "multline", "eqnarray", "displaymath", "math"};
+
+// "environment " and the name, as a report names the region.
+struct RegionName {
+  std::array<char, 12 + EnvironmentName::kRoom> text;
+  size_t length = 0;
+  explicit RegionName(std::string_view name) {
+    constexpr std::string_view kWord = "environment ";
+    std::copy(kWord.begin(), kWord.end(), text.begin());
+    std::copy(name.begin(), name.end(), text.begin() + kWord.size());
+    length = kWord.size() + name.size();
+  }
+  std::string_view view() const { return {text.data(), length}; }
+};
+
+// Skips a verbatim environment's body and its "\end{name}".
+void skip_verbatim_body(Checker& checker, const Position& start, const EnvironmentName& name) {
+  static constexpr Reader::ByteFlags kBackslash = flags_of("\\");
+  Reader& reader = checker.reader;
+  const auto take_if = [&reader](int expected) {
+    if (reader.peek_char() != expected) return false;
+    reader.get_char();
+    return true;
+  };
+  // The verbatim package allows blanks after \end.
+  const auto take_blanks_and = [&reader, &take_if](int expected) {
+    while (is_blank(reader.peek_char())) reader.get_char();
+    return take_if(expected);
+  };
+  const std::string_view wanted = name.view();
+  for (;;) {
+    if (reader.skip_until(kBackslash) == kEndOfInput) {
+      report_unclosed_region(checker, start, RegionName(wanted).view());
+      return;
+    }
+    reader.get_char();
+    if (take_if('e') && take_if('n') && take_if('d') && take_blanks_and('{') &&
+        std::all_of(wanted.begin(), wanted.end(), take_if) && take_if('}')) {
+      return;
+    }
+  }
+}
+
+void set_opener(TeXFormula& formula, const Position& start, std::string_view opener) {
+  formula.open = true;
+  formula.start = start;
+  formula.opener_length = static_cast<uint8_t>(std::min(opener.size(), formula.opener_text.size()));
+  std::copy_n(opener.begin(), formula.opener_length, formula.opener_text.begin());
+}
+
+// A formula still open where another of its kind opens, or where the
+// displayed formula around it closes, was left open.
+void close_as_unclosed(Checker& checker, TeXFormula& formula) {
+  if (!formula.open) return;
+  report_unclosed_region(checker, formula.start, formula.opener());
+  formula.open = false;
+}
+
+void open_display_formula(Checker& checker, const Position& start, std::string_view opener) {
+  close_as_unclosed(checker, checker.toggles.tex_inline_formula);
+  close_as_unclosed(checker, checker.toggles.tex_display_formula);
+  set_opener(checker.toggles.tex_display_formula, start, opener);
+}
+
+// A displayed formula closes where its own closer stands; any other
+// leaves it open.
+void close_display_formula(Checker& checker, std::string_view opener) {
+  TeXFormula& display = checker.toggles.tex_display_formula;
+  if (!display.open || display.opener() != opener) return;
+  close_as_unclosed(checker, checker.toggles.tex_inline_formula);
+  display.open = false;
+}
+
+// Whether c may delimit the argument of \verb or \lstinline, as in
+// "\verb|x|": neither a letter nor a blank, a line end, a brace or a
+// backslash (those follow \verb where a macro file defines it).
+bool delimits_verbatim(int c) {
+  return c != kEndOfInput && !continues_control_word(c) && !is_white(c) && c != '{' && c != '}' &&
+         c != '\\';
+}
+
+// The region's name for a report: the control word and its delimiter.
+struct ArgumentName {
+  std::array<char, 16> text;
+  size_t length = 0;
+  ArgumentName(std::string_view word, bool starred, int delimiter) {
+    std::copy(word.begin(), word.end(), text.begin());
+    length = word.size();
+    if (starred) text[length++] = '*';
+    text[length++] = static_cast<char>(delimiter);
+  }
+  std::string_view view() const { return {text.data(), length}; }
+};
+
+// Skips an argument that ends on its line: after delimiter, up to the
+// same character, or after an opening brace, up to the brace that closes
+// it. One that does not end on its line is reported, and skipped up to
+// the line end.
+void skip_argument_on_line(Checker& checker, const Position& start, std::string_view word,
+                           bool starred, int delimiter) {
+  Reader& reader = checker.reader;
+  if (delimiter == '{') {
+    static constexpr Reader::ByteFlags kBraces = flags_of("{}\n");
+    for (int depth = 1;;) {
+      const int c = reader.skip_until(kBraces);
+      if (c == kEndOfInput || c == '\n') break;
+      reader.get_char();
+      depth += c == '{' ? 1 : -1;
+      if (depth == 0) return;
+    }
+  } else {
+    Reader::ByteFlags stops{};
+    stops['\n'] = true;
+    stops[static_cast<unsigned char>(delimiter)] = true;
+    if (reader.skip_until(stops) == delimiter) {
+      reader.get_char();
+      return;
+    }
+  }
+  report_unclosed_region(checker, start, ArgumentName(word, starred, delimiter).view());
+  // The line feed is read here: the argument's last character, were it a
+  // backslash, escapes nothing.
+  if (reader.peek_char() == '\n') {
+    reader.get_char();
+    on_newline(checker);
+  }
+}
+
+// \url and \path, named word, after their name.
+void on_url_like(Checker& checker, const Position& start, std::string_view word) {
+  Reader& reader = checker.reader;
+  // Only the argument in braces: "\url|" is more often a short verbatim
+  // "|\url|" than the argument of url.sty's other form, and TikZ's
+  // "\path[" and "\path(" take no verbatim argument.
+  if (reader.peek_char() != '{') return;
+  skip_argument_on_line(checker, start, word, false, reader.get_char());
+}
+
+// Whether the backquote just read, after before, makes the code of a
+// character, as in "\char`\{", "\catcode`\%", "\lccode`\~=`\A",
+// "\ifnum\count@<`#2" or "{`a}"; then it reads the character with it.
+bool takes_character_code(Reader& reader, int before) {
+  const int next = reader.peek_char();
+  if (next == '\n' || next == kEndOfInput) return false;
+  // After a control word, in an assignment or in a comparison.
+  const bool after_command = is_letter(before) || before == '=' || before == '<' || before == '>';
+  if (next == '\\') {
+    // "`\x" with a character after the backslash, but not the second
+    // backquote of a quotation ("``\&''"), nor one before a word
+    // ("`\LaTeX'"). The escape is read with it, so that no control word
+    // that it begins does its work ("\mathcode`\(" opens no formula), but
+    // for a second backslash, which the scan loop reads as ever.
+    if (!after_command && before == '`') return false;
+    reader.get_char();
+    const int named = reader.peek_char();
+    if (named == kEndOfInput || named == '\n') {
+      reader.unget_char('\\');
+      return after_command;
+    }
+    reader.get_char();
+    const bool code = after_command || !is_letter(named) || !is_letter(reader.peek_char());
+    if (code && named != '\\') return true;
+    reader.unget_char(named);
+    reader.unget_char('\\');
+    return code;
+  }
+  reader.get_char();
+  const int after = reader.peek_char();
+  // A macro parameter's code ("`#1"), a whole argument ("{`a}"), or a
+  // character that no letter follows ("{ `_ }").
+  if (after_command || next == '#' || (before == '{' && after == '}') ||
+      (!is_letter(next) && next != '`' && (is_white(after) || after == '}'))) {
+    return true;
+  }
+  reader.unget_char(next);
+  return false;
+}
+
+// After \@ifnextchar, \kernel@ifnextchar and \@let@token the character
+// that they test for is a token, no delimiter: "\@ifnextchar[{...}".
+void take_tested_token(Reader& reader) {
+  for (int blanks = 0; blanks < 8 && is_blank(reader.peek_char()); ++blanks) reader.get_char();
+  const int c = reader.peek_char();
+  if (c != kEndOfInput && c != '\n' && c != '\\' && c != '{' && c != '}' && c != '%') {
+    reader.get_char();
+  }
+}
+
+}  // namespace
+
+void on_tex_backquote(Checker& checker) {
+  if (checker.settings.ignore_backquote) return;
+  Reader& reader = checker.reader;
+  const Position at = reader.position;
+  const int before = reader.prev_char;
+  // A whole argument, as in \useshorthands{`}.
+  if (before == '{' && reader.peek_char() == '}') return;
+  if (takes_character_code(reader, before)) return;
+  backquote_step(checker, at, before);
+}
+
+void on_tex_dollar(Checker& checker) {
+  if (checker.settings.ignore_dollar) return;
+  // A whole argument, as in \def\ans{$}.
+  if (checker.reader.prev_char == '{' && checker.reader.peek_char() == '}') return;
+  on_dollar(checker);
+}
+
+void on_tex_begin(Checker& checker, const Position& start) {
+  Reader& reader = checker.reader;
+  if (continues_control_word(reader.peek_char())) return;
+  ReadAhead ahead(reader);
+  EnvironmentName name;
+  if (!take_environment_name(ahead, name)) {
+    ahead.give_back();
+    return;
+  }
+  // Any other environment's name is taken whole: its braces pair.
+  if (names_one_of(name.view(), kVerbatimEnvironments)) {
+    skip_verbatim_body(checker, start, name);
+  } else if (names_one_of(name.view(), kMathEnvironments)) {
+    open_display_formula(checker, start, RegionName(name.view()).view());
+  }
+}
+
+void on_tex_end(Checker& checker, const Position&) {
+  Reader& reader = checker.reader;
+  if (continues_control_word(reader.peek_char())) return;
+  ReadAhead ahead(reader);
+  EnvironmentName name;
+  if (!take_environment_name(ahead, name)) {
+    ahead.give_back();
+    return;
+  }
+  close_display_formula(checker, RegionName(name.view()).view());
+}
+
+void on_tex_verb(Checker& checker, const Position& start) {
+  Reader& reader = checker.reader;
+  if (continues_control_word(reader.peek_char())) return;
+  ReadAhead ahead(reader);
+  const bool starred = ahead.take_if('*');
+  const int delimiter = ahead.peek();
+  if (!delimits_verbatim(delimiter)) {
+    ahead.give_back();
+    return;
+  }
+  reader.get_char();
+  skip_argument_on_line(checker, start, "\\verb", starred, delimiter);
+}
+
+void on_tex_lstinline(Checker& checker, const Position& start) {
+  Reader& reader = checker.reader;
+  if (continues_control_word(reader.peek_char())) return;
+  ReadAhead ahead(reader);
+  // Options in brackets, on the line.
+  if (ahead.take_if('[')) {
+    while (ahead.peek() != ']') {
+      const int c = ahead.peek();
+      if (c == kEndOfInput || c == '\n' || ahead.count() == ReadAhead::kRoom - 1) {
+        ahead.give_back();
+        return;
+      }
+      ahead.take();
+    }
+    ahead.take();
+  }
+  const int delimiter = ahead.peek();
+  if (delimiter != '{' && !delimits_verbatim(delimiter)) {
+    ahead.give_back();
+    return;
+  }
+  reader.get_char();
+  skip_argument_on_line(checker, start, "\\lstinline", false, delimiter);
+}
+
+void on_tex_url(Checker& checker, const Position& start) {
+  if (!continues_control_word(checker.reader.peek_char())) on_url_like(checker, start, "\\url");
+}
+
+void on_tex_path(Checker& checker, const Position& start) {
+  if (!continues_control_word(checker.reader.peek_char())) on_url_like(checker, start, "\\path");
+}
+
+void on_tex_token_test(Checker& checker, const Position&) {
+  if (!continues_control_word(checker.reader.peek_char())) take_tested_token(checker.reader);
+}
+
+void on_tex_open_inline_formula(Checker& checker) {
+  TeXFormula& inline_formula = checker.toggles.tex_inline_formula;
+  close_as_unclosed(checker, inline_formula);
+  set_opener(inline_formula, backslash_before(checker.reader), "\\(");
+}
+
+void on_tex_close_inline_formula(Checker& checker) {
+  checker.toggles.tex_inline_formula.open = false;
+}
+
+void on_tex_open_display_formula(Checker& checker) {
+  open_display_formula(checker, backslash_before(checker.reader), "\\[");
+}
+
+void on_tex_close_display_formula(Checker& checker) { close_display_formula(checker, "\\["); }
+
+}  // namespace pairscan

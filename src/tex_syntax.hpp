@@ -1,0 +1,57 @@
+// What -syntax reads in TeX, and in the TeX of BibTeX's field values:
+// comments, verbatim text, the arguments of \verb, \lstinline, \url and
+// \path, the formulas of "\(", "\[" and the math environments, character
+// codes, and the quote characters that are no quotation marks.
+#pragma once
+
+#include "char_class.hpp"
+#include "handlers.hpp"
+#include "position.hpp"
+#include "settings.hpp"
+
+namespace pairscan {
+
+class Checker;
+
+// A backquote that makes a character code, or that is a whole argument,
+// is no quotation mark; any other is one.
+void on_tex_backquote(Checker& checker);
+// A dollar sign that is a whole argument is no math shift.
+void on_tex_dollar(Checker& checker);
+
+// After a backslash and the control words that change how what follows
+// them is read (the reader stands after the word; backslash is where it
+// began): \begin, \end, \verb, \lstinline, \url, \path, and
+// \@ifnextchar, \kernel@ifnextchar and \@let@token, whose argument is a
+// token. A longer word that begins with one of them is left as it was.
+void on_tex_begin(Checker& checker, const Position& backslash);
+void on_tex_end(Checker& checker, const Position& backslash);
+void on_tex_verb(Checker& checker, const Position& backslash);
+void on_tex_lstinline(Checker& checker, const Position& backslash);
+void on_tex_url(Checker& checker, const Position& backslash);
+void on_tex_path(Checker& checker, const Position& backslash);
+void on_tex_token_test(Checker& checker, const Position& backslash);
+
+// After a backslash: "\(" and "\)" around an inline formula, "\[" and
+// "\]" around a displayed one.
+void on_tex_open_inline_formula(Checker& checker);
+void on_tex_close_inline_formula(Checker& checker);
+void on_tex_open_display_formula(Checker& checker);
+void on_tex_close_display_formula(Checker& checker);
+
+// Whether the mode's text is TeX, where these rules hold.
+constexpr bool reads_tex(Mode mode) { return mode == Mode::kTeX || mode == Mode::kBibTeX; }
+
+// Whether a quote character after before is text rather than a quotation
+// mark in TeX: a whole argument ({'}, as in \useshorthands{'}), or an
+// apostrophe right after a group inside a word (\textsc{url}'en). 1 or 0,
+// or kNotKnownHere where next (see apostrophe_in_word) cannot tell.
+template <typename Lookahead>
+int tex_quote_is_text(int before, Lookahead&& next) {
+  if (before != '{' && before != '}') return 0;
+  const int first = next(1);
+  if (first == kNotKnownHere) return kNotKnownHere;
+  return (before == '{' ? first == '}' : is_letter(first)) ? 1 : 0;
+}
+
+}  // namespace pairscan

@@ -1,0 +1,231 @@
+#include "tex_syntax.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "checker.hpp"
+#include "driver.hpp"
+#include "fast/lane.hpp"
+#include "options.hpp"
+
+namespace pairscan {
+namespace {
+
+struct Outcome {
+  std::string report;
+  int64_t error_count;
+  bool operator==(const Outcome&) const = default;
+};
+
+Outcome check(const std::string& input, const std::function<void(Settings&)>& configure, bool fast,
+              size_t read_size) {
+  std::string report, messages;
+  OutputStream out(&report), err(&messages);
+  const auto wing = std::make_unique<FastWing>(best_kernel());
+  auto checker = std::make_unique<Checker>(out, err, fast ? wing->hooks() : Hooks{});
+  configure(checker->settings);
+  checker->reader.set_read_size(read_size);
+  check_buffer(*checker, "t", reinterpret_cast<const uint8_t*>(input.data()), input.size());
+  out.flush();
+  return {report, checker->error_count};
+}
+
+void tex_syntax_strict(Settings& s) {
+  apply_tex_preset(s);
+  s.syntax = true;
+  s.strict = true;
+}
+
+// The word tests of the apostrophe, with the characters after it.
+TEST(TeXSyntax, QuoteCharactersThatAreText) {
+  const struct {
+    int before;
+    std::string after;
+    int expected;
+  } cases[] = {
+      {'{', "}", 1},   // \useshorthands{'}
+      {'}', "en", 1},  // \textsc{url}'en
+      {'}', "s", 1},
+      {'}', " ", 0},  // \emph{x}' closes
+      {'}', "'", 0},  // \emph{x}''
+      {'{', "a", 0},
+      {'a', "}", 0},
+      {' ', "}", 0},
+      {'{', "", kNotKnownHere},
+      {'}', "", kNotKnownHere},
+      {'x', "", 0},  // no look needed
+  };
+  for (const auto& c : cases) {
+    const auto next = [&c](int k) {
+      return static_cast<size_t>(k) <= c.after.size() ? int{c.after[k - 1]} : kNotKnownHere;
+    };
+    EXPECT_EQ(tex_quote_is_text(c.before, next), c.expected)
+        << static_cast<char>(c.before) << "'" << c.after;
+  }
+}
+
+TEST(TeXSyntax, ReadsTeXInTeXAndBibTeX) {
+  EXPECT_TRUE(reads_tex(Mode::kTeX));
+  EXPECT_TRUE(reads_tex(Mode::kBibTeX));
+  for (Mode mode : {Mode::kNone, Mode::kLisp, Mode::kNroff, Mode::kScribe, Mode::kTeXinfo}) {
+    EXPECT_FALSE(reads_tex(mode));
+  }
+}
+
+// What is skipped counts nothing; what is still found counts.
+TEST(TeXSyntax, CountsWhatIsStillFound) {
+  const struct {
+    const char* input;
+    int64_t errors;
+  } cases[] = {
+      {"a % (\n", 0},
+      {"\\emph{x % }\n", 1},
+      {"\\verb|(| \\verb*+[+\n", 0},
+      {"\\verb|(\n", 1},
+      {"\\begin{verbatim}\n(\n\\end{verbatim}\n", 0},
+      {"\\begin{verbatim*}\n(\n", 1},
+      {"\\begin{lstlisting}\n(\n\\end{lstlisting}\n(\n", 1},
+      {"\\url{a%b(} \\path{c(}\n", 0},
+      {"\\url{a%b(\n", 1},
+      {"\\lstinline!(! \\lstinline{[}\n", 0},
+      {"\\[ f' \\] \\( g' \\) \\begin{gather*} h' \\end{gather*}\n", 0},
+      {"\\[ x\n", 1},
+      {"\\begin{multline} x \\end{multline*}\n", 1},
+      {"\\( a \\( b \\)\n", 1},
+      {"a < b > c \"a\n", 0},
+      {"``a\n", 2},
+      {"\\char`\\{ \\catcode`\\%=12 {`a} {'}\n", 0},
+      {"\\@ifnextchar[{x}{y}\n", 0},
+      {"\\@ifnextchar\\x[{x}{y}\n", 1},
+      {"{$}\n", 0},
+  };
+  for (const auto& c : cases) {
+    for (bool fast : {false, true}) {
+      EXPECT_EQ(check(c.input, tex_syntax_strict, fast, 4096).error_count, c.errors)
+          << c.input << (fast ? " (fast)" : " (plain)");
+    }
+  }
+}
+
+// Without -syntax none of it holds.
+TEST(TeXSyntax, NothingWithoutTheOption) {
+  const auto tex_strict = [](Settings& s) {
+    apply_tex_preset(s);
+    s.strict = true;
+  };
+  for (const char* input : {"a % (\n", "\\verb|(|\n", "\\[ f' \\]\n", "\\url{(}\n"}) {
+    EXPECT_NE(check(input, tex_strict, false, 4096).error_count, 0) << input;
+  }
+}
+
+// The fast path hands every byte of these rules over: it reports what the
+// character-at-a-time reading reports, whatever the blocks. (The pieces
+// make no list label, "a)" at the start of a line, which is told by what
+// the block holds before it.)
+TEST(TeXSyntax, SameOutputAsPlainReading) {
+  const std::vector<std::function<void(Settings&)>> settings = {
+      tex_syntax_strict,
+      [](Settings& s) {
+        apply_bibtex_preset(s);
+        s.syntax = true;
+        s.strict = true;
+      },
+      [](Settings& s) {
+        tex_syntax_strict(s);
+        s.paragraph_reset = true;
+        s.byte_columns = true;
+      },
+      [](Settings& s) {
+        tex_syntax_strict(s);
+        s.json = true;
+        s.nested = false;
+      },
+      [](Settings& s) {
+        tex_syntax_strict(s);
+        s.ignore_backquote = true;
+        s.ignore_dollar = true;
+      },
+  };
+  const std::vector<std::string> pieces = {
+      "%",
+      "% pairscan: ignore",
+      "\\%",
+      "\\\\",
+      "\\verb|",
+      "\\verb*+",
+      "|",
+      "+",
+      "\\begin{verbatim}",
+      "\\end{verbatim}",
+      "\\begin {equation}",
+      "\\end{equation}",
+      "\\[",
+      "\\]",
+      "\\(",
+      "\\)",
+      "\\lstinline[x]{",
+      "\\url{",
+      "\\path{",
+      "}",
+      "{",
+      "(",
+      ")",
+      "[",
+      "]",
+      "`",
+      "'",
+      "``",
+      "''",
+      "\"",
+      "$",
+      "$$",
+      "<",
+      ">",
+      "\\char`\\",
+      "\\catcode`",
+      "=`\\",
+      "\\@ifnextchar",
+      "\\kernel@ifnextchar",
+      "\\@let@token",
+      "\n",
+      "\n\n",
+
+      " ",
+      "\t",
+      "\r\n",
+      "ab c",
+      "x}'s",
+      "\f",
+      "@x{",
+      "\\b",
+      "\\e",
+      "\\v",
+      "\\l",
+      "\\u",
+      "\\p",
+      "\\k",
+      "\\@",
+  };
+  std::mt19937 random(20);
+  for (int round = 0; round < 400; ++round) {
+    std::string input;
+    const int count = 1 + static_cast<int>(random() % 120);
+    for (int k = 0; k < count; ++k) input += pieces[random() % pieces.size()];
+    for (const auto& configure : settings) {
+      const Outcome plain = check(input, configure, false, 4096);
+      for (size_t read_size : {size_t{1}, size_t{7}, size_t{64}, size_t{4096}}) {
+        EXPECT_EQ(check(input, configure, true, read_size), plain)
+            << "round " << round << " read size " << read_size << "\n"
+            << input;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pairscan

@@ -1,0 +1,120 @@
+"""End-to-end cases for what -syntax reads in TeX and in the TeX of BibTeX's
+field values: what is now skipped, and what is still found.
+
+Positions are written as line:column:offset, worked out by hand.
+"""
+
+from report_lines import case, listing, loc, math_note, mismatch, summary, underflow, unwound
+
+TEX = ["-TeX", "-syntax", "-strict"]
+BIB = ["-BibTeX", "-syntax", "-strict"]
+
+
+def t_case(name, options, text, stdout="", status=0):
+    """A case with one input file named t."""
+    return case(name, options + ["t"], {"t": text}, stdout=stdout, status=status)
+
+
+def unclosed(line, col, off, cur, what):
+    return "%s:unclosed %s\n" % (loc("t", line, col, off, cur), what)
+
+
+def one_left(line, col, off, end_line, end_col, end, what):
+    """One opener left open at the end of the file."""
+    return summary("t", end_line, end_col, end, 1) + listing("t", line, col, off, end, what)
+
+
+CASES = [
+    # ------------------------------------------------------------ comments
+    t_case("tex-comment-skipped", TEX, "a % ( { [ $\nb\n"),
+    t_case("tex-comment-without-syntax", ["-TeX"], "a % (\n",
+           stdout=one_left(1, 5, 5, 2, 0, 6, "(")),
+    t_case("tex-escaped-percent-is-text", TEX, "50\\% (x\n",
+           stdout=one_left(1, 6, 6, 2, 0, 8, "("), status=1),
+    t_case("tex-comment-after-doubled-backslash", TEX, "a\\\\% (\n"),
+    # The mistake before the comment is still found.
+    t_case("tex-mistake-on-a-line-with-a-comment", TEX, "\\emph{view mode % (see x)\nmore\n",
+           stdout=one_left(1, 6, 6, 3, 0, 31, "{"), status=1),
+    # A line that holds only a comment is no empty line; an empty line
+    # after it is one.
+    t_case("tex-comment-line-is-no-empty-line", TEX, "$a\n% $ note\nb$\n"),
+    t_case("tex-empty-line-after-comment-line", TEX, "$a\n%\n\nb$\n",
+           stdout=math_note("t", 4, 0, 6, "empty line in inline math mode")),
+    # A comment that ends in a backslash escapes no line feed.
+    t_case("tex-comment-ending-in-a-backslash", TEX, "$a %\\\n\nb$\n",
+           stdout=math_note("t", 3, 0, 7, "empty line in inline math mode")),
+    # ------------------------------------------------------------ \verb
+    t_case("tex-verb", TEX, "\\verb|(| \\verb*+[+ \\verb!{! \\verb%)%\n"),
+    t_case("tex-verb-unclosed-on-its-line", TEX, "a \\verb|(x\nb\n",
+           stdout=unclosed(1, 3, 3, 10, "\\verb|"), status=1),
+    # Where a macro file defines \verb, it takes no argument.
+    t_case("tex-verb-in-a-definition", TEX, "\\def\\verb{\\relax} \\let\\verb\\x\n"),
+    # ------------------------------------------------------------ verbatim environments
+    t_case("tex-verbatim", TEX, "x\n\\begin{verbatim}\n( [ % \\verb|\n\\end{verbatim}\n"),
+    t_case("tex-verbatim-like", TEX,
+           "\\begin{Verbatim*}\n(\n\\end{Verbatim*}\n"
+           "\\begin{lstlisting}[language=C]\nif (x) {\n\\end{lstlisting}\n"
+           "\\begin{minted}{python}\nprint(\"[\")\n\\end{minted}\n"
+           "\\begin{filecontents*}{x.tex}\n\\foo{\n\\end{filecontents*}\n"
+           "\\begin{comment}\n[\n  \\end {comment}\n"),
+    t_case("tex-verbatim-left-open", TEX, "\\begin{verbatim}\n(\n",
+           stdout=unclosed(1, 1, 1, 19, "environment verbatim"), status=1),
+    # Other environments are checked as ever.
+    t_case("tex-other-environment-checked", TEX, "\\begin{itemize}\n\\item (a\n\\end{itemize}\n",
+           stdout=one_left(2, 7, 23, 4, 0, 39, "("), status=1),
+    # ------------------------------------------------------------ \lstinline, \url, \path
+    t_case("tex-lstinline", TEX, "\\lstinline!a[i!, \\lstinline[language=C]{f(}\n"),
+    t_case("tex-url-and-path", TEX, "\\url{http://x.org/a%20b(}, \\path{C:\\dir(}\n"),
+    t_case("tex-url-unclosed-on-its-line", TEX, "\\url{http://x.org/a%20\nb\n",
+           stdout=unclosed(1, 1, 1, 22, "\\url{"), status=1),
+    # ------------------------------------------------------------ formulas
+    t_case("tex-primes-in-formulas", TEX,
+           "\\[ f'(x) \\]\n\\begin{equation*} g'' \\end{equation*}\n\\( h' \\)\n"
+           "\\begin{align}\na' &= b'\n\\end{align}\n"),
+    t_case("tex-display-left-open", TEX, "a \\[ x\n\nb\n",
+           stdout=math_note("t", 3, 0, 8, "empty line in display math mode")
+           + unclosed(1, 3, 3, 10, "\\["), status=1),
+    t_case("tex-inline-left-open", TEX, "a \\( x\n",
+           stdout=unclosed(1, 3, 3, 7, "\\("), status=1),
+    t_case("tex-math-environment-left-open", TEX, "\\begin{align}\nx\n",
+           stdout=unclosed(1, 1, 1, 16, "environment align"), status=1),
+    # An environment ends where its own name does.
+    t_case("tex-math-environment-ended-by-another-name", TEX,
+           "\\begin{equation} x \\end{align}\n",
+           stdout=unclosed(1, 1, 1, 31, "environment equation"), status=1),
+    # A second displayed formula opening shows the first left open.
+    t_case("tex-display-opened-twice", TEX, "\\[ a\n\\[ b \\]\n",
+           stdout=unclosed(1, 1, 1, 7, "\\["), status=1),
+    # Text in a displayed formula may hold an inline one.
+    t_case("tex-inline-in-display", TEX, "\\[ \\text{\\( x' \\)} y' \\]\n"),
+    # Without -syntax the primes are quotes.
+    t_case("tex-primes-without-syntax", ["-TeX"], "\\[ f' \\]\n",
+           stdout=underflow("t", 1, 5, 5, "`") * 2, status=1),
+    # ------------------------------------------------------------ < > and "
+    t_case("tex-relations", TEX, "\\ifnum\\count@<3 x\\fi $a > b$ <\n"),
+    t_case("tex-babel-shorthands", TEX, "\\\"a \"a \"| \"= \"\" ``quoted''\n"),
+    # A quotation that a double quote does not close is still found.
+    t_case("tex-open-quotation-still-found", TEX, "``quoted\" x\n",
+           stdout=summary("t", 2, 0, 12, 2) + listing("t", 1, 1, 1, 12, "`")
+           + listing("t", 1, 2, 2, 12, "`"), status=1),
+    # ------------------------------------------------------------ quote characters that are no quotes
+    t_case("tex-character-codes", TEX,
+           "\\char`\\{ \\catcode`\\%=12 \\lccode`\\~=`\\A \\ifnum\\count@<`#2 {`a}\n"
+           "\\catcode`{=1 \\mathcode`\\(=1 \\def\\x{\\catcode `\\[ 12}\n"),
+    t_case("tex-quote-characters-as-arguments", TEX,
+           "\\useshorthands{'} \\useshorthands{`} \\textsc{url}'en \\def\\ans{$}\n"),
+    t_case("tex-quotations-after-escapes", TEX, "``\\&'' `\\LaTeX' ``\\emph{x}''\n"),
+    # TeX's apostrophe never opens: one that closes no quotation is text.
+    t_case("tex-straight-quotes", TEX, "'straight' quotes, tex.print('x')\n"),
+    # ------------------------------------------------------------ macro files
+    t_case("tex-token-tests", TEX,
+           "\\@ifnextchar[{\\a}{\\b}\n\\kernel@ifnextchar ({\\a}{\\b}\n\\ifx\\@let@token)\\fi\n"),
+    # ------------------------------------------------------------ BibTeX field values
+    t_case("bib-tex-in-field-values", BIB,
+           "@article{k, title = {a <b> \\url{x%y} \\( f' \\) ``q''}}\n"),
+    # A double quote still delimits a string, and what it left open is
+    # found where it ends.
+    t_case("bib-string-still-delimits", BIB, "@misc{k, note = \"(a\"}\n",
+           stdout=mismatch("t", 1, 20, 20, "(", 1, 18, 18, '"') + unwound("t", 1, 17, 17, 20, '"')
+           + listing("t", 1, 18, 18, 22, "("), status=1),
+]
