@@ -369,14 +369,14 @@ bool closing_double_quote_next(Reader& reader) {
          after == ';' || after == ':' || after == ')' || after == '?' || after == '!';
 }
 
-// Whether a double quote stands right before the backslash of the escape
-// whose letter was read last.
-bool follows_double_quote(const Reader& reader) {
-  const ptrdiff_t letter = reader.index_of_last();
-  if (letter < 0) return false;
+// Whether a double quote stands right before the backslash of an escape,
+// distance bytes before the character read last.
+bool double_quote_before(const Reader& reader, size_t distance) {
+  const ptrdiff_t last = reader.index_of_last();
+  if (last < 0) return false;
   Reader::Recent before;
-  reader.bytes_before(static_cast<size_t>(letter), before);
-  return before.length >= 2 && before.bytes[before.length - 2] == '"';
+  reader.bytes_before(static_cast<size_t>(last), before);
+  return before.length >= distance && before.bytes[before.length - distance] == '"';
 }
 
 // Reads the rest of an escape, after its backslash, in a word being looked
@@ -420,15 +420,16 @@ template <typename IsClosing>
 bool read_quoted_bracket(Reader& reader, IsClosing&& is_closing) {
   std::array<int, 32> read;
   size_t count = 0;
+  // Each of them leaves room for one character more.
   const auto font_change_read = [&reader, &read, &count] {
     if (!comes_next(reader, {'\\', 'f'})) return true;
     read[count++] = reader.get_char();
-    return record_escape(reader, read, count);
+    return record_escape(reader, read, count) && count < read.size();
   };
   if (font_change_read()) {
     const int c = reader.get_char();
     read[count++] = c;
-    if (is_bracket(c) && font_change_read() && is_closing()) return true;
+    if (is_bracket(c) && count < read.size() && font_change_read() && is_closing()) return true;
   }
   while (count > 0) reader.unget_char(read[--count]);
   return false;
@@ -492,15 +493,10 @@ void close_quotation(Checker& checker, const Position& at) {
 void read_escape_in_text(Checker& checker, int letter) {
   Reader& reader = checker.reader;
   const Position at = reader.position;
-  const bool after_double_quote = letter == 'f' && follows_double_quote(reader);
   const ShortName name = read_escape(reader, letter, 0);
   if (name == kUnclosed) {
     // "\[" that opens no name: the bracket is one.
     checker.rules.dispatch['['](checker);
-    return;
-  }
-  if (after_double_quote) {
-    read_quoted_word(reader, [&reader] { return closing_double_quote_next(reader); });
     return;
   }
   if (name == short_name('r', 's')) {
@@ -752,6 +748,22 @@ void on_nroff_comment(Checker& checker) { skip_line_comment(checker); }
 void on_nroff_escape(Checker& checker) { read_escape_in_text(checker, checker.reader.cur_char); }
 
 void on_nroff_printed_backslash(Checker& checker) { read_described_escape(checker); }
+
+void on_nroff_font_name(Checker& checker, const Position&) {
+  Reader& reader = checker.reader;
+  if (reader.cur_char == '(') {
+    read_two_characters(reader);
+  } else if (read_bracketed(reader, false) == kUnclosed) {
+    reader.unget_char('[');
+  }
+}
+
+void on_nroff_italics(Checker& checker, const Position&) {
+  Reader& reader = checker.reader;
+  if (double_quote_before(reader, 3)) {
+    read_quoted_word(reader, [&reader] { return closing_double_quote_next(reader); });
+  }
+}
 
 void on_nroff_apostrophe(Checker& checker) {
   Reader& reader = checker.reader;

@@ -6,6 +6,7 @@
 namespace pairscan {
 
 class Checker;
+struct Position;
 
 // After a backslash: '"' and "#" begin a comment that runs to the end of
 // the line.
@@ -13,6 +14,11 @@ void on_nroff_comment(Checker& checker);
 // After a backslash: an escape whose argument (a name, a bracketed name, a
 // size or a delimited text) holds no delimiters.
 void on_nroff_escape(Checker& checker);
+// After a backslash and "f(" or "f[": the rest of a font's name.
+void on_nroff_font_name(Checker& checker, const Position& backslash);
+// After a backslash and "fI": a double quote before the backslash begins
+// a quoted word of characters in italics, as in "\fI[a\-z]\fP".
+void on_nroff_italics(Checker& checker, const Position& backslash);
 // After a backslash: "e", a printed backslash, before the text of an
 // escape that a page describes, or a bracket shown after it.
 void on_nroff_printed_backslash(Checker& checker);

@@ -128,6 +128,10 @@ const Found kFound[] = {
      "t:2:0:9:1 unclosed delimiter at end of file\n"
      "t:1:3:3:.-6:unmatched delimiter [\n",
      1},
+    {"font name a blank ends", "\\f[CR x\n",
+     "t:2:0:8:1 unclosed delimiter at end of file\n"
+     "t:1:3:3:.-5:unmatched delimiter [\n",
+     1},
     {"special character a blank ends", "\\[bu x\n",
      "t:2:0:7:1 unclosed delimiter at end of file\n"
      "t:1:2:2:.-5:unmatched delimiter [\n",
@@ -161,6 +165,23 @@ TEST(NroffSyntax, StillFindsMistakes) {
   for (const Found& row : kFound) {
     SCOPED_TRACE(row.what);
     expect_report(row.text, {row.report, row.counted});
+  }
+}
+
+// The looks ahead keep within their room however long the names they meet
+// are, and give back alike both ways.
+TEST(NroffSyntax, LongNamesAreGivenBack) {
+  for (const size_t length : {26, 27, 28, 29, 30, 31, 32, 33, 63, 64, 65, 255, 256, 257}) {
+    const std::string name(length, 'x');
+    for (const std::string& input :
+         {"`\\f[" + name + "]]\\fP'\n", "`\\fB]\\f[" + name + "]'\n", "\\(oq(" + name + "\\(cq\n",
+          "\"\\fI[" + name + "\"\n", "\\n[" + name + " (\n", "\\e[" + name + "]\n",
+          ".B [" + name + "\n"}) {
+      for (const size_t read_size : kReadSizes) {
+        EXPECT_EQ(check(input, true, true, read_size), check(input, true, false, read_size))
+            << "read size " << read_size << ", input [" << input << "]";
+      }
+    }
   }
 }
 
@@ -219,7 +240,12 @@ TEST(NroffSyntax, RandomWordsReadAlikeBothWays) {
                                           "pairscan: off",
                                           "pairscan: on",
                                           "033",
-                                          "]\\fP"};
+                                          "]\\fP",
+                                          "\\fI",
+                                          "\\f(",
+                                          "CW",
+                                          "\\f[",
+                                          "\"\\fI"};
   std::mt19937 random(20);
   for (int round = 0; round < 4000; ++round) {
     std::string input;

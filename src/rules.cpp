@@ -109,7 +109,6 @@ constexpr RuleRow kRows[] = {
     syntax_escape_row('C', kNroff, on_nroff_escape),
     syntax_escape_row('D', kNroff, on_nroff_escape),
     syntax_escape_row('e', kNroff, on_nroff_printed_backslash),
-    syntax_escape_row('f', kNroff, on_nroff_escape),
     syntax_escape_row('F', kNroff, on_nroff_escape),
     syntax_escape_row('g', kNroff, on_nroff_escape),
     syntax_escape_row('h', kNroff, on_nroff_escape),
@@ -160,6 +159,13 @@ constexpr EscapeWordRow kEscapeWords[] = {
     {'@', "ifnextchar", kTeX, on_tex_token_test},
     {'@', "let@token", kTeX, on_tex_token_test},
     {'k', "ernel@ifnextchar", kTeX, on_tex_token_test},
+    // -syntax: Nroff
+    // A font change holds a bracket where its name has two characters or
+    // more, and italics may begin a quoted word of characters; other font
+    // changes are taken in stride.
+    {'f', "(", kNroff, on_nroff_font_name},
+    {'f', "[", kNroff, on_nroff_font_name},
+    {'f', "I", kNroff, on_nroff_italics},
 };
 
 }  // namespace
