@@ -141,9 +141,10 @@ void read_escape_word(Checker& checker, const InputRules& rules, int c) {
   --backslash.offset;
   --backslash.column;
   backslash.delimiter = '\\';
-  for (size_t k = 0; k < rules.escape_word_count; ++k) {
-    const EscapeWordRow& word = *rules.escape_words[k];
-    if (word.first != c) continue;
+  const EscapeWords& words = rules.escape_words;
+  for (size_t k = words.first[static_cast<unsigned char>(c)];
+       k < words.count && words.words[k]->first == c; ++k) {
+    const EscapeWordRow& word = *words.words[k];
     size_t taken = 0;
     while (taken < word.rest.size() && reader.peek_char() == word.rest[taken]) {
       reader.get_char();
@@ -162,7 +163,7 @@ void treat_character(Checker& checker, const InputRules& rules, int c) {
   if (reader.prev_char == rules.backslash) {
     if (c != rules.backslash) {
       const auto escaped = static_cast<unsigned char>(c);
-      if (rules.begins_escape_word[escaped]) {
+      if (rules.escape_words.begun_by[escaped]) {
         read_escape_word(checker, rules, c);
       } else if (const Handler after = rules.after_backslash[escaped]) {
         after(checker);

@@ -117,25 +117,165 @@ int Reader::unget_char(int c) {
   return c;
 }
 
+void Reader::deliver_skipped(const uint8_t* stop) {
+  const uint8_t* line_start = next_;
+  int64_t line_feeds = 0;
+  for (const void* feed; (feed = std::memchr(line_start, '\n', stop - line_start)) != nullptr;) {
+    line_start = static_cast<const uint8_t*>(feed) + 1;
+    ++line_feeds;
+  }
+  deliver_skipped(stop, line_feeds, line_start, true);
+}
+
+void Reader::deliver_skipped(const uint8_t* stop, int64_t line_feeds, const uint8_t* line_start,
+                             bool may_hold_tabs) {
+  const uint8_t* const from = next_;
+  const int64_t length = stop - from;
+  // Only the last two can be looked back at, as after a delivery in place.
+  if (length >= 2) history_append(stop[-2]);
+  prev_char = length >= 2 ? stop[-2] : cur_char;
+  cur_char = stop[-1];
+  history_append(cur_char);
+  position.offset += length;
+  position.delimiter = cur_char;
+  next_ = stop;
+  // The column counts from the last line feed among them, and only the
+  // tabs after it move it otherwise than by one.
+  if (line_feeds != 0) {
+    position.line += line_feeds;
+    position.column = 0;
+    leading_tab_columns_ = 0;
+  }
+  if (tabs_take_one_) {
+    if (leading_tab_columns_ == position.column) {
+      const uint8_t* tab = line_start;
+      while (tab != stop && *tab == '\t') ++tab;
+      leading_tab_columns_ += tab - line_start;
+    }
+    position.column += stop - line_start;
+    return;
+  }
+  const uint8_t* after_tab = line_start;
+  for (const void* tab;
+       may_hold_tabs && (tab = std::memchr(after_tab, '\t', stop - after_tab)) != nullptr;) {
+    const auto* const at = static_cast<const uint8_t*>(tab);
+    position.column = column_of_tab(position.column + (at - after_tab));
+    after_tab = at + 1;
+  }
+  position.column += stop - after_tab;
+}
+
 int Reader::skip_until(const ByteFlags& stops) {
   for (;;) {
     if (pushback_count_ == 0 && next_ < end_) {
       const uint8_t* p = next_;
       while (p < end_ && !stops[*p] && *p != '\r') ++p;
-      if (p != next_) {
-        // Only the last two can be looked back at, as after a delivery in
-        // place.
-        if (p - next_ >= 2) history_append(p[-2]);
-        prev_char = p - next_ >= 2 ? p[-2] : cur_char;
-        cur_char = p[-1];
-        history_append(cur_char);
-        for (const uint8_t* q = next_; q != p; ++q) advance_position(*q);
-        next_ = p;
-      }
+      if (p != next_) deliver_skipped(p);
       if (p < end_ && *p != '\r') return *p;
     }
     const int c = peek_char();
     if (c == kEndOfInput || stops[static_cast<unsigned char>(c)]) return c;
+    get_char();
+  }
+}
+
+namespace {
+
+// Sixteen bytes compared at once, as the processor's vector registers do.
+using Chunk = uint8_t __attribute__((vector_size(16)));
+constexpr size_t kChunkSize = sizeof(Chunk);
+
+Chunk splat(uint8_t byte) { return Chunk{} + byte; }
+
+// A comparison of a chunk as two words, the first byte lowest, whose bytes
+// are all ones where it held.
+struct Halves {
+  uint64_t first, second;
+};
+
+template <typename Compared>
+Halves halves_of(Compared compared) {
+  static_assert(sizeof(Compared) == sizeof(Halves));
+  Halves h;
+  std::memcpy(&h, &compared, sizeof(h));
+  if constexpr (std::endian::native == std::endian::big) {
+    h.first = __builtin_bswap64(h.first);
+    h.second = __builtin_bswap64(h.second);
+  }
+  return h;
+}
+
+// The halves with the bytes from count on cleared.
+Halves first_bytes(Halves h, size_t count) {
+  if (count < 8) return {count == 0 ? 0 : h.first & (~uint64_t{0} >> (64 - 8 * count)), 0};
+  if (count < 16) return {h.first, count == 8 ? 0 : h.second & (~uint64_t{0} >> (128 - 8 * count))};
+  return h;
+}
+
+// The bytes set in the halves, without a population count, which not
+// every processor has.
+int64_t set_bytes(Halves h) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  return static_cast<int64_t>(((h.first & kOnes) * kOnes >> 56) +
+                              ((h.second & kOnes) * kOnes >> 56));
+}
+
+size_t first_set_byte(Halves h) {
+  return h.first != 0 ? static_cast<size_t>(__builtin_ctzll(h.first)) / 8
+                      : 8 + static_cast<size_t>(__builtin_ctzll(h.second)) / 8;
+}
+
+size_t last_set_byte(Halves h) {
+  return h.second != 0 ? 15 - static_cast<size_t>(__builtin_clzll(h.second)) / 8
+                       : 7 - static_cast<size_t>(__builtin_clzll(h.first)) / 8;
+}
+
+}  // namespace
+
+int Reader::skip_until(const StopBytes& stops) {
+  for (;;) {
+    if (pushback_count_ == 0 && next_ < end_) {
+      // Whole chunks are read, the last one into the padding after the
+      // block, and what lies past its end does not count.
+      const std::array<uint8_t, StopBytes::kMost>& bytes = stops.bytes();
+      const Chunk stop_0 = splat(bytes[0]), stop_1 = splat(bytes[1]), stop_2 = splat(bytes[2]),
+                  stop_3 = splat(bytes[3]), carriage_return = splat('\r'), line_feed = splat('\n'),
+                  tab = splat('\t');
+      const uint8_t* p = next_;
+      const uint8_t* line_start = next_;
+      int64_t line_feeds = 0;
+      bool tabs = false;
+      for (;;) {
+        Chunk chunk;
+        std::memcpy(&chunk, p, kChunkSize);
+        const auto stop_hits = (chunk == stop_0) | (chunk == stop_1) | (chunk == stop_2) |
+                               (chunk == stop_3) | (chunk == carriage_return);
+        const auto feed_hits = chunk == line_feed;
+        const auto tab_hits = chunk == tab;
+        // Most chunks hold nothing to look at: they are passed at once.
+        const Halves any = halves_of(stop_hits | feed_hits | tab_hits);
+        if ((any.first | any.second) == 0 && end_ - p > static_cast<ptrdiff_t>(kChunkSize)) {
+          p += kChunkSize;
+          continue;
+        }
+        const Halves found = halves_of(stop_hits);
+        size_t before = found.first != 0 || found.second != 0 ? first_set_byte(found) : kChunkSize;
+        before = std::min(before, static_cast<size_t>(end_ - p));
+        const Halves feeds = first_bytes(halves_of(feed_hits), before);
+        if (feeds.first != 0 || feeds.second != 0) {
+          line_feeds += set_bytes(feeds);
+          line_start = p + last_set_byte(feeds) + 1;
+        }
+        const Halves tabs_here = first_bytes(halves_of(tab_hits), before);
+        tabs = tabs || tabs_here.first != 0 || tabs_here.second != 0;
+        p += before;
+        if (before != kChunkSize || p == end_) break;
+      }
+      if (p != next_) deliver_skipped(p, line_feeds, line_start, tabs);
+      if (p < end_ && *p != '\r') return *p;
+    }
+    const int c = peek_char();
+    if (c == kEndOfInput || stops.has(c)) return c;
     get_char();
   }
 }

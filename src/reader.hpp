@@ -126,9 +126,32 @@ class Reader {
   // Delivers the characters up to the next one in stops, as get_char
   // would, and returns that one, not yet read (kEndOfInput at the end).
   // Carriage returns are read as the line feeds they fold into, so a line
-  // feed in stops stops at them too.
+  // feed in stops stops at them too. What it delivers is never given back.
   using ByteFlags = std::array<bool, 256>;
   int skip_until(const ByteFlags& stops);
+  // A few bytes to stop at, which a skip looks for sixteen bytes at a time.
+  class StopBytes {
+   public:
+    static constexpr size_t kMost = 4;
+    template <size_t N>
+    constexpr explicit StopBytes(const char (&bytes)[N]) {
+      static_assert(N >= 2 && N - 1 <= kMost, "one to four bytes");
+      // The places left repeat the first byte: every search compares all.
+      for (size_t i = 0; i < kMost; ++i) bytes_[i] = static_cast<uint8_t>(bytes[i < N - 1 ? i : 0]);
+    }
+    const std::array<uint8_t, kMost>& bytes() const { return bytes_; }
+    bool has(int c) const {
+      for (const uint8_t b : bytes_) {
+        if (c == b) return true;
+      }
+      return false;
+    }
+
+   private:
+    std::array<uint8_t, kMost> bytes_{};
+  };
+  // The same as skip_until for a table that holds these bytes, faster.
+  int skip_until(const StopBytes& stops);
 
   // The bytes of the input before a byte of the current block, at most
   // kRecentBytes of them, however the blocks fall.
@@ -155,6 +178,14 @@ class Reader {
 
  private:
   int read_raw_char();
+  // Delivers the buffered bytes up to stop, none of them a carriage
+  // return, as get_char would, but for the columns of their line feeds and
+  // tabs: the caller gives none of them back.
+  void deliver_skipped(const uint8_t* stop);
+  // The same where the line feeds among them, and where the line after the
+  // last of them starts, are known, and whether they may hold tabs.
+  void deliver_skipped(const uint8_t* stop, int64_t line_feeds, const uint8_t* line_start,
+                       bool may_hold_tabs);
   bool refill();
   void advance_position(int c);
   void history_append(int c);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,77 @@ TEST(Reader, SkipBlanksStopsAtTheFirstOtherByteOrTheEnd) {
     std::vector<uint8_t> buffer(c.text.begin(), c.text.end());
     buffer.resize(c.text.size() + 8, ' ');
     EXPECT_EQ(skip_blanks(buffer.data(), c.from, c.end), c.expected) << c.text;
+  }
+}
+
+// A skip delivers what get_char would: the same characters before the
+// stop, the same position after them (line feeds, carriage returns and
+// tabs included, with tabs taking one column or moving to the next
+// multiple of 8), the same two last characters and the same count of
+// tabs that begin the line. Both forms of the stops skip alike.
+void expect_skip_as_get_char(const std::string& input) {
+  Reader::ByteFlags flags{};
+  flags['"'] = flags['\\'] = true;
+  static constexpr Reader::StopBytes kBytes("\"\\");
+  for (bool tabs_take_one : {false, true}) {
+    for (size_t read_size : {size_t{1}, size_t{3}, size_t{17}, Reader::kBufferSize}) {
+      for (bool in_place : {false, true}) {
+        for (bool by_bytes : {false, true}) {
+          Fixture stepped(input, read_size), skipped(input, read_size);
+          for (Fixture* f : {&stepped, &skipped}) {
+            f->reader->set_column_rule(tabs_take_one);
+            f->reader->set_in_place(in_place);
+            f->reader->get_char();
+          }
+          Reader& s = *stepped.reader;
+          Reader& k = *skipped.reader;
+          for (;;) {
+            int c = s.peek_char();
+            while (c != kEndOfInput && !flags[static_cast<unsigned char>(c)]) {
+              s.get_char();
+              c = s.peek_char();
+            }
+            const auto where = [&](const Reader& r) {
+              return std::vector<int64_t>{r.position.offset, r.position.column,
+                                          r.position.line,   r.cur_char,
+                                          r.prev_char,       r.leading_tab_columns()};
+            };
+            ASSERT_EQ(by_bytes ? k.skip_until(kBytes) : k.skip_until(flags), c) << input;
+            ASSERT_EQ(where(k), where(s))
+                << "[" << input << "] read size " << read_size << " tabs " << tabs_take_one
+                << " in place " << in_place << " by bytes " << by_bytes;
+            if (c == kEndOfInput) break;
+            s.get_char();
+            k.get_char();
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(Reader, SkipUntilDeliversAsGetCharDoes) {
+  const std::string inputs[] = {
+      "abc\"d",
+      "\"",
+      "a\tb\t\tc\\",
+      "one\ntwo\n\tthree\"",
+      "\t\t x\n\t\ty\tz\"",
+      "x\r\ny\rz\t\"",
+      "\n\n\n",
+      std::string(200, 'w') + "\n\t\t" + std::string(100, 'v') + "\t\\",
+      // Stops, line feeds and tabs on both sides of every place in a
+      // chunk of sixteen bytes.
+      std::string(15, 'a') + "\"" + std::string(16, 'b') + "\\\n" + std::string(14, '\t') +
+          "\n\n\"" + std::string(31, 'c') + "\n\t",
+  };
+  for (const std::string& input : inputs) expect_skip_as_get_char(input);
+  std::mt19937 random(2048);
+  const std::string alphabet = "abcdefgh\n\n\t\t\r\"\\ ";
+  for (int round = 0; round < 300; ++round) {
+    std::string input(random() % 120, ' ');
+    for (char& c : input) c = alphabet[random() % alphabet.size()];
+    expect_skip_as_get_char(input);
   }
 }
 

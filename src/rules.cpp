@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "handlers.hpp"
+#include "lisp_syntax.hpp"
 #include "nroff_syntax.hpp"
 #include "stacks.hpp"
 #include "syntax.hpp"
@@ -94,6 +95,14 @@ constexpr RuleRow kRows[] = {
     // -syntax: BibTeX
 
     // -syntax: Lisp
+    line_comment_row(';', kLisp),
+    string_row(kLisp),
+    syntax_row('#', kLisp, on_lisp_sharp_sign),
+    syntax_row('?', kLisp, on_lisp_character),
+    // Quote and quasiquote, "#'" among them, are operators, never quotation
+    // marks.
+    syntax_row('\'', kLisp, nullptr),
+    syntax_row('`', kLisp, nullptr),
 
     // -syntax: Nroff
     syntax_escape_row('"', kNroff, on_nroff_comment),
@@ -146,7 +155,8 @@ constexpr RuleRow kRows[] = {
     // -syntax: Texinfo and Scribe
 };
 
-// first, the rest of the word, modes, handler.
+// first, the rest of the word, modes, handler; the words of one first byte
+// follow each other.
 constexpr EscapeWordRow kEscapeWords[] = {
     // -syntax: TeX
     {'b', "egin", kTeX, on_tex_begin},
@@ -173,16 +183,6 @@ constexpr EscapeWordRow kEscapeWords[] = {
 void do_nothing(Checker&) {}
 
 std::span<const EscapeWordRow> escape_word_rows() { return kEscapeWords; }
-
-bool may_be_escape_word(const InputRules& rules, const uint8_t* data, size_t at, size_t end) {
-  for (size_t k = 0; k < rules.escape_word_count; ++k) {
-    const EscapeWordRow& word = *rules.escape_words[k];
-    if (word.first != data[at]) continue;
-    const size_t shown = std::min(word.rest.size(), end - at - 1);
-    if (std::memcmp(data + at + 1, word.rest.data(), shown) == 0) return true;
-  }
-  return false;
-}
 
 std::span<const RuleRow> rule_rows() { return kRows; }
 
@@ -235,15 +235,16 @@ void derive_input_rules(const Settings& settings, InputRules& rules) {
     rules.plain_after_escape[b] =
         !positional[b] && rules.escape[b] != EscapeKind::kAtSign && !rules.breaks_escape[b];
   }
-  rules.escape_word_count = 0;
-  rules.begins_escape_word.fill(false);
+  EscapeWords& words = rules.escape_words;
+  words = EscapeWords{};
   for (const EscapeWordRow& word : kEscapeWords) {
     if (!settings.syntax || (word.modes & mode_bit(settings.mode)) == 0 ||
         rules.backslash != '\\') {
       continue;
     }
-    rules.escape_words[rules.escape_word_count++] = &word;
-    rules.begins_escape_word[word.first] = true;
+    if (!words.begun_by[word.first]) words.first[word.first] = static_cast<uint8_t>(words.count);
+    words.words[words.count++] = &word;
+    words.begun_by[word.first] = true;
     rules.breaks_escape[word.first] = true;
     rules.plain_after_escape[word.first] = false;
   }

@@ -39,6 +39,9 @@ enum class LaneAction : uint8_t {
   // A line comment, read by on_line_comment up to its line feed: taken in
   // stride where it holds nothing that the scan loop reads in it.
   kLineComment,
+  // A string in double quotes, read by on_string: taken in stride where
+  // the buffer shows its end.
+  kString,
 };
 
 // What a byte is to the pair finder: a bracket that the fast path pushes
@@ -124,6 +127,19 @@ constexpr RuleRow line_comment_row(uint8_t byte, ModeSet modes) {
   return row;
 }
 
+// The handler of a double quote that opens a string: it runs to the next
+// double quote that no backslash escapes, across lines; one left open is
+// reported where it began.
+void on_string(Checker& checker);
+
+// A row of the language syntax for the double quote of strings, which the
+// fast path passes over where it can.
+constexpr RuleRow string_row(ModeSet modes) {
+  RuleRow row = syntax_row('"', modes, on_string);
+  row.action = LaneAction::kString;
+  return row;
+}
+
 // A row of the language syntax for a byte after an escape: while -syntax
 // is on, under the modes given, the byte does what after_backslash does
 // right after a backslash, and what after_at_sign does right after an at
@@ -151,6 +167,17 @@ struct EscapeWordRow {
 };
 std::span<const EscapeWordRow> escape_word_rows();
 
+// The control words in force, and the bytes that begin one.
+struct EscapeWords {
+  static constexpr size_t kMost = 16;
+  std::array<const EscapeWordRow*, kMost> words;
+  size_t count = 0;
+  std::array<bool, 256> begun_by{};
+  // The index of the first of the words that each byte begins, which
+  // follow each other.
+  std::array<uint8_t, 256> first{};
+};
+
 // The rows, for the derivation and for the tests that draw their
 // alphabets from them.
 std::span<const RuleRow> rule_rows();
@@ -172,11 +199,7 @@ struct InputRules {
   // it does nothing.
   std::array<Handler, 256> after_backslash;
   std::array<Handler, 256> after_at_sign;
-  // The control words in force, and the bytes that begin one.
-  static constexpr size_t kMostEscapeWords = 16;
-  std::array<const EscapeWordRow*, kMostEscapeWords> escape_words;
-  size_t escape_word_count;
-  std::array<bool, 256> begins_escape_word;
+  EscapeWords escape_words;
   // Bytes that make the pair of an escape and them more than plain: those
   // with work after an escape.
   std::array<bool, 256> breaks_escape;
@@ -201,10 +224,23 @@ void do_nothing(Checker& checker);
 
 void derive_input_rules(const Settings& settings, InputRules& rules);
 
-// What a backslash and the bytes after it that the fast path sees are:
-// none of the control words in force, or perhaps one (where the bytes are
-// the word, or end before they tell). data[at] is the byte after the
-// backslash, and the bytes up to end are shown.
-bool may_be_escape_word(const InputRules& rules, const uint8_t* data, size_t at, size_t end);
+// Whether the bytes after a backslash may spell a control word in force:
+// they do, or they end before they tell. data[at] is the byte after the
+// backslash, and the bytes before end are shown. Most words that the
+// byte begins part from each of them at once.
+inline bool may_be_escape_word(const EscapeWords& words, const uint8_t* data, size_t at,
+                               size_t end) {
+  for (size_t k = words.first[data[at]]; k < words.count && words.words[k]->first == data[at];
+       ++k) {
+    const EscapeWordRow& word = *words.words[k];
+    size_t i = 0;
+    while (i < word.rest.size() && at + 1 + i < end &&
+           data[at + 1 + i] == static_cast<uint8_t>(word.rest[i])) {
+      ++i;
+    }
+    if (i == word.rest.size() || at + 1 + i == end) return true;
+  }
+  return false;
+}
 
 }  // namespace pairscan

@@ -90,10 +90,14 @@ namespace pairscan {
 
 // Whether, under -syntax, the closing parenthesis at index of the reader's
 // block, with no parenthesis open, is text: it ends an emoticon, or a list
-// label where nothing else is open either (see is_list_label).
+// label where nothing else is open either (see is_list_label). Lisp has
+// neither outside its comments and strings: there "  t)" ends a form.
 [[gnu::always_inline]] inline bool closes_as_text(const Checker& checker, const Reader& reader,
                                                   size_t index) {
-  if (!checker.settings.syntax || checker.stacks.paren_stack.count != 0) return false;
+  if (!checker.settings.syntax || checker.settings.mode == Mode::kLisp ||
+      checker.stacks.paren_stack.count != 0) {
+    return false;
+  }
   Reader::Recent before;
   const bool from_start = reader.bytes_before(index, before);
   const uint8_t* const closer = before.bytes.data() + before.length;

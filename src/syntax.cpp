@@ -15,12 +15,6 @@ namespace {
 
 enum class Marker { kNone, kIgnore, kOff, kOn };
 
-constexpr Reader::ByteFlags flags_of(std::string_view bytes) {
-  Reader::ByteFlags flags{};
-  for (const char c : bytes) flags[static_cast<unsigned char>(c)] = true;
-  return flags;
-}
-
 // Reads on after a "p" for the rest of "pairscan:", blanks and the word of
 // a suppression comment; gives back all of it where it is none.
 Marker read_marker(Reader& reader) {
@@ -60,7 +54,7 @@ Marker read_marker(Reader& reader) {
 
 // Skips everything up to and including "pairscan: on", or to the end.
 void skip_silenced_region(Reader& reader) {
-  static constexpr Reader::ByteFlags kMarkerStart = flags_of("p");
+  static constexpr Reader::StopBytes kMarkerStart("p");
   for (;;) {
     if (reader.skip_until(kMarkerStart) == kEndOfInput) return;
     reader.get_char();
@@ -75,7 +69,7 @@ bool is_roman_digit(int c) {
 }  // namespace
 
 void skip_line_comment(Checker& checker) {
-  static constexpr Reader::ByteFlags kStops = flags_of("\np");
+  static constexpr Reader::StopBytes kStops("\np");
   Reader& reader = checker.reader;
   for (;;) {
     if (reader.skip_until(kStops) != 'p') return;
@@ -94,6 +88,22 @@ void skip_line_comment(Checker& checker) {
   }
 }
 
+void on_string(Checker& checker) {
+  static constexpr Reader::StopBytes kStops("\"\\");
+  Reader& reader = checker.reader;
+  const Position start = reader.position;
+  for (;;) {
+    const int c = reader.skip_until(kStops);
+    if (c == kEndOfInput) break;
+    reader.get_char();
+    if (c == '"') return;
+    // A backslash escapes the character after it, a double quote or a line
+    // end alike.
+    if (reader.get_char() == kEndOfInput) break;
+  }
+  report_unclosed_region(checker, start, "string \"");
+}
+
 void on_line_comment(Checker& checker) {
   skip_line_comment(checker);
   // The line feed ends the comment, read here: the comment's last
@@ -105,19 +115,27 @@ void on_line_comment(Checker& checker) {
   }
 }
 
-bool plain_line_comment(const uint8_t* data, size_t from, size_t to) {
-  constexpr std::string_view kMarker = "pairscan:";
-  // After a comment that ends in an escape character the line feed is read
-  // by on_line_comment, which knows it for no escaped one.
-  if (to > from && (data[to - 1] == '\\' || data[to - 1] == '@')) return false;
-  for (size_t k = from; k < to; ++k) {
-    if (data[k] == '\r') return false;
-    if (data[k] == 'p' && to - k >= kMarker.size() &&
-        std::memcmp(data + k, kMarker.data(), kMarker.size()) == 0) {
+bool holds_nothing_comments_read(const uint8_t* data, size_t size) {
+  if (std::memchr(data, '\r', size) != nullptr) return false;
+  // A suppression comment's colon is rarer than any letter of it.
+  constexpr std::string_view kName = "pairscan";
+  const uint8_t* const end = data + size;
+  for (const uint8_t* colon = data; (colon = static_cast<const uint8_t*>(std::memchr(
+                                         colon, ':', static_cast<size_t>(end - colon)))) != nullptr;
+       ++colon) {
+    if (colon - data >= static_cast<ptrdiff_t>(kName.size()) &&
+        std::memcmp(colon - kName.size(), kName.data(), kName.size()) == 0) {
       return false;
     }
   }
   return true;
+}
+
+bool plain_line_comment(const uint8_t* data, size_t from, size_t to) {
+  // After a comment that ends in an escape character the line feed is read
+  // by on_line_comment, which knows it for no escaped one.
+  return !comment_ends_in_escape(data, from, to) &&
+         holds_nothing_comments_read(data + from, to - from);
 }
 
 bool is_list_label(const uint8_t* begin, const uint8_t* closer, bool begin_starts_line) {

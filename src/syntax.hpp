@@ -17,9 +17,15 @@ void skip_line_comment(Checker& checker);
 
 // Whether the bytes from up to to of a line comment, ending before its
 // line feed, are all that skip_line_comment would read: no carriage
-// return (a line end of its own) and no suppression comment; and whether
-// the comment ends in no escape character.
+// return (a line end of its own) and no suppression comment, and no
+// escape character last, whose line feed on_line_comment reads itself.
 bool plain_line_comment(const uint8_t* data, size_t from, size_t to);
+// The first two without the last: where a whole buffer holds nothing that
+// comments read, no comment in it does.
+bool holds_nothing_comments_read(const uint8_t* data, size_t size);
+inline bool comment_ends_in_escape(const uint8_t* data, size_t from, size_t to) {
+  return to > from && (data[to - 1] == '\\' || data[to - 1] == '@');
+}
 
 // Whether the closing parenthesis at closer ends a list label ("a)", "1)",
 // "ii)") that begins its line, white space before it at most. The bytes

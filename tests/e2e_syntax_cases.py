@@ -68,6 +68,28 @@ CASES = [
            stdout=summary("t", 2, 0, 10, 1) + listing("t", 1, 5, 5, 10, "<"), status=1),
     t_case("syn-prose-angles-without-syntax", [], "a -> b\n",
            stdout=underflow("t", 1, 4, 4, "<") * 2, status=1),
+    # ------------------------------------------------------------ suppression
+    # The reports written about the line before its comment are taken back,
+    # and its openers dropped; other lines are checked as ever.
+    t_case("syn-ignore-takes-back-the-line", ["-TeX"] + STRICT,
+           "x ] ) y % pairscan: ignore\n( z\n",
+           stdout=summary("t", 3, 0, 31, 1) + listing("t", 2, 1, 28, 31, "("), status=1),
+    t_case("syn-ignore-drops-the-line-s-openers", ["-TeX"] + STRICT,
+           "a ( [ % pairscan: ignore\nb\n"),
+    t_case("syn-ignore-without-blanks", ["-TeX"] + STRICT, "a ) %pairscan:ignore\n"),
+    # A word that goes on is no suppression comment.
+    t_case("syn-ignored-is-no-marker", ["-TeX"] + SY, "a ) % pairscan: ignored\n",
+           stdout=twice(1, 3, 3), status=1),
+    # Off to on is skipped, the line of "on" too; off with no on runs to the
+    # end.
+    t_case("syn-off-on", ["-TeX"] + STRICT,
+           "% pairscan: off\n) ( ]\n% pairscan: on\n)\n", stdout=twice(4, 1, 38), status=1),
+    t_case("syn-off-to-the-end", ["-TeX"] + STRICT, "% pairscan: off\n((\n"),
+    # Only a comment holds one: in text it is text.
+    t_case("syn-marker-in-text-is-text", ["-TeX"] + SY, "a ) pairscan: ignore\n",
+           stdout=twice(1, 3, 3), status=1),
+    t_case("syn-marker-without-syntax", ["-TeX"], "a ) % pairscan: ignore\n",
+           stdout=twice(1, 3, 3), status=1),
     # ------------------------------------------------------------ the option
     t_case("syn-no-syntax-undoes", ["-syntax", "-no-syntax"], "1) x\n",
            stdout=twice(1, 2, 2), status=1),

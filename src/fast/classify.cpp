@@ -35,8 +35,11 @@ void derive_byte_classes(const InputRules& rules, ByteClassTable& classes) {
     classes.pairing[b] = rules.pairing[b];
   }
   classes.plain_after_escape = rules.plain_after_escape;
+  classes.escape_words = rules.escape_words;
   classes.empty_lines_quiet = rules.empty_lines_quiet;
   classes.tabs_take_one = rules.tabs_take_one;
+  classes.line_comments = std::find(rules.action.begin(), rules.action.end(),
+                                    LaneAction::kLineComment) != rules.action.end();
 }
 
 namespace {
@@ -377,7 +380,11 @@ namespace {
   // byte it escapes then leave every stack alone.
   bool escape_in_pair = false;
   const auto may_lie_in_pair = [&classes, data, size](size_t at) {
-    return at + 1 < size && (at + 1) / 64 == at / 64 && classes.plain_after_escape[data[at + 1]];
+    if (at + 1 >= size || (at + 1) / 64 != at / 64) return false;
+    const uint8_t next = data[at + 1];
+    return classes.plain_after_escape[next] ||
+           (classes.escape_words.begun_by[next] &&
+            !may_be_escape_word(classes.escape_words, data, at + 1, size));
   };
   // The bits of the word being worked on that leave the levels from each
   // one up, written out when the word is done; an opener in an earlier

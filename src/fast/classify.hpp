@@ -36,12 +36,17 @@ struct ByteClassTable {
   ByteSet breaks_escape;
   // Whether the fast lane takes an escape and this byte in stride.
   std::array<bool, 256> plain_after_escape{};
+  // The control words after which it does so where the bytes after the
+  // escape spell none of them.
+  EscapeWords escape_words;
   // An empty line ends no unit and writes nothing, whatever the stacks
   // hold.
   bool empty_lines_quiet = false;
   // A tab moves the column by one, like any other byte: it needs no look
   // of its own, and the columns of every line count from its line feed.
   bool tabs_take_one = false;
+  // Some byte begins a line comment that the fast lane passes over.
+  bool line_comments = false;
   // What each byte is to pair_brackets (a PairingRole); all kBreaks turns
   // the pairing off.
   std::array<uint8_t, 256> pairing{};

@@ -414,8 +414,9 @@ struct LaneCursor {
     origins &= ~uint64_t{0} << bit << 1;
   }
 
-  // Goes on at index k, in this word or a later one, where no line feed
-  // lies between the byte last looked at and k.
+  // Goes on at index k, before the end, in this word or a later one, past
+  // the line feeds between the byte last looked at and k, which the caller
+  // has counted.
   [[gnu::always_inline]] void jump_to(size_t k, const uint64_t* level_bits) {
     word = k / 64;
     const uint64_t from_k = ~uint64_t{0} << (k % 64);
@@ -650,7 +651,9 @@ struct LaneCursor {
         // Left to the scan loop: a comment that the buffer does not end,
         // and one that holds what the scan loop reads in it.
         const size_t feed = first_from(window.line_feeds, i + 1, end);
-        if (feed == end || !plain_line_comment(data, i + 1, feed)) {
+        if (feed == end || comment_ends_in_escape(data, i + 1, feed) ||
+            !(fast.block().comments_plain ||
+              holds_nothing_comments_read(data + i + 1, feed - i - 1))) {
           stop = i;
           goto done;
         }
@@ -679,6 +682,43 @@ struct LaneCursor {
         cursor.jump_to(feed, levels.bits());
         break;
       }
+      case LaneAction::kString: {
+        // The string runs to the next double quote that no backslash
+        // escapes. Left to the scan loop: one that the buffer does not
+        // end, and one with a carriage return, a line end of its own.
+        size_t close = i + 1;
+        while (close < end && data[close] != '"' && data[close] != '\r') {
+          close += data[close] == '\\' && close + 1 < end && data[close + 1] != '\r' ? 2 : 1;
+        }
+        if (close >= end || data[close] != '"') {
+          stop = i;
+          goto done;
+        }
+        // Its lines are counted here, and the columns after it count from
+        // its last line feed and the tabs after that.
+        const int64_t feeds = count_between(window.line_feeds, i + 1, close);
+        size_t tabs_from = i + 1;
+        if (feeds != 0) {
+          lane.line += feeds;
+          const size_t last_feed = last_between(window.line_feeds, i + 1, close);
+          lane.column_origin = static_cast<int64_t>(last_feed);
+          tabs_from = last_feed + 1;
+        }
+        if (!fast.classes().tabs_take_one) {
+          for (const uint8_t* tab = data + tabs_from;
+               (tab = static_cast<const uint8_t*>(
+                    std::memchr(tab, '\t', static_cast<size_t>(data + close - tab)))) != nullptr;
+               ++tab) {
+            const auto index = static_cast<int64_t>(tab - data);
+            lane.column_origin = index - column_of_tab(index - 1 - lane.column_origin);
+          }
+        }
+        // The words past the buffer's end hold nothing classified.
+        if (close + 1 == end) goto done;
+        levels.restart_at(close + 1);
+        cursor.jump_to(close + 1, levels.bits());
+        break;
+      }
       case LaneAction::kBackslash: {
         // A backslash escapes the character after it, which then does
         // nothing, and the second of a doubled backslash escapes nothing.
@@ -693,8 +733,9 @@ struct LaneCursor {
         const uint8_t next = data[after];
         // A control word that -syntax reads is left to the scan loop, and
         // so is one that the buffer shows too little of to tell.
-        if (!plain_after_escape[next] && !(checker.rules.begins_escape_word[next] &&
-                                           !may_be_escape_word(checker.rules, data, after, end))) {
+        const EscapeWords& words = fast.classes().escape_words;
+        if (!plain_after_escape[next] &&
+            !(words.begun_by[next] && !may_be_escape_word(words, data, after, end))) {
           stop = i;
           goto done;
         }

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "fast/threads.hpp"
+#include "syntax.hpp"
 
 namespace pairscan {
 
@@ -32,6 +33,9 @@ void prepare_block(const ReadAhead::Request& request, size_t size) {
   std::memset(request.bytes + size, 0, BlockSource::kPadding);
   if (request.classes == nullptr) return;
   request.classify(request.bytes, size, *request.classes, request.bits);
+  if (request.classes->line_comments) {
+    *request.comments_plain = holds_nothing_comments_read(request.bytes, size);
+  }
   if (request.find_pairs) {
     pair_brackets(request.bytes, size, *request.classes, request.bits.needs_look, request.pairs);
   } else {
@@ -144,8 +148,15 @@ void ReadAheadSource::set_read_size(size_t size) {
 ReadAhead::Request ReadAheadSource::request_for(ClassifiedBlock& block) const {
   // Finding the bracket pairs costs the workers about what it saves the
   // checker, so it pays only where two or more share the work.
-  return {fd_,       block.bytes.data(), read_size_,        classes_,
-          classify_, block.class_bits(), block.pair_bits(), read_ahead_.workers() >= 2};
+  return {fd_,
+          block.bytes.data(),
+          read_size_,
+          classes_,
+          classify_,
+          block.class_bits(),
+          block.pair_bits(),
+          read_ahead_.workers() >= 2,
+          &block.comments_plain};
 }
 
 void ReadAheadSource::note_direct_read(Clock::time_point from, ssize_t got) {

@@ -32,6 +32,9 @@ class ReadAhead {
     ClassBits bits{};
     PairBits pairs{};
     bool find_pairs = false;  // bracket pairs (see pair_brackets)
+    // Where the classes have line comments: whether the block holds
+    // nothing that comments read (see holds_nothing_comments_read).
+    bool* comments_plain = nullptr;
   };
   // What read(2) gave: a count, 0 at the end, or -1 with the error number.
   struct Result {
@@ -116,6 +119,7 @@ struct ClassifiedBlock {
   std::array<std::array<uint64_t, kWords>, kPairLevels> paired;
   std::array<uint64_t, kWords> inside;
   PairDepth pair_depth;
+  bool comments_plain = false;
 
   ClassBits class_bits() { return {needs_look.data(), line_feeds.data(), line_origins.data()}; }
   PairBits pair_bits() {

@@ -1,0 +1,86 @@
+"""End-to-end cases for Lisp under -syntax: comments, block comments,
+strings and docstrings, character literals and the quote operators are
+skipped, while the mistakes around them are still found, and a string or
+block comment left open is reported where it begins.
+
+Positions are written as line:column:offset; a listing carries ":.-N"
+where N is the current offset minus the entry's offset.
+"""
+
+from report_lines import loc, summary, listing, underflow, mismatch, case
+
+SYN = ["-Lisp", "-syntax", "-strict"]
+
+
+def unclosed(label, line, col, off, cur, what):
+    return "%s:unclosed %s\n" % (loc(label, line, col, off, cur), what)
+
+
+# A file that Emacs reads as it stands: every delimiter in its comments,
+# strings and character literals is text.
+CORRECT = (
+    ";;; t.el --- a (small) file -*- lexical-binding: t -*-\n"
+    "\n"
+    ";; Commentary: see `foo' [and] the like.\n"
+    "\n"
+    "(defun t-open (x)\n"
+    "  \"Return X's opener, as in (t-open ?\\( ).\n"
+    "The closer ] is not checked here; `t-close' is.\"\n"
+    "  (interactive \"p\")  ; a \"quoted\" (comment\n"
+    "  (cond ((eq x ?\\() ?\\))\n"
+    "        ((memq x '(?[ ?{)) (list ?] ?}))\n"
+    "        ((eq x ?\\C-\\() #'ignore)\n"
+    "        (t `(,x ,@(list ?\")))))\n"
+    "#| a block comment: ( #| nested ] |# |#\n"
+    "(provide 't)\n"
+)
+
+CASES = [
+    case("syn_lisp_correct_file_is_clean", SYN + ["t.el"], {"t.el": CORRECT}),
+    # Without -syntax the comment's bracket counts.
+    case("syn_lisp_comment_counts_without_syntax", ["-Lisp", "-strict", "t.el"],
+         {"t.el": "(a ; (\nb)\n"},
+         stdout=summary("t.el", 3, 0, 10, 1) + listing("t.el", 1, 1, 1, 10, "("), status=1),
+    case("syn_lisp_auto_preset", ["-auto", "-syntax", "-strict", "t.el"], {"t.el": CORRECT}),
+    # A real mistake on a line that also holds a comment with a bracket.
+    case("syn_lisp_mistake_beside_comment", SYN + ["t.el"],
+         {"t.el": "(let ((a 1))\n  (g a]) ; (fine)\n"},
+         stdout=underflow("t.el", 2, 7, 20, "[")
+         + mismatch("t.el", 2, 7, 20, "(", 2, 3, 16, "[")
+         + listing("t.el", 1, 1, 1, 31, "("),
+         status=1),
+    # A real mistake inside a form, after its docstring.
+    case("syn_lisp_mistake_after_docstring", SYN + ["t.el"],
+         {"t.el": "(defun f ()\n  \"Doc (x.\"\n  (g x]))\n"},
+         stdout=underflow("t.el", 3, 7, 31, "[")
+         + mismatch("t.el", 3, 7, 31, "(", 3, 3, 27, "[")
+         + underflow("t.el", 3, 9, 33, "("),
+         status=1),
+    case("syn_lisp_string_left_open", SYN + ["t.el"],
+         {"t.el": "(a \"b (c)\n(d)\n"},
+         stdout=unclosed("t.el", 1, 4, 4, 14, "string \"")
+         + summary("t.el", 3, 0, 14, 1)
+         + listing("t.el", 1, 1, 1, 14, "("),
+         status=1),
+    # Without -strict a region left open is listed but not counted.
+    case("syn_lisp_string_left_open_not_strict", ["-Lisp", "-syntax", "t.el"],
+         {"t.el": "\"a"}, stdout=unclosed("t.el", 1, 1, 1, 2, "string \"")),
+    case("syn_lisp_block_comment_left_open", SYN + ["t.el"],
+         {"t.el": "(a)\n#| (\n#| |#\n"},
+         stdout=unclosed("t.el", 2, 1, 5, 15, "comment #|"), status=1),
+    case("syn_lisp_suppressed_line", SYN + ["t.el"],
+         {"t.el": "(a))  ; pairscan: ignore\n(b)\n"}),
+    case("syn_lisp_suppressed_region", SYN + ["t.el"],
+         {"t.el": ";; pairscan: off\n(a]\n;; pairscan: on\n(b]\n"},
+         stdout=underflow("t.el", 4, 3, 40, "[")
+         + mismatch("t.el", 4, 3, 40, "(", 4, 1, 38, "[")
+         + listing("t.el", 4, 1, 38, 41, "("),
+         status=1),
+    case("syn_lisp_no_list_label", SYN + ["t.el"],
+         {"t.el": "(a)\n  t)\n"},
+         stdout=underflow("t.el", 2, 4, 8, "(") * 2, status=1),
+    case("syn_lisp_json_unclosed_region", ["-Lisp", "-syntax", "-json", "t.el"],
+         {"t.el": "\"a"},
+         stdout='{"file":"t.el","line":1,"column":1,"offset":1,"distance":1,'
+                '"kind":"unclosed-region","counted":false,"message":"unclosed string \\""}\n'),
+]
