@@ -146,7 +146,7 @@ constexpr RuleRow kRows[] = {
     // is a control character.
     syntax_row('\'', kNroff, on_nroff_apostrophe),
     syntax_row('`', kNroff, on_nroff_backquote),
-    syntax_row('.', kNroff, on_nroff_period),
+    line_start_row('.', kNroff, on_nroff_period),
     // A double quote groups the arguments of a macro; "<" and ">" are text.
     syntax_row('"', kNroff, nullptr),
     syntax_row('<', kNroff, nullptr),

@@ -682,6 +682,16 @@ struct LaneCursor {
         cursor.jump_to(feed, levels.bits());
         break;
       }
+      case LaneAction::kLineStart: {
+        // A line end before it, a carriage return among them, leaves it to
+        // the scan loop.
+        const int before = i > start ? data[i - 1] : reader.cur_char;
+        if (before == '\n' || before == '\r') {
+          stop = i;
+          goto done;
+        }
+        break;
+      }
       case LaneAction::kString: {
         // The string runs to the next double quote that no backslash
         // escapes. Left to the scan loop: one that the buffer does not
