@@ -315,7 +315,15 @@ class PairLevels {
   // buffer; runs over one buffer use them again.
   static const std::array<LevelLimits, kPairLevels + 1>& limits_for(LaneTable& table,
                                                                     const PairDepth& depth) {
-    if (!table.limits_known || table.limits_depth.kind != depth.kind ||
+    // The lane starts often where -syntax hands bytes to the scan loop: the
+    // depths are compared as one word, with no call.
+    const auto word_of = [](const PairDepth& d) {
+      uint64_t word;
+      std::memcpy(&word, d.kind.data(), sizeof(word));
+      return word;
+    };
+    static_assert(sizeof(PairDepth::kind) == sizeof(uint64_t));
+    if (!table.limits_known || word_of(table.limits_depth) != word_of(depth) ||
         table.limits_depth.all != depth.all) {
       for (size_t to = 0; to <= kPairLevels; ++to) {
         const uint16_t most = to == 0 ? 0 : std::min(kPairLevelHeights[to - 1], kFull);
