@@ -6,6 +6,7 @@
 #include "bibtex_syntax.hpp"
 #include "handlers.hpp"
 #include "lisp_syntax.hpp"
+#include "nroff_syntax.hpp"
 #include "stacks.hpp"
 #include "syntax.hpp"
 #include "tex_syntax.hpp"
@@ -138,6 +139,52 @@ constexpr RuleRow kRows[] = {
     syntax_row('`', kLisp, nullptr),
 
     // -syntax: Nroff
+    syntax_escape_row('"', kNroff, on_nroff_comment),
+    syntax_escape_row('#', kNroff, on_nroff_comment),
+    // The escapes whose arguments hold no delimiters.
+    syntax_escape_row('(', kNroff, on_nroff_escape),
+    syntax_escape_row('[', kNroff, on_nroff_escape),
+    syntax_escape_row('*', kNroff, on_nroff_escape),
+    syntax_escape_row('$', kNroff, on_nroff_escape),
+    syntax_escape_row('A', kNroff, on_nroff_escape),
+    syntax_escape_row('b', kNroff, on_nroff_escape),
+    syntax_escape_row('B', kNroff, on_nroff_escape),
+    syntax_escape_row('C', kNroff, on_nroff_escape),
+    syntax_escape_row('D', kNroff, on_nroff_escape),
+    syntax_escape_row('e', kNroff, on_nroff_printed_backslash),
+    syntax_escape_row('F', kNroff, on_nroff_escape),
+    syntax_escape_row('g', kNroff, on_nroff_escape),
+    syntax_escape_row('h', kNroff, on_nroff_escape),
+    syntax_escape_row('H', kNroff, on_nroff_escape),
+    syntax_escape_row('k', kNroff, on_nroff_escape),
+    syntax_escape_row('l', kNroff, on_nroff_escape),
+    syntax_escape_row('L', kNroff, on_nroff_escape),
+    syntax_escape_row('m', kNroff, on_nroff_escape),
+    syntax_escape_row('M', kNroff, on_nroff_escape),
+    syntax_escape_row('n', kNroff, on_nroff_escape),
+    syntax_escape_row('N', kNroff, on_nroff_escape),
+    syntax_escape_row('o', kNroff, on_nroff_escape),
+    syntax_escape_row('O', kNroff, on_nroff_escape),
+    syntax_escape_row('R', kNroff, on_nroff_escape),
+    syntax_escape_row('s', kNroff, on_nroff_escape),
+    syntax_escape_row('S', kNroff, on_nroff_escape),
+    syntax_escape_row('v', kNroff, on_nroff_escape),
+    syntax_escape_row('V', kNroff, on_nroff_escape),
+    syntax_escape_row('w', kNroff, on_nroff_escape),
+    syntax_escape_row('x', kNroff, on_nroff_escape),
+    syntax_escape_row('X', kNroff, on_nroff_escape),
+    syntax_escape_row('Y', kNroff, on_nroff_escape),
+    syntax_escape_row('Z', kNroff, on_nroff_escape),
+    // Quotes are `` and '', or ` and ', and a straight apostrophe that
+    // closes nothing is none; an apostrophe or a period that begins a line
+    // is a control character.
+    syntax_row('\'', kNroff, on_nroff_apostrophe),
+    syntax_row('`', kNroff, on_nroff_backquote),
+    line_start_row('.', kNroff, on_nroff_period),
+    // A double quote groups the arguments of a macro; "<" and ">" are text.
+    syntax_row('"', kNroff, nullptr),
+    syntax_row('<', kNroff, nullptr),
+    syntax_row('>', kNroff, nullptr),
 
     // -syntax: Texinfo and Scribe
     // An at sign that an at sign escapes stands for itself.
@@ -196,6 +243,13 @@ constexpr EscapeWordRow kEscapeWords[] = {
     {'@', "ifnextchar", kTeX, on_tex_token_test},
     {'@', "let@token", kTeX, on_tex_token_test},
     {'k', "ernel@ifnextchar", kTeX, on_tex_token_test},
+    // -syntax: Nroff
+    // A font change holds a bracket where its name has two characters or
+    // more, and italics may begin a quoted word of characters; other font
+    // changes are taken in stride.
+    {'f', "(", kNroff, on_nroff_font_name},
+    {'f', "[", kNroff, on_nroff_font_name},
+    {'f', "I", kNroff, on_nroff_italics},
 };
 
 }  // namespace

@@ -42,6 +42,9 @@ enum class LaneAction : uint8_t {
   // A string in double quotes, read by on_string: taken in stride where
   // the buffer shows its end.
   kString,
+  // A byte whose handler does nothing but where it begins a line: taken in
+  // stride elsewhere.
+  kLineStart,
 };
 
 // What a byte is to the pair finder: a bracket that the fast path pushes
@@ -144,6 +147,15 @@ void on_line_comment(Checker& checker);
 constexpr RuleRow line_comment_row(uint8_t byte, ModeSet modes) {
   RuleRow row = syntax_row(byte, modes, on_line_comment);
   row.action = LaneAction::kLineComment;
+  return row;
+}
+
+// A row of the language syntax for a byte whose handler does nothing but
+// where the byte begins a line, as the control character of Nroff: the
+// fast path passes over it elsewhere.
+constexpr RuleRow line_start_row(uint8_t byte, ModeSet modes, Handler handler) {
+  RuleRow row = syntax_row(byte, modes, handler);
+  row.action = LaneAction::kLineStart;
   return row;
 }
 

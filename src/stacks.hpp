@@ -60,6 +60,9 @@ struct Toggles {
   // Text may stand in a displayed formula, and an inline one in that text.
   TeXFormula tex_inline_formula;
   TeXFormula tex_display_formula;
+  // Nroff under -syntax: the brackets "(", "[" and "{" shown after a
+  // printed backslash ("\e(") that wait for a closer shown so.
+  std::array<uint16_t, 3> shown_openers{};
   // The Texinfo blocks of code (@example and its kind) open, in which
   // apostrophes and backquotes are characters of the code.
   uint16_t texinfo_code_blocks = 0;

@@ -159,6 +159,8 @@ bool is_list_label(const uint8_t* begin, const uint8_t* closer, bool begin_start
 bool is_emoticon(const uint8_t* begin, const uint8_t* closer) {
   const uint8_t* p = closer;
   if (p != begin && p[-1] == '-') --p;
+  // The nose as a manual page writes a minus sign: ":\-)".
+  if (p != closer && p != begin && p[-1] == '\\') --p;
   return p != begin && (p[-1] == ':' || p[-1] == ';');
 }
 

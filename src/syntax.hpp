@@ -34,7 +34,7 @@ inline bool comment_ends_in_escape(const uint8_t* data, size_t from, size_t to) 
 bool is_list_label(const uint8_t* begin, const uint8_t* closer, bool begin_starts_line);
 
 // Whether the closing parenthesis at closer ends an emoticon (":)", ";)",
-// ":-)", ";-)"); the bytes from begin up to closer are those before it.
+// ":-)", ";-)", ":\-)"); the bytes from begin up to closer are those before it.
 bool is_emoticon(const uint8_t* begin, const uint8_t* closer);
 
 // Prose's angle brackets, as in <name@example.org> or <br>: "<" opens

@@ -318,7 +318,15 @@ class PairLevels {
   // buffer; runs over one buffer use them again.
   static const std::array<LevelLimits, kPairLevels + 1>& limits_for(LaneTable& table,
                                                                     const PairDepth& depth) {
-    if (!table.limits_known || table.limits_depth.kind != depth.kind ||
+    // The lane starts often where -syntax hands bytes to the scan loop: the
+    // depths are compared as one word, with no call.
+    const auto word_of = [](const PairDepth& d) {
+      uint64_t word;
+      std::memcpy(&word, d.kind.data(), sizeof(word));
+      return word;
+    };
+    static_assert(sizeof(PairDepth::kind) == sizeof(uint64_t));
+    if (!table.limits_known || word_of(table.limits_depth) != word_of(depth) ||
         table.limits_depth.all != depth.all) {
       for (size_t to = 0; to <= kPairLevels; ++to) {
         const uint16_t most = to == 0 ? 0 : std::min(kPairLevelHeights[to - 1], kFull);
@@ -737,6 +745,16 @@ struct LaneCursor {
         }
         levels.restart_at(feed);
         cursor.jump_to(feed, levels.bits());
+        break;
+      }
+      case LaneAction::kLineStart: {
+        // A line end before it, a carriage return among them, leaves it to
+        // the scan loop.
+        const int before = i > start ? data[i - 1] : reader.cur_char;
+        if (before == '\n' || before == '\r') {
+          stop = i;
+          goto done;
+        }
         break;
       }
       case LaneAction::kString: {
