@@ -496,6 +496,17 @@ struct LaneCursor {
   PairLevels levels(window, fast.table(), stacks, nested);
   LaneCursor cursor(window, levels.bits(), reader.position);
   LanePosition& lane = cursor.position;
+  // Brings the columns up to the tabs from from up to to, bytes of one line
+  // that the lane passes over (unless tabs take one column).
+  const auto count_tabs = [&lane, data, &fast](const uint8_t* from, const uint8_t* to) {
+    if (fast.classes().tabs_take_one) return;
+    for (const uint8_t* tab = from; (tab = static_cast<const uint8_t*>(std::memchr(
+                                         tab, '\t', static_cast<size_t>(to - tab)))) != nullptr;
+         ++tab) {
+      const auto index = static_cast<int64_t>(tab - data);
+      lane.column_origin = index - column_of_tab(index - 1 - lane.column_origin);
+    }
+  };
   // The counted double quotes before index k.
   const auto quotes_before = [&window](size_t k) {
     const uint64_t below = (uint64_t{1} << (k % 64)) - 1;
@@ -614,13 +625,8 @@ struct LaneCursor {
       case LaneAction::kCloseAngle:
         break;
       case LaneAction::kApostrophe: {
-        // The buffer's look-ahead: what it holds, up to a carriage return.
-        const auto next = [data, i, end](int k) {
-          const size_t at = i + static_cast<size_t>(k);
-          return at < end && data[at] != '\r' ? int{data[at]} : kNotKnownHere;
-        };
         // A delimiter quoted alone is text: the scan loop reads past it.
-        if (syntax && quotes_a_delimiter(next) != 0) {
+        if (syntax && quotes_a_delimiter(next_after(i)) != 0) {
           stop = i;
           goto done;
         }
@@ -634,11 +640,7 @@ struct LaneCursor {
         break;
       }
       case LaneAction::kBackquote: {
-        const auto next = [data, i, end](int k) {
-          const size_t at = i + static_cast<size_t>(k);
-          return at < end && data[at] != '\r' ? int{data[at]} : kNotKnownHere;
-        };
-        if (syntax && quotes_a_delimiter(next) != 0) {
+        if (syntax && quotes_a_delimiter(next_after(i)) != 0) {
           stop = i;
           goto done;
         }
@@ -722,15 +724,7 @@ struct LaneCursor {
           stop = i;
           goto done;
         }
-        if (!fast.classes().tabs_take_one) {
-          for (const uint8_t* tab = data + i + 1;
-               (tab = static_cast<const uint8_t*>(
-                    std::memchr(tab, '\t', static_cast<size_t>(data + feed - tab)))) != nullptr;
-               ++tab) {
-            const auto index = static_cast<int64_t>(tab - data);
-            lane.column_origin = index - column_of_tab(index - 1 - lane.column_origin);
-          }
-        }
+        count_tabs(data + i + 1, data + feed);
         // The double quotes in the comment are none.
         if (quotes_counted) {
           const uint32_t counted_before = quotes_before(i);
@@ -779,15 +773,7 @@ struct LaneCursor {
           lane.column_origin = static_cast<int64_t>(last_feed);
           tabs_from = last_feed + 1;
         }
-        if (!fast.classes().tabs_take_one) {
-          for (const uint8_t* tab = data + tabs_from;
-               (tab = static_cast<const uint8_t*>(
-                    std::memchr(tab, '\t', static_cast<size_t>(data + close - tab)))) != nullptr;
-               ++tab) {
-            const auto index = static_cast<int64_t>(tab - data);
-            lane.column_origin = index - column_of_tab(index - 1 - lane.column_origin);
-          }
-        }
+        count_tabs(data + tabs_from, data + close);
         // The words past the buffer's end hold nothing classified.
         if (close + 1 == end) goto done;
         levels.restart_at(close + 1);
