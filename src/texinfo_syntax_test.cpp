@@ -12,28 +12,10 @@
 #include "driver.hpp"
 #include "fast/lane.hpp"
 #include "options.hpp"
+#include "syntax_test_support.hpp"
 
 namespace pairscan {
 namespace {
-
-struct Outcome {
-  std::string report;
-  int64_t error_count;
-  bool operator==(const Outcome&) const = default;
-};
-
-Outcome check(const std::string& input, const std::function<void(Settings&)>& configure, bool fast,
-              size_t read_size) {
-  std::string report, messages;
-  OutputStream out(&report), err(&messages);
-  const auto wing = std::make_unique<FastWing>(best_kernel());
-  auto checker = std::make_unique<Checker>(out, err, fast ? wing->hooks() : Hooks{});
-  configure(checker->settings);
-  checker->reader.set_read_size(read_size);
-  check_buffer(*checker, "t", reinterpret_cast<const uint8_t*>(input.data()), input.size());
-  out.flush();
-  return {report, checker->error_count};
-}
 
 void texinfo_syntax_strict(Settings& s) {
   apply_texinfo_preset(s);
