@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """compare.py - wall time of several pairscan builds on one input, interleaved.
 
-Usage: bench/compare.py [--rounds N] [--preset=PRESET] FILE NAME=BINARY...
+Usage: bench/compare.py [--rounds N] [--preset=PRESET] [--flags=WORDS] FILE NAME=BINARY...
 
 Each round runs every build once on FILE, in a new random order, with the
 report sent to /dev/null, and the medians and quartiles over the rounds are
@@ -29,6 +29,7 @@ def main():
         description=__doc__.split("\n\n", 2)[2], formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--rounds", type=int, default=15)
     parser.add_argument("--preset", default="", help="written --preset=-TeX; none by default")
+    parser.add_argument("--flags", default="", help='words after the preset, e.g. --flags="-syntax -strict"')
     parser.add_argument("file")
     parser.add_argument("builds", nargs="+", metavar="NAME=BINARY")
     args = parser.parse_args()
@@ -44,7 +45,7 @@ def main():
         builds.append((name, binary))
 
     times = {name: [] for name, _ in builds}
-    preset = [args.preset] if args.preset else []
+    preset = ([args.preset] if args.preset else []) + args.flags.split()
     with open(os.devnull, "wb") as devnull:
         for _ in range(args.rounds):
             for name, binary in random.sample(builds, len(builds)):
@@ -58,7 +59,7 @@ def main():
 
     width = max(len(name) for name, _ in builds)
     print(f"{'build':{width}}  median ms      q1      q3   ({args.rounds} rounds, "
-          f"{os.path.basename(args.file)} {args.preset or '(no preset)'})")
+          f"{os.path.basename(args.file)} {args.preset or '(no preset)'}{' ' + args.flags if args.flags else ''})")
     for name, _ in builds:
         ordered = sorted(times[name])
         q1 = ordered[len(ordered) // 4]
