@@ -85,6 +85,20 @@ TEST(TeXSyntax, CountsWhatIsStillFound) {
       {"\\@ifnextchar[{x}{y}\n", 0},
       {"\\@ifnextchar\\x[{x}{y}\n", 1},
       {"{$}\n", 0},
+      // Brackets alone in braces, but for a few signs, are text.
+      {"\\bibpunct{(}{)} {[}a{]} escapeinside={(*@}{@*)}\n", 0},
+      {"\\emph{(a}\n", 2},
+      {"\\{(} x\n", 3},
+      // Labels with a closing parenthesis of their own.
+      {"\\item[a)] \\begin{enumerate}[label=\\alph*)]\n", 0},
+      {"\\item[(a] x\n", 2},
+      {"\\regexp{^(.+)$}\n", 0},
+      // An argument that a paragraph's end ends.
+      {"\\emph{a\n\nb\n", 1},
+      {"\\textbf{a\n\nb}\n", 3},
+      {"\\section*{a\nb}\n\n", 0},
+      {"\\footnote{a\n\nb}\n", 0},
+      {"\\textwidth{a\n\nb}\n", 0},
   };
   for (const auto& c : cases) {
     for (bool fast : {false, true}) {
@@ -192,6 +206,16 @@ TEST(TeXSyntax, SameOutputAsPlainReading) {
       "\\p",
       "\\k",
       "\\@",
+      "\\emph{",
+      "\\textbf",
+      "\\section*",
+      "\\item[a)]",
+      "\\begin{enumerate}[",
+      "\\regexp{",
+      "{(}",
+      "{)}",
+      "{*]}",
+      "\\{[}",
   };
   std::mt19937 random(20);
   for (int round = 0; round < 400; ++round) {
