@@ -124,9 +124,6 @@ bool empty_lines_do_nothing(const Settings& settings) {
 void paragraph_check(Checker& checker) {
   report_open_math(checker, ReportKind::kMathEmptyLine, ":empty line in inline math mode\n",
                    ":empty line in display math mode\n");
-  if (checker.settings.syntax && checker.settings.mode == Mode::kTeX) {
-    end_tex_short_arguments(checker);
-  }
   if (checker.settings.paragraph_reset) end_of_unit_report(checker, "paragraph");
 }
 

@@ -239,19 +239,11 @@ constexpr EscapeWordRow kEscapeWords[] = {
     // -syntax: TeX
     {'b', "egin", kTeX, on_tex_begin},
     {'e', "nd", kTeX, on_tex_end},
-    {'e', "mph", kTeX, on_tex_emph},
     {'v', "erb", kTeXText, on_tex_verb},
     {'l', "stinline", kTeX, on_tex_lstinline},
     {'u', "rl", kTeXText, on_tex_url},
     {'p', "ath", kTeXText, on_tex_path},
     {'r', "egexp", kTeX, on_tex_regexp},
-    {'i', "tem", kTeX, on_tex_item},
-    // The commands whose argument a paragraph's end ends.
-    {'t', "ext", kTeX, on_tex_text_font},
-    {'c', "hapter", kTeX, on_tex_chapter},
-    {'s', "ection", kTeX, on_tex_section},
-    {'s', "ubsection", kTeX, on_tex_subsection},
-    {'s', "ubsubsection", kTeX, on_tex_subsubsection},
     // Macro files test for brackets as tokens.
     {'@', "ifnextchar", kTeX, on_tex_token_test},
     {'@', "let@token", kTeX, on_tex_token_test},

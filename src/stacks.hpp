@@ -52,22 +52,6 @@ struct TeXFormula {
   std::string_view opener() const { return {opener_text.data(), opener_length}; }
 };
 
-// The opening braces, by offset, of the arguments that TeX ends at a
-// paragraph's end (those of the commands that are not \long, \emph and
-// \section among them), which -syntax reads in TeX, with the command's
-// name for the report: the latest few met since the last paragraph ended.
-struct TeXShortArguments {
-  struct Argument {
-    int64_t offset = 0;
-    uint8_t name_length = 0;
-    std::array<char, 14> name{};
-    std::string_view view() const { return {name.data(), name_length}; }
-  };
-  static constexpr size_t kRoom = 8;
-  std::array<Argument, kRoom> arguments{};
-  uint8_t count = 0;
-};
-
 // Run-state flags, cleared at every unit boundary.
 struct Toggles {
   bool in_math = false;            // an odd number of "$" seen
@@ -76,7 +60,6 @@ struct Toggles {
   // Text may stand in a displayed formula, and an inline one in that text.
   TeXFormula tex_inline_formula;
   TeXFormula tex_display_formula;
-  TeXShortArguments tex_short_arguments;
   // Nroff under -syntax: the brackets "(", "[" and "{" shown after a
   // printed backslash ("\e(") that wait for a closer shown so.
   std::array<uint16_t, 3> shown_openers{};

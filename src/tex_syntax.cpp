@@ -159,11 +159,11 @@ void skip_verbatim_body(Checker& checker, const Position& start, const Environme
   }
 }
 
-// Takes the options of a list or an item where they give a label a
-// closing parenthesis of its own, as "\item[a)]", "\begin{enumerate}[i)]"
-// and enumitem's "[label=\alph*)]" do: up to the bracket that ends them
-// on their line, where the braces pair and more parentheses close than
-// open. Any other options are given back.
+// Takes the options of an enumerate environment where they give its
+// labels a closing parenthesis of their own, as "[a)]", "[\\qquad i)]" and
+// enumitem's "[label=\\alph*)]" do: up to the bracket that ends them on
+// their line, where the braces pair and more parentheses close than open.
+// Any other options are given back.
 void take_label_options(ReadAhead& ahead) {
   const size_t before = ahead.count();
   if (!ahead.take_if('[')) return;
@@ -397,58 +397,6 @@ bool closes_nothing_in_braces(Checker& checker) {
   return reader.peek_char() == '}';
 }
 
-// Where the brace stack holds the opener at offset: its index, or -1.
-// The stack holds its openers in the order of their offsets.
-int index_on_brace_stack(const DelimiterStack& braces, int64_t offset) {
-  const auto begin = braces.entries.begin();
-  const auto end = begin + braces.count;
-  const auto found =
-      std::lower_bound(begin, end, offset,
-                       [](const Position& entry, int64_t wanted) { return entry.offset < wanted; });
-  return found != end && found->offset == offset ? static_cast<int>(found - begin) : -1;
-}
-
-// Drops the openers at offset and after it from stack.
-void drop_openers_from(DelimiterStack& stack, int64_t offset) {
-  while (stack.count != 0 && stack.entries[stack.count - 1].offset >= offset) --stack.count;
-}
-
-// After the name of a command that is not \long (and its star): notes
-// the opening brace of its argument, where one follows.
-void note_short_argument(Checker& checker, std::string_view name) {
-  Reader& reader = checker.reader;
-  ReadAhead ahead(reader);
-  ahead.take_if('*');
-  if (ahead.peek() != '{') {
-    ahead.give_back();
-    return;
-  }
-  TeXShortArguments& noted = checker.toggles.tex_short_arguments;
-  const DelimiterStack& braces = checker.stacks.brace_stack;
-  if (noted.count == TeXShortArguments::kRoom) {
-    // Those whose argument has ended make room.
-    uint8_t kept = 0;
-    for (uint8_t k = 0; k < noted.count; ++k) {
-      if (index_on_brace_stack(braces, noted.arguments[k].offset) >= 0) {
-        noted.arguments[kept++] = noted.arguments[k];
-      }
-    }
-    noted.count = kept;
-    if (kept == TeXShortArguments::kRoom) {
-      std::copy(noted.arguments.begin() + 1, noted.arguments.end(), noted.arguments.begin());
-      --noted.count;
-    }
-  }
-  TeXShortArguments::Argument& argument = noted.arguments[noted.count++];
-  argument.offset = reader.position.offset + 1;
-  argument.name_length = static_cast<uint8_t>(std::min(name.size(), argument.name.size()));
-  std::copy_n(name.begin(), argument.name_length, argument.name.begin());
-}
-
-// The font commands \textbf, \textit and their kind, after "\text".
-constexpr std::array<std::string_view, 10> kTextFontSuffixes = {"bf", "it", "tt", "sf", "rm",
-                                                                "sc", "sl", "up", "md", "normal"};
-
 }  // namespace
 
 void on_tex_backquote(Checker& checker) {
@@ -565,81 +513,6 @@ void on_tex_path(Checker& checker, const Position& start) {
 
 void on_tex_regexp(Checker& checker, const Position& start) {
   if (!continues_control_word(checker.reader.peek_char())) on_url_like(checker, start, "\\regexp");
-}
-
-void on_tex_item(Checker& checker, const Position&) {
-  if (continues_control_word(checker.reader.peek_char())) return;
-  ReadAhead ahead(checker.reader);
-  take_label_options(ahead);
-}
-
-void on_tex_text_font(Checker& checker, const Position&) {
-  Reader& reader = checker.reader;
-  ReadAhead ahead(reader);
-  std::array<char, 16> name{'\\', 't', 'e', 'x', 't'};
-  size_t length = 5;
-  while (continues_control_word(ahead.peek()) && length < name.size()) {
-    name[length++] = static_cast<char>(ahead.take());
-  }
-  const std::string_view word(name.data(), length);
-  const std::string_view suffix = word.substr(5);
-  if (continues_control_word(ahead.peek()) ||
-      std::find(kTextFontSuffixes.begin(), kTextFontSuffixes.end(), suffix) ==
-          kTextFontSuffixes.end()) {
-    ahead.give_back();
-    return;
-  }
-  note_short_argument(checker, word);
-}
-
-void on_tex_emph(Checker& checker, const Position&) {
-  if (!continues_control_word(checker.reader.peek_char())) note_short_argument(checker, "\\emph");
-}
-
-void on_tex_chapter(Checker& checker, const Position&) {
-  if (!continues_control_word(checker.reader.peek_char())) {
-    note_short_argument(checker, "\\chapter");
-  }
-}
-
-void on_tex_section(Checker& checker, const Position&) {
-  if (!continues_control_word(checker.reader.peek_char())) {
-    note_short_argument(checker, "\\section");
-  }
-}
-
-void on_tex_subsection(Checker& checker, const Position&) {
-  if (!continues_control_word(checker.reader.peek_char())) {
-    note_short_argument(checker, "\\subsection");
-  }
-}
-
-void on_tex_subsubsection(Checker& checker, const Position&) {
-  if (!continues_control_word(checker.reader.peek_char())) {
-    note_short_argument(checker, "\\subsubsection");
-  }
-}
-
-void end_tex_short_arguments(Checker& checker) {
-  TeXShortArguments& noted = checker.toggles.tex_short_arguments;
-  DelimiterStacks& stacks = checker.stacks;
-  // The outermost first: what it holds ends with it.
-  for (uint8_t k = 0; k < noted.count; ++k) {
-    const TeXShortArguments::Argument& argument = noted.arguments[k];
-    const int index = index_on_brace_stack(stacks.brace_stack, argument.offset);
-    if (index < 0) continue;
-    std::array<char, 13 + sizeof(argument.name)> what{};
-    constexpr std::string_view kWords = "argument of ";
-    std::copy(kWords.begin(), kWords.end(), what.begin());
-    std::copy_n(argument.name.begin(), argument.name_length, what.begin() + kWords.size());
-    report_unclosed_region(checker, stacks.brace_stack.entries[static_cast<size_t>(index)],
-                           {what.data(), kWords.size() + argument.name_length});
-    for (DelimiterStack* stack : {&stacks.paren_stack, &stacks.bracket_stack, &stacks.brace_stack,
-                                  &stacks.angle_stack, &stacks.nesting_stack}) {
-      drop_openers_from(*stack, argument.offset);
-    }
-  }
-  noted.count = 0;
 }
 
 void on_tex_token_test(Checker& checker, const Position&) {

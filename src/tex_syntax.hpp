@@ -30,8 +30,9 @@ void on_tex_close_bracket(Checker& checker);
 
 // After a backslash and the control words that change how what follows
 // them is read (the reader stands after the word; backslash is where it
-// began): \begin, \end, \verb, \lstinline, \url, \path, \regexp (whose
-// argument biblatex hands on as a string: "\regexp{^(.+)$}"), and
+// began): \begin (which also reads the options of enumerate that give
+// its labels a closing parenthesis of their own, "[label=\alph*)]"), \end, \verb, \lstinline, \url,
+// \path, \regexp (whose argument biblatex hands on as a string: "\regexp{^(.+)$}"), and
 // \@ifnextchar, \kernel@ifnextchar and \@let@token, whose argument is a
 // token. A longer word that begins with one of them is left as it was.
 void on_tex_begin(Checker& checker, const Position& backslash);
@@ -41,24 +42,7 @@ void on_tex_lstinline(Checker& checker, const Position& backslash);
 void on_tex_url(Checker& checker, const Position& backslash);
 void on_tex_path(Checker& checker, const Position& backslash);
 void on_tex_regexp(Checker& checker, const Position& backslash);
-// \item, and \begin{enumerate}, take options that give a label a closing
-// parenthesis of its own as text: "\item[a)]", "[label=\alph*)]".
-void on_tex_item(Checker& checker, const Position& backslash);
 void on_tex_token_test(Checker& checker, const Position& backslash);
-
-// After \textbf and the other font commands of its kind, \emph,
-// \chapter, \section, \subsection and \subsubsection: commands that are
-// not \long, whose argument TeX ends where a paragraph ends ("Runaway
-// argument?"). The opening brace of the argument is noted.
-void on_tex_text_font(Checker& checker, const Position& backslash);
-void on_tex_emph(Checker& checker, const Position& backslash);
-void on_tex_chapter(Checker& checker, const Position& backslash);
-void on_tex_section(Checker& checker, const Position& backslash);
-void on_tex_subsection(Checker& checker, const Position& backslash);
-void on_tex_subsubsection(Checker& checker, const Position& backslash);
-// At a paragraph's end (an empty line): such an argument still open is
-// reported where it opened, and dropped with what it holds.
-void end_tex_short_arguments(Checker& checker);
 
 // After a backslash: "\(" and "\)" around an inline formula, "\[" and
 // "\]" around a displayed one.

@@ -90,15 +90,9 @@ TEST(TeXSyntax, CountsWhatIsStillFound) {
       {"\\emph{(a}\n", 2},
       {"\\{(} x\n", 3},
       // Labels with a closing parenthesis of their own.
-      {"\\item[a)] \\begin{enumerate}[label=\\alph*)]\n", 0},
-      {"\\item[(a] x\n", 2},
+      {"\\begin{enumerate}[label=\\alph*)] \\begin{enumerate}[a)]\n", 0},
+      {"\\begin{enumerate}[(a] x\n", 2},
       {"\\regexp{^(.+)$}\n", 0},
-      // An argument that a paragraph's end ends.
-      {"\\emph{a\n\nb\n", 1},
-      {"\\textbf{a\n\nb}\n", 3},
-      {"\\section*{a\nb}\n\n", 0},
-      {"\\footnote{a\n\nb}\n", 0},
-      {"\\textwidth{a\n\nb}\n", 0},
   };
   for (const auto& c : cases) {
     for (bool fast : {false, true}) {
@@ -206,10 +200,6 @@ TEST(TeXSyntax, SameOutputAsPlainReading) {
       "\\p",
       "\\k",
       "\\@",
-      "\\emph{",
-      "\\textbf",
-      "\\section*",
-      "\\item[a)]",
       "\\begin{enumerate}[",
       "\\regexp{",
       "{(}",

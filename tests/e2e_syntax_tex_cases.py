@@ -125,23 +125,12 @@ CASES = [
     # Labels that close a parenthesis of their own, and biblatex's
     # regular expressions.
     t_case("tex-labels-in-options", TEX,
-           "\\begin{enumerate}[label=\\alph*)]\n\\item[a)] x\n\\end{enumerate}\n"
+           "\\begin{enumerate}[label=\\alph*)]\n\\item x\n\\end{enumerate}\n"
            "\\begin{enumerate}[\\qquad i)]\n\\end{enumerate}\n"),
-    t_case("tex-label-options-still-checked", TEX, "\\item[(a] x\n",
-           stdout=mismatch("t", 1, 9, 9, "(", 1, 7, 7, "[") + one_left(1, 7, 7, 2, 0, 12, "("),
+    t_case("tex-label-options-still-checked", TEX, "\\begin{enumerate}[(a] x\n",
+           stdout=mismatch("t", 1, 21, 21, "(", 1, 19, 19, "[") + one_left(1, 19, 19, 2, 0, 24, "("),
            status=1),
     t_case("tex-regexp", TEX, "\\step[match=\\regexp{^(.+)$}, replace=\\regexp{a$1}]\n"),
-    # ------------------------------------------------------------ arguments that a paragraph ends
-    # TeX ends the argument of a command that is not \long where a
-    # paragraph ends: one left open is reported where it opened.
-    t_case("tex-argument-ended-by-a-paragraph", TEX, "\\emph{a\nb\n\nc\n",
-           stdout=unclosed(1, 6, 6, 11, "argument of \\emph"), status=1),
-    t_case("tex-section-argument-ended-by-a-paragraph", TEX, "\\section*{a\n\n}\n",
-           stdout=unclosed(1, 10, 10, 13, "argument of \\section")
-           + underflow("t", 3, 1, 14, "{") * 2, status=1),
-    # Arguments of other commands may hold paragraphs.
-    t_case("tex-long-arguments-hold-paragraphs", TEX,
-           "\\footnote{a\n\nb} \\textwidth{c\n\nd} \\textbf{e}\n\nf\n"),
     # ------------------------------------------------------------ BibTeX field values
     t_case("bib-tex-in-field-values", BIB,
            "@article{k, title = {a <b> \\url{x%y} \\( f' \\) ``q''}}\n"),
