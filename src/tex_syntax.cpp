@@ -160,8 +160,8 @@ void skip_verbatim_body(Checker& checker, const Position& start, const Environme
 }
 
 // Takes the options of an enumerate environment where they give its
-// labels a closing parenthesis of their own, as "[a)]", "[\\qquad i)]" and
-// enumitem's "[label=\\alph*)]" do: up to the bracket that ends them on
+// labels a closing parenthesis of their own, as "[a)]", "[\qquad i)]" and
+// enumitem's "[label=\alph*)]" do: up to the bracket that ends them on
 // their line, where the braces pair and more parentheses close than open.
 // Any other options are given back.
 void take_label_options(ReadAhead& ahead) {

@@ -30,11 +30,12 @@ void on_tex_close_bracket(Checker& checker);
 
 // After a backslash and the control words that change how what follows
 // them is read (the reader stands after the word; backslash is where it
-// began): \begin (which also reads the options of enumerate that give
-// its labels a closing parenthesis of their own, "[label=\alph*)]"), \end, \verb, \lstinline, \url,
-// \path, \regexp (whose argument biblatex hands on as a string: "\regexp{^(.+)$}"), and
-// \@ifnextchar, \kernel@ifnextchar and \@let@token, whose argument is a
-// token. A longer word that begins with one of them is left as it was.
+// began): \begin (which also reads the options of enumerate that give its
+// labels a closing parenthesis of their own, "[label=\alph*)]"), \end,
+// \verb, \lstinline, \url, \path, \regexp (whose argument biblatex hands
+// on as a string: "\regexp{^(.+)$}"), and \@ifnextchar, \kernel@ifnextchar
+// and \@let@token, whose argument is a token. A longer word that begins
+// with one of them is left as it was.
 void on_tex_begin(Checker& checker, const Position& backslash);
 void on_tex_end(Checker& checker, const Position& backslash);
 void on_tex_verb(Checker& checker, const Position& backslash);
