@@ -180,6 +180,13 @@ template <typename Lookahead>
              : is_list_label(before.bytes.data(), closer, from_start);
 }
 
+// Whether every closer whose pop fails is the scan loop's: in TeX under
+// -syntax it may end a bracket that stands alone in braces, which the scan
+// loop tells (see tex_closer_alone_in_braces), looking ahead.
+[[gnu::always_inline]] inline bool scan_loop_takes_failed_closers(const Settings& s) {
+  return s.syntax && s.mode == Mode::kTeX;
+}
+
 // A quote is its own closer: the parity of its stack says whether it opens,
 // unless pair_quotes makes "`" the opener and "'" the closer. On every step
 // that touches both, the nesting stack comes first. Each step is for the

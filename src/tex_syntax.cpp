@@ -361,42 +361,6 @@ const Position* brace_just_before(const Checker& checker) {
   return &brace;
 }
 
-// Whether the opening bracket just read stands alone in a brace group,
-// with a few signs at most: "{[}", "\bibpunct{(}{)}", "{(*@}".
-bool opens_nothing_in_braces(Checker& checker) {
-  Reader& reader = checker.reader;
-  const Position* brace = brace_just_before(checker);
-  if (reader.prev_char != '{' || brace == nullptr || brace->offset != reader.position.offset - 1) {
-    return false;
-  }
-  ReadAhead ahead(reader);
-  bool alone = false;
-  for (size_t signs = 0; signs <= kSignsBesideBracket; ++signs) {
-    const int c = ahead.peek();
-    if (c == '}') {
-      alone = true;
-      break;
-    }
-    if (!stands_with_lone_bracket(c)) break;
-    ahead.take();
-  }
-  ahead.give_back();
-  return alone;
-}
-
-// Whether the closing bracket just read ends a brace group that holds it
-// alone, with a few characters at most before it, the last of them a
-// sign: "{]}", "{@*)}".
-bool closes_nothing_in_braces(Checker& checker) {
-  Reader& reader = checker.reader;
-  const Position* brace = brace_just_before(checker);
-  if (brace == nullptr || (brace->offset != reader.position.offset - 1 &&
-                           !stands_with_lone_bracket(reader.prev_char))) {
-    return false;
-  }
-  return reader.peek_char() == '}';
-}
-
 }  // namespace
 
 void on_tex_backquote(Checker& checker) {
@@ -417,20 +381,55 @@ void on_tex_dollar(Checker& checker) {
   on_dollar(checker);
 }
 
-void on_tex_open_paren(Checker& checker) {
-  if (!opens_nothing_in_braces(checker)) on_open_paren(checker);
+bool tex_closer_alone_in_braces(Checker& checker) {
+  // A few characters at most before it, the last of them a sign: "{]}",
+  // "{@*)}".
+  Reader& reader = checker.reader;
+  const Position* brace = brace_just_before(checker);
+  if (brace == nullptr || (brace->offset != reader.position.offset - 1 &&
+                           !stands_with_lone_bracket(reader.prev_char))) {
+    return false;
+  }
+  return reader.peek_char() == '}';
 }
 
-void on_tex_open_bracket(Checker& checker) {
-  if (!opens_nothing_in_braces(checker)) on_open_bracket(checker);
-}
-
-void on_tex_close_paren(Checker& checker) {
-  if (!closes_nothing_in_braces(checker)) on_close_paren(checker);
-}
-
-void on_tex_close_bracket(Checker& checker) {
-  if (!closes_nothing_in_braces(checker)) on_close_bracket(checker);
+void drop_tex_bracket_alone_in_braces(Checker& checker) {
+  DelimiterStacks& stacks = checker.stacks;
+  DelimiterStack& nesting = stacks.nesting_stack;
+  const DelimiterStack& braces = stacks.brace_stack;
+  // Where openers do not nest, the brace pairs with its own opener and
+  // fails nothing.
+  if (nesting.count < 2 || braces.count == 0) return;
+  const Position& bracket = nesting.entries[nesting.count - 1];
+  const Position& brace = nesting.entries[nesting.count - 2];
+  // The bracket right after the brace, which is the brace group's own
+  // (an escaped brace, as in "\{(}", is on no stack).
+  if ((bracket.delimiter != '(' && bracket.delimiter != '[') || brace.delimiter != '{' ||
+      brace.offset != bracket.offset - 1 ||
+      braces.entries[braces.count - 1].offset != brace.offset) {
+    return;
+  }
+  Reader& reader = checker.reader;
+  const int64_t between = reader.position.offset - bracket.offset - 1;
+  if (between < 0 || between > static_cast<int64_t>(kSignsBesideBracket)) return;
+  const auto signs = static_cast<size_t>(between);
+  if (signs == 1 && !stands_with_lone_bracket(reader.prev_char)) return;
+  if (signs > 1) {
+    // Read again from the input, which the reader holds up to the brace
+    // where it read the brace last from its block.
+    const ptrdiff_t index = reader.index_of_last();
+    Reader::Recent before;
+    if (index < 0) return;
+    reader.bytes_before(static_cast<size_t>(index), before);
+    if (before.length < signs) return;
+    for (size_t k = before.length - signs; k < before.length; ++k) {
+      if (!stands_with_lone_bracket(before.bytes[k])) return;
+    }
+  }
+  DelimiterStack& own = bracket.delimiter == '(' ? stacks.paren_stack : stacks.bracket_stack;
+  if (own.count == 0 || own.entries[own.count - 1].offset != bracket.offset) return;
+  --own.count;
+  --nesting.count;
 }
 
 void on_tex_begin(Checker& checker, const Position& start) {
