@@ -505,13 +505,12 @@ void open_bracket(Checker& c) {
   push_delimiter_at(c, c.stacks.nesting_stack, c.reader.position, opener);
 }
 
+// The pops of a closer where one fails, which write the reports.
 template <DelimiterStack DelimiterStacks::*own, char opener, int kind>
-void close_bracket(Checker& c) {
-  if (is_text_outside_entries(c, kind)) return;
+[[gnu::noinline]] void close_failing_bracket(Checker& c) {
   // Brackets that stand alone in TeX's brace groups fail the pop of their
   // closer, or of the brace after them, and are met there.
-  if (kind < 3 && scan_loop_takes_failed_closers(c.settings) &&
-      pop_fails(c, c.stacks.*own, opener)) {
+  if (kind < 3 && scan_loop_takes_failed_closers(c.settings)) {
     if (kind == 2) {
       drop_tex_bracket_alone_in_braces(c);
     } else if (tex_closer_alone_in_braces(c)) {
@@ -520,6 +519,19 @@ void close_bracket(Checker& c) {
   }
   pop_delimiter_at(c, c.stacks.*own, c.reader.position, opener);
   pop_delimiter_at(c, c.stacks.nesting_stack, c.reader.position, opener);
+}
+
+template <DelimiterStack DelimiterStacks::*own, char opener, int kind>
+void close_bracket(Checker& c) {
+  if (is_text_outside_entries(c, kind)) return;
+  DelimiterStack& own_stack = c.stacks.*own;
+  if (pop_fails(c, own_stack, opener)) [[unlikely]] {
+    close_failing_bracket<own, opener, kind>(c);
+    return;
+  }
+  // An own stack holds its opener alone.
+  --own_stack.count;
+  if (c.settings.nested) --c.stacks.nesting_stack.count;
 }
 
 }  // namespace
