@@ -510,7 +510,7 @@ template <DelimiterStack DelimiterStacks::*own, char opener, int kind>
 [[gnu::noinline]] void close_failing_bracket(Checker& c) {
   // Brackets that stand alone in TeX's brace groups fail the pop of their
   // closer, or of the brace after them, and are met there.
-  if (kind < 3 && scan_loop_takes_failed_closers(c.settings)) {
+  if (scan_loop_takes_failed_closer(c, opener)) {
     if (kind == 2) {
       drop_tex_bracket_alone_in_braces(c);
     } else if (tex_closer_alone_in_braces(c)) {

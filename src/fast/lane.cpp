@@ -601,7 +601,7 @@ struct LaneCursor {
         cursor.catch_up(bit);
         // Outside entries, and where the scan loop takes a failed closer.
         if ((entries_open == 0 && kind != entry_closer) ||
-            scan_loop_takes_failed_closers(checker.settings)) {
+            scan_loop_takes_failed_closer(checker, pair.opener)) {
           stop = i;
           goto done;
         }
