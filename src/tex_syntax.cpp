@@ -415,15 +415,17 @@ void drop_tex_bracket_alone_in_braces(Checker& checker) {
   const auto signs = static_cast<size_t>(between);
   if (signs == 1 && !stands_with_lone_bracket(reader.prev_char)) return;
   if (signs > 1) {
-    // Read again from the input, which the reader holds up to the brace
-    // where it read the brace last from its block.
+    // The input holds them where the brace came last from the reader's
+    // block; where it came again after a look-ahead gave it back, all of
+    // them did, one by one.
     const ptrdiff_t index = reader.index_of_last();
-    Reader::Recent before;
-    if (index < 0) return;
-    reader.bytes_before(static_cast<size_t>(index), before);
-    if (before.length < signs) return;
-    for (size_t k = before.length - signs; k < before.length; ++k) {
-      if (!stands_with_lone_bracket(before.bytes[k])) return;
+    Reader::Recent before{};
+    if (index >= 0) reader.bytes_before(static_cast<size_t>(index), before);
+    if (index >= 0 && before.length < signs) return;
+    for (size_t back = 1; back <= signs; ++back) {
+      const int c =
+          index >= 0 ? int{before.bytes[before.length - back]} : reader.delivered_before_last(back);
+      if (!stands_with_lone_bracket(c)) return;
     }
   }
   DelimiterStack& own = bracket.delimiter == '(' ? stacks.paren_stack : stacks.bracket_stack;

@@ -97,6 +97,8 @@ TEST(TeXSyntax, CountsWhatIsStillFound) {
       {"{a(}\n", 2},
       {"{)a}\n", 3},
       {"{ab)}\n", 3},
+      // Read again after a look-ahead gave it back.
+      {"\\begin{enumerate}[label={(*@}] \\item x \\end{enumerate}\n", 0},
       // Labels with a closing parenthesis of their own.
       {"\\begin{enumerate}[label=\\alph*)] \\begin{enumerate}[a)]\n", 0},
       {"\\begin{enumerate}[(a] x\n", 2},
@@ -217,6 +219,7 @@ TEST(TeXSyntax, SameOutputAsPlainReading) {
       "{(*@}",
       "{@*)}",
       "{a(}",
+      "\\begin{enumerate}[label={(*@}",
       "(",
       "]",
   };
