@@ -84,7 +84,8 @@ constexpr RuleRow kRows[] = {
     // -syntax: TeX
     // Where BibTeX's field values hold TeX, what TeX reads alike holds
     // there too; "%" and the environments belong to TeX documents alone.
-    line_comment_row('%', kTeX),
+    // Docstrip's guard lines ("%<class>code") hold code.
+    line_comment_row('%', kTeX, on_tex_comment),
     // Babel's shorthands ("a, "|, "~, "=, "") and relations.
     syntax_row('"', kTeX, nullptr),
     syntax_row('<', kTeXText, nullptr),
@@ -233,16 +234,39 @@ constexpr RuleRow kRows[] = {
 // follow each other.
 constexpr EscapeWordRow kEscapeWords[] = {
     // -syntax: TeX
+    // Of two words of which one begins the other, the longer comes first.
     {'b', "egin", kTeX, on_tex_begin},
     {'e', "nd", kTeX, on_tex_end},
+    {'e', "def", kTeX, on_tex_def},
     {'v', "erb", kTeXText, on_tex_verb},
     {'l', "stinline", kTeX, on_tex_lstinline},
+    {'l', "et", kTeX, on_tex_let},
     {'u', "rl", kTeXText, on_tex_url},
     {'p', "ath", kTeXText, on_tex_path},
+    {'p', "rotected@edef", kTeX, on_tex_def},
+    {'p', "rotected@xdef", kTeX, on_tex_def},
+    {'p', "rovidecommand", kTeX, on_tex_new_command},
+    {'p', "roviderobustcmd", kTeX, on_tex_new_command},
     // Macro files test for brackets as tokens.
     {'@', "ifnextchar", kTeX, on_tex_token_test},
     {'@', "let@token", kTeX, on_tex_token_test},
     {'k', "ernel@ifnextchar", kTeX, on_tex_token_test},
+    {'i', "fnextchar", kTeX, on_tex_token_test},
+    // Comparisons of tokens.
+    {'i', "fx", kTeX, on_tex_token_comparison},
+    {'i', "fcat", kTeX, on_tex_token_comparison},
+    {'i', "f", kTeX, on_tex_token_comparison},
+    // Definitions: the name, the parameter text and the body.
+    {'d', "ef", kTeX, on_tex_def},
+    {'g', "def", kTeX, on_tex_def},
+    {'x', "def", kTeX, on_tex_def},
+    {'n', "ewcommand", kTeX, on_tex_new_command},
+    {'n', "ewrobustcmd", kTeX, on_tex_new_command},
+    {'n', "ewenvironment", kTeX, on_tex_new_command},
+    {'r', "enewcommand", kTeX, on_tex_new_command},
+    {'r', "enewrobustcmd", kTeX, on_tex_new_command},
+    {'r', "enewenvironment", kTeX, on_tex_new_command},
+    {'D', "eclareRobustCommand", kTeX, on_tex_new_command},
     // -syntax: Nroff
     // A font change holds a bracket where its name has two characters or
     // more, and italics may begin a quoted word of characters; other font

@@ -143,9 +143,11 @@ constexpr RuleRow syntax_row(uint8_t byte, ModeSet modes, Handler handler,
 void on_line_comment(Checker& checker);
 
 // A row of the language syntax for a byte that begins a line comment,
-// which the fast path passes over where it can.
-constexpr RuleRow line_comment_row(uint8_t byte, ModeSet modes) {
-  RuleRow row = syntax_row(byte, modes, on_line_comment);
+// which the fast path passes over where it can: where the comment holds
+// nothing that the scan loop reads in it (holds_nothing_comments_read),
+// handler reads it as on_line_comment does.
+constexpr RuleRow line_comment_row(uint8_t byte, ModeSet modes, Handler handler = on_line_comment) {
+  RuleRow row = syntax_row(byte, modes, handler);
   row.action = LaneAction::kLineComment;
   return row;
 }
@@ -201,7 +203,7 @@ std::span<const EscapeWordRow> escape_word_rows();
 
 // The control words in force, and the bytes that begin one.
 struct EscapeWords {
-  static constexpr size_t kMost = 16;
+  static constexpr size_t kMost = 32;
   std::array<const EscapeWordRow*, kMost> words;
   size_t count = 0;
   std::array<bool, 256> begun_by{};

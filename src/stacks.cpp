@@ -8,6 +8,7 @@
 #include "checker.hpp"
 #include "json_report.hpp"
 #include "steps.hpp"
+#include "tex_syntax.hpp"
 
 namespace pairscan {
 
@@ -323,6 +324,8 @@ void report_push_overflow(Checker& checker, const Position& at) {
 }
 
 void report_failed_pop(Checker& checker, const Position& at, const Position* top, int expected) {
+  // TeX's definitions keep brackets that need not pair in their bodies.
+  if (tex_forgives_failed_pop(checker, top, expected)) return;
   move_reader_to(checker, at);
   if (top == nullptr) {
     report_underflow(checker, expected);

@@ -52,6 +52,24 @@ struct TeXFormula {
   std::string_view opener() const { return {opener_text.data(), opener_length}; }
 };
 
+// The body of a TeX definition being read ("\def\x#1{body}"): the index
+// that its opening brace takes on the brace stack, and that brace's offset;
+// -1 where no definition was seen. The body is open while that entry is.
+struct TeXDefinitionBody {
+  uint16_t index = 0;
+  int64_t offset = -1;
+};
+
+// The run of docstrip guard lines ("%<class>code") last read: the line of
+// the last one and the guard of the first, whose code is read; lines of
+// other guards in the run are alternatives to it.
+struct DocstripRun {
+  static constexpr size_t kRoom = 32;
+  int64_t last_line = -1;
+  uint8_t guard_length = 0;
+  std::array<char, kRoom> guard{};
+};
+
 // Run-state flags, cleared at every unit boundary.
 struct Toggles {
   bool in_math = false;            // an odd number of "$" seen
@@ -66,6 +84,10 @@ struct Toggles {
   // The Texinfo blocks of code (@example and its kind) open, in which
   // apostrophes and backquotes are characters of the code.
   uint16_t texinfo_code_blocks = 0;
+  // TeX under -syntax: the definition whose body is being read, and the
+  // docstrip guards.
+  TeXDefinitionBody tex_definition;
+  DocstripRun docstrip_run;
 };
 
 inline bool tex_formula_open(const Toggles& toggles) {

@@ -160,8 +160,9 @@ template <typename Lookahead>
 }
 
 // Whether, under -syntax, the closing parenthesis at index of the reader's
-// block, with no parenthesis open, is text: it ends an emoticon, or a list
-// label where nothing else is open either (see is_list_label). Lisp has
+// block, with no parenthesis open, is text: it ends an emoticon, a list
+// label where nothing else is open either (see is_list_label), or a label
+// in a TeX definition's body (see tex_closes_label). Lisp has
 // neither outside its comments and strings: there "  t)" ends a form.
 [[gnu::always_inline]] inline bool closes_as_text(const Checker& checker, const Reader& reader,
                                                   size_t index) {
@@ -174,7 +175,8 @@ template <typename Lookahead>
   const uint8_t* const closer = before.bytes.data() + before.length;
   return is_emoticon(before.bytes.data(), closer) ||
          (checker.stacks.nesting_stack.count == 0 &&
-          is_list_label(before.bytes.data(), closer, from_start));
+          is_list_label(before.bytes.data(), closer, from_start)) ||
+         tex_closes_label(checker, before.bytes.data(), closer);
 }
 
 // A quote is its own closer: the parity of its stack says whether it opens,

@@ -117,6 +117,10 @@ void on_line_comment(Checker& checker) {
 
 bool holds_nothing_comments_read(const uint8_t* data, size_t size) {
   if (std::memchr(data, '\r', size) != nullptr) return false;
+  // A docstrip guard ("%<class>code") may begin the comment, or one of the
+  // comments of a block, and hold code.
+  if (size != 0 && data[0] == '<') return false;
+  if (memmem(data, size, "%<", 2) != nullptr) return false;
   // A suppression comment's colon is rarer than any letter of it.
   constexpr std::string_view kName = "pairscan";
   const uint8_t* const end = data + size;

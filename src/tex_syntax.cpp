@@ -46,6 +46,9 @@ class ReadAhead {
   void give_back() {
     while (count_ > 0) reader_.unget_char(taken_[--count_]);
   }
+  void give_back_last() {
+    if (count_ > 0) reader_.unget_char(taken_[--count_]);
+  }
 
  private:
   Reader& reader_;
@@ -299,6 +302,162 @@ void take_tested_token(Reader& reader) {
   }
 }
 
+// Whether the body of the definition last seen is open: the brace stack
+// holds its brace. With closed, also where that brace is the one just
+// taken from the stack.
+bool in_definition_body(const Checker& checker, bool closed = false) {
+  const TeXDefinitionBody& body = checker.toggles.tex_definition;
+  const DelimiterStack& braces = checker.stacks.brace_stack;
+  const size_t count = braces.count + (closed ? 1u : 0u);
+  return body.offset >= 0 && count > body.index && body.index < DelimiterStack::kCapacity &&
+         braces.entries[body.index].offset == body.offset;
+}
+
+// Notes that the brace after the reader's position opens a definition's
+// body, unless it stands in the body of another, whose part it is.
+void note_definition_body(Checker& checker) {
+  if (in_definition_body(checker)) return;
+  TeXDefinitionBody& body = checker.toggles.tex_definition;
+  body.index = checker.stacks.brace_stack.count;
+  body.offset = checker.reader.position.offset + 1;
+}
+
+// What a handler took of a definition or a comparison. A doubled
+// backslash ("\\") taken last is given back to the scan loop, which reads
+// the character after it as no escaped one.
+class TokenReader {
+ public:
+  explicit TokenReader(Reader& reader) : ahead_(reader) {}
+
+  ReadAhead& ahead() { return ahead_; }
+  bool has_room() const { return ahead_.count() < ReadAhead::kRoom - 2; }
+  int peek() const { return ahead_.peek(); }
+  void take() {
+    ahead_.take();
+    doubled_ = false;
+  }
+  void skip_blanks() {
+    for (int blanks = 0; blanks < 8 && is_blank(peek()) && has_room(); ++blanks) take();
+  }
+
+  // A control sequence after its backslash, taken: a control word, or the
+  // one character of a control symbol. False where the line ends first.
+  bool take_control_sequence_name() {
+    const int first = peek();
+    if (first == kEndOfInput || first == '\n' || !has_room()) return false;
+    take();
+    doubled_ = first == '\\';
+    if (continues_control_word(first)) {
+      while (continues_control_word(peek()) && has_room()) take();
+    }
+    return true;
+  }
+
+  // A control sequence, or a character other than a brace, a blank, a
+  // comment sign or a line end that refuse says nothing against.
+  template <typename Refuse>
+  bool take_token(Refuse&& refuse) {
+    const int c = peek();
+    if (c == '\\') {
+      take();
+      return take_control_sequence_name();
+    }
+    if (c == kEndOfInput || is_white(c) || c == '{' || c == '}' || c == '%' || refuse(c) ||
+        !has_room()) {
+      return false;
+    }
+    take();
+    return true;
+  }
+
+  bool ends_in_doubled_backslash() const { return doubled_; }
+  // Leaves the rest to the scan loop.
+  void finish() {
+    if (doubled_) ahead_.give_back_last();
+  }
+  void give_back() { ahead_.give_back(); }
+
+ private:
+  ReadAhead ahead_;
+  bool doubled_ = false;
+};
+
+// The name that a definition defines or \let sets: a control sequence
+// ("\x", "\(") or an active character ("~").
+bool take_defined_name(TokenReader& tokens) {
+  tokens.skip_blanks();
+  return tokens.take_token([](int) { return false; });
+}
+
+// A definition's parameter text, taken up to the brace of its body where
+// that stands on the line: its brackets, parentheses and dollar signs
+// delimit arguments. Where the line holds no such brace, nothing is
+// taken.
+void take_parameter_text(Checker& checker) {
+  TokenReader tokens(checker.reader);
+  for (;;) {
+    const int c = tokens.peek();
+    if (c == '{') {
+      note_definition_body(checker);
+      tokens.finish();
+      return;
+    }
+    if (c == kEndOfInput || c == '\n' || c == '\r' || c == '}' || c == '%' || !tokens.has_room()) {
+      tokens.give_back();
+      return;
+    }
+    tokens.take();
+    if (c == '\\' && !tokens.take_control_sequence_name()) {
+      tokens.give_back();
+      return;
+    }
+  }
+}
+
+// Takes what stands in brackets or braces on the line, with no other
+// bracket or brace inside: "[2]", "{\x}", "{name}".
+bool take_simple_group(ReadAhead& ahead, int opener, int closer) {
+  if (!ahead.take_if(opener)) return false;
+  for (;;) {
+    const int c = ahead.peek();
+    if (c == closer) {
+      ahead.take();
+      return true;
+    }
+    if (c == kEndOfInput || c == '\n' || c == '\r' || c == '%' || c == '{' || c == '}' ||
+        c == '[' || c == ']' || ahead.count() >= ReadAhead::kRoom - 1) {
+      return false;
+    }
+    ahead.take();
+  }
+}
+
+// A token that a comparison or \let takes: a control sequence, or a
+// bracket, which is one character token.
+bool take_compared_token(TokenReader& tokens) {
+  tokens.skip_blanks();
+  return tokens.take_token([](int c) { return c != '[' && c != ']' && c != '(' && c != ')'; });
+}
+
+// The docstrip guard after "%<" at a line's start, and its closing ">".
+// False, with nothing taken, where none stands there.
+bool take_docstrip_guard(ReadAhead& ahead, std::array<char, DocstripRun::kRoom>& guard,
+                         size_t& length) {
+  length = 0;
+  for (;;) {
+    const int c = ahead.peek();
+    if (c == '>') {
+      ahead.take();
+      return length != 0;
+    }
+    const bool in_expression = is_letter(c) || is_digit(c) || c == '*' || c == '/' || c == '+' ||
+                               c == '-' || c == '!' || c == '&' || c == '|' || c == ',' ||
+                               c == '(' || c == ')' || c == '@' || c == '_' || c == '.';
+    if (!in_expression || length == guard.size()) return false;
+    guard[length++] = static_cast<char>(ahead.take());
+  }
+}
+
 }  // namespace
 
 void on_tex_backquote(Checker& checker) {
@@ -313,7 +472,7 @@ void on_tex_backquote(Checker& checker) {
 }
 
 void on_tex_dollar(Checker& checker) {
-  if (checker.settings.ignore_dollar) return;
+  if (checker.settings.ignore_dollar || in_definition_body(checker)) return;
   // A whole argument, as in \def\ans{$}.
   if (checker.reader.prev_char == '{' && checker.reader.peek_char() == '}') return;
   on_dollar(checker);
@@ -321,7 +480,7 @@ void on_tex_dollar(Checker& checker) {
 
 void on_tex_begin(Checker& checker, const Position& start) {
   Reader& reader = checker.reader;
-  if (continues_control_word(reader.peek_char())) return;
+  if (continues_control_word(reader.peek_char()) || in_definition_body(checker)) return;
   ReadAhead ahead(reader);
   EnvironmentName name;
   if (!take_environment_name(ahead, name)) {
@@ -338,7 +497,7 @@ void on_tex_begin(Checker& checker, const Position& start) {
 
 void on_tex_end(Checker& checker, const Position&) {
   Reader& reader = checker.reader;
-  if (continues_control_word(reader.peek_char())) return;
+  if (continues_control_word(reader.peek_char()) || in_definition_body(checker)) return;
   ReadAhead ahead(reader);
   EnvironmentName name;
   if (!take_environment_name(ahead, name)) {
@@ -350,7 +509,7 @@ void on_tex_end(Checker& checker, const Position&) {
 
 void on_tex_verb(Checker& checker, const Position& start) {
   Reader& reader = checker.reader;
-  if (continues_control_word(reader.peek_char())) return;
+  if (continues_control_word(reader.peek_char()) || in_definition_body(checker)) return;
   ReadAhead ahead(reader);
   const bool starred = ahead.take_if('*');
   const int delimiter = ahead.peek();
@@ -364,7 +523,7 @@ void on_tex_verb(Checker& checker, const Position& start) {
 
 void on_tex_lstinline(Checker& checker, const Position& start) {
   Reader& reader = checker.reader;
-  if (continues_control_word(reader.peek_char())) return;
+  if (continues_control_word(reader.peek_char()) || in_definition_body(checker)) return;
   ReadAhead ahead(reader);
   // Options in brackets, on the line.
   if (ahead.take_if('[')) {
@@ -400,19 +559,169 @@ void on_tex_token_test(Checker& checker, const Position&) {
 }
 
 void on_tex_open_inline_formula(Checker& checker) {
+  if (in_definition_body(checker)) return;
   TeXFormula& inline_formula = checker.toggles.tex_inline_formula;
   close_as_unclosed(checker, inline_formula);
   set_opener(inline_formula, backslash_before(checker.reader), "\\(");
 }
 
 void on_tex_close_inline_formula(Checker& checker) {
-  checker.toggles.tex_inline_formula.open = false;
+  if (!in_definition_body(checker)) checker.toggles.tex_inline_formula.open = false;
 }
 
 void on_tex_open_display_formula(Checker& checker) {
+  if (in_definition_body(checker)) return;
   open_display_formula(checker, backslash_before(checker.reader), "\\[");
 }
 
-void on_tex_close_display_formula(Checker& checker) { close_display_formula(checker, "\\["); }
+void on_tex_close_display_formula(Checker& checker) {
+  if (!in_definition_body(checker)) close_display_formula(checker, "\\[");
+}
+
+void on_tex_def(Checker& checker, const Position&) {
+  if (continues_control_word(checker.reader.peek_char())) return;
+  TokenReader name(checker.reader);
+  if (!take_defined_name(name)) {
+    name.give_back();
+    return;
+  }
+  if (checker.reader.peek_char() == '{') note_definition_body(checker);
+  const bool doubled = name.ends_in_doubled_backslash();
+  name.finish();
+  if (!doubled) take_parameter_text(checker);
+}
+
+void on_tex_new_command(Checker& checker, const Position&) {
+  Reader& reader = checker.reader;
+  if (continues_control_word(reader.peek_char())) return;
+  TokenReader name(reader);
+  name.ahead().take_if('*');
+  name.skip_blanks();
+  if (name.peek() == '\\') {
+    name.take();
+    if (!name.take_control_sequence_name()) {
+      name.give_back();
+      return;
+    }
+  } else if (!take_simple_group(name.ahead(), '{', '}')) {
+    name.give_back();
+    return;
+  }
+  name.finish();
+  // The number of arguments and the default of the first, where they
+  // stand on the line: the body follows them.
+  ReadAhead arguments(reader);
+  if (arguments.peek() == '[' &&
+      !(take_simple_group(arguments, '[', ']') &&
+        (arguments.peek() != '[' || take_simple_group(arguments, '[', ']')))) {
+    arguments.give_back();
+    return;
+  }
+  if (reader.peek_char() == '{') note_definition_body(checker);
+}
+
+void on_tex_let(Checker& checker, const Position&) {
+  if (continues_control_word(checker.reader.peek_char())) return;
+  TokenReader tokens(checker.reader);
+  if (!take_defined_name(tokens)) {
+    tokens.give_back();
+    return;
+  }
+  tokens.skip_blanks();
+  if (tokens.peek() == '=') tokens.take();
+  take_compared_token(tokens);
+  tokens.finish();
+}
+
+void on_tex_token_comparison(Checker& checker, const Position&) {
+  if (continues_control_word(checker.reader.peek_char())) return;
+  TokenReader tokens(checker.reader);
+  if (take_compared_token(tokens)) take_compared_token(tokens);
+  tokens.finish();
+}
+
+bool tex_forgives_failed_pop(Checker& checker, const Position* top, int expected) {
+  // A closing brace of the body where square brackets that the body opened
+  // are open: the brace stack gave up the brace, the nesting stack the
+  // bracket on its top. Parentheses pair within the group.
+  if (expected != '{' || !checker.settings.syntax || checker.settings.mode != Mode::kTeX) {
+    return false;
+  }
+  DelimiterStacks& stacks = checker.stacks;
+  DelimiterStack& nesting = stacks.nesting_stack;
+  DelimiterStack& brackets = stacks.bracket_stack;
+  if (top == nullptr || top != &nesting.entries[nesting.count] ||
+      !in_definition_body(checker, true)) {
+    return false;
+  }
+  const int64_t body = checker.toggles.tex_definition.offset;
+  const Position& brace = stacks.brace_stack.entries[stacks.brace_stack.count];
+  size_t under = nesting.count;
+  uint16_t taken = 0;
+  while (nesting.entries[under].delimiter == '[') {
+    const Position& entry = nesting.entries[under];
+    if (entry.offset < body || brackets.count <= taken ||
+        brackets.entries[brackets.count - 1 - taken].offset != entry.offset || under == 0) {
+      return false;
+    }
+    ++taken;
+    --under;
+  }
+  const Position& opener = nesting.entries[under];
+  if (taken == 0 || opener.delimiter != '{' || opener.offset != brace.offset) {
+    return false;
+  }
+  brackets.count = static_cast<uint16_t>(brackets.count - taken);
+  nesting.count = static_cast<uint16_t>(under);
+  return true;
+}
+
+bool tex_closes_label(const Checker& checker, const uint8_t* begin, const uint8_t* closer) {
+  if (checker.settings.mode != Mode::kTeX || closer == begin || !in_definition_body(checker)) {
+    return false;
+  }
+  const DelimiterStack& nesting = checker.stacks.nesting_stack;
+  if (checker.settings.nested &&
+      (nesting.count == 0 || nesting.entries[nesting.count - 1].delimiter != '{')) {
+    return false;
+  }
+  const uint8_t* p = closer - 1;
+  if (*p == '}') return true;
+  // "#1)", "##1)"
+  if (is_digit(*p)) return p != begin && p[-1] == '#';
+  // "\theenumii)": letters that a backslash begins.
+  while (p != begin && continues_control_word(p[-1])) --p;
+  return p != begin && p[-1] == '\\' && continues_control_word(*p);
+}
+
+void on_tex_comment(Checker& checker) {
+  Reader& reader = checker.reader;
+  if (reader.position.column == 1 && reader.peek_char() == '<') {
+    ReadAhead ahead(reader);
+    ahead.take();
+    std::array<char, DocstripRun::kRoom> guard;
+    size_t length = 0;
+    if (take_docstrip_guard(ahead, guard, length)) {
+      DocstripRun& run = checker.toggles.docstrip_run;
+      const int64_t line = reader.position.line;
+      // "%<*name>" and "%</name>" mark blocks: the rest of their line is
+      // no code.
+      if (guard[0] != '*' && guard[0] != '/') {
+        const std::string_view expression(guard.data(), length);
+        const bool alternative = run.last_line == line - 1 &&
+                                 expression != std::string_view(run.guard.data(), run.guard_length);
+        if (run.last_line != line - 1) {
+          std::copy_n(guard.begin(), length, run.guard.begin());
+          run.guard_length = static_cast<uint8_t>(length);
+        }
+        run.last_line = line;
+        if (!alternative) return;
+      }
+    } else {
+      ahead.give_back();
+    }
+  }
+  on_line_comment(checker);
+}
 
 }  // namespace pairscan

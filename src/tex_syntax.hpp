@@ -22,7 +22,7 @@ void on_tex_dollar(Checker& checker);
 // After a backslash and the control words that change how what follows
 // them is read (the reader stands after the word; backslash is where it
 // began): \begin, \end, \verb, \lstinline, \url, \path, and
-// \@ifnextchar, \kernel@ifnextchar and \@let@token, whose argument is a
+// \@ifnextchar, \kernel@ifnextchar, \ifnextchar and \@let@token, whose argument is a
 // token. A longer word that begins with one of them is left as it was.
 void on_tex_begin(Checker& checker, const Position& backslash);
 void on_tex_end(Checker& checker, const Position& backslash);
@@ -31,6 +31,38 @@ void on_tex_lstinline(Checker& checker, const Position& backslash);
 void on_tex_url(Checker& checker, const Position& backslash);
 void on_tex_path(Checker& checker, const Position& backslash);
 void on_tex_token_test(Checker& checker, const Position& backslash);
+
+// Definitions, read as TeX reads them: it runs nothing of a body but
+// keeps its tokens, so a formula, \verb or a verbatim environment does not
+// begin there, and the brackets of a body need not pair within it (the
+// two halves of "\[" in "\def\[{$$}" and "\def\]{$$}", an option left
+// open for the text after the macro). \def, \gdef, \edef, \xdef,
+// \protected@edef and \protected@xdef: the name, and the parameter text up
+// to the body, whose brackets delimit arguments ("\def\x[#1]{...}").
+void on_tex_def(Checker& checker, const Position& backslash);
+// \newcommand, \renewcommand, \providecommand, \DeclareRobustCommand,
+// \newrobustcmd and its kin, \newenvironment and \renewenvironment: the
+// name, the number of arguments and the default of the first, on the line.
+void on_tex_new_command(Checker& checker, const Position& backslash);
+// \let: the name and the token it is set to ("\let\)\(").
+void on_tex_let(Checker& checker, const Position& backslash);
+// \if, \ifx and \ifcat: the tokens compared ("\ifx\next[").
+void on_tex_token_comparison(Checker& checker, const Position& backslash);
+// Whether the pop of expected that found top is no mistake: a
+// closing brace in a definition's body where square brackets that the
+// body opened are open ("\def\x{\y[}", an option that the text after the
+// macro ends). Forgiven, those brackets are closed too.
+bool tex_forgives_failed_pop(Checker& checker, const Position* top, int expected);
+// Whether the closing parenthesis after the bytes [begin, closer), with
+// none open, ends a label in a definition's body: right after a control
+// word, a parameter or a group, where a brace of the body is the innermost
+// opener ("\renewcommand\labelenumii{\theenumii)}").
+bool tex_closes_label(const Checker& checker, const uint8_t* begin, const uint8_t* closer);
+
+// A comment sign; at a line's start, a docstrip guard ("%<class>" or
+// "%<*driver>"): what follows a guard of one line is code, but where the
+// line before held a guard of another expression, which it stands in for.
+void on_tex_comment(Checker& checker);
 
 // After a backslash: "\(" and "\)" around an inline formula, "\[" and
 // "\]" around a displayed one.
