@@ -241,6 +241,7 @@ constexpr EscapeWordRow kEscapeWords[] = {
     {'v', "erb", kTeXText, on_tex_verb},
     {'l', "stinline", kTeX, on_tex_lstinline},
     {'l', "et", kTeX, on_tex_let},
+    {'l', "eft", kTeX, on_tex_delimiter_size},
     {'u', "rl", kTeXText, on_tex_url},
     {'p', "ath", kTeXText, on_tex_path},
     {'p', "rotected@edef", kTeX, on_tex_def},
@@ -262,11 +263,17 @@ constexpr EscapeWordRow kEscapeWords[] = {
     {'x', "def", kTeX, on_tex_def},
     {'n', "ewcommand", kTeX, on_tex_new_command},
     {'n', "ewrobustcmd", kTeX, on_tex_new_command},
-    {'n', "ewenvironment", kTeX, on_tex_new_command},
+    {'n', "ewenvironment", kTeX, on_tex_new_environment},
     {'r', "enewcommand", kTeX, on_tex_new_command},
     {'r', "enewrobustcmd", kTeX, on_tex_new_command},
-    {'r', "enewenvironment", kTeX, on_tex_new_command},
+    {'r', "enewenvironment", kTeX, on_tex_new_environment},
+    {'r', "ight", kTeX, on_tex_delimiter_size},
     {'D', "eclareRobustCommand", kTeX, on_tex_new_command},
+    {'D', "eclareDocumentCommand", kTeX, on_tex_document_command},
+    {'N', "ewDocumentCommand", kTeX, on_tex_document_command},
+    {'N', "ewDocumentEnvironment", kTeX, on_tex_document_environment},
+    {'R', "enewDocumentCommand", kTeX, on_tex_document_command},
+    {'R', "enewDocumentEnvironment", kTeX, on_tex_document_environment},
     // -syntax: Nroff
     // A font change holds a bracket where its name has two characters or
     // more, and italics may begin a quoted word of characters; other font

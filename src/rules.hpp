@@ -203,7 +203,7 @@ std::span<const EscapeWordRow> escape_word_rows();
 
 // The control words in force, and the bytes that begin one.
 struct EscapeWords {
-  static constexpr size_t kMost = 32;
+  static constexpr size_t kMost = 48;
   std::array<const EscapeWordRow*, kMost> words;
   size_t count = 0;
   std::array<bool, 256> begun_by{};

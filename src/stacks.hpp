@@ -58,6 +58,10 @@ struct TeXFormula {
 struct TeXDefinitionBody {
   uint16_t index = 0;
   int64_t offset = -1;
+  int64_t line = 0;
+  // An environment's: its end code is a second body, the group that opens
+  // at the same depth after the begin code.
+  bool has_end_code = false;
 };
 
 // The run of docstrip guard lines ("%<class>code") last read: the line of
@@ -88,6 +92,9 @@ struct Toggles {
   // docstrip guards.
   TeXDefinitionBody tex_definition;
   DocstripRun docstrip_run;
+  // The offset of the closing square bracket whose pop from its own stack
+  // found it empty, forgiven in a definition's body; -1 where none was.
+  int64_t tex_forgiven_underflow = -1;
 };
 
 inline bool tex_formula_open(const Toggles& toggles) {

@@ -49,6 +49,10 @@ class ReadAhead {
   void give_back_last() {
     if (count_ > 0) reader_.unget_char(taken_[--count_]);
   }
+  bool taken_ends_with(std::string_view text) const {
+    return count_ >= text.size() &&
+           std::equal(text.begin(), text.end(), taken_.begin() + (count_ - text.size()));
+  }
 
  private:
   Reader& reader_;
@@ -260,6 +264,9 @@ bool takes_character_code(Reader& reader, int before) {
   if (next == '\n' || next == kEndOfInput) return false;
   // After a control word, in an assignment or in a comparison.
   const bool after_command = is_letter(before) || before == '=' || before == '<' || before == '>';
+  // "\ifnum`}=0": the code of a brace, which TeX still counts as a brace
+  // of its group ("\iffalse{\fi\ifnum`}=0\fi" holds a pair).
+  if (next == '{' || next == '}') return after_command;
   if (next == '\\') {
     // "`\x" with a character after the backslash, but not the second
     // backquote of a quotation ("``\&''"), nor one before a word
@@ -302,24 +309,48 @@ void take_tested_token(Reader& reader) {
   }
 }
 
+// The most lines from the begin code of an environment's definition to
+// the brace of its end code.
+constexpr int64_t kEndCodeReach = 60;
+
 // Whether the body of the definition last seen is open: the brace stack
-// holds its brace. With closed, also where that brace is the one just
-// taken from the stack.
-bool in_definition_body(const Checker& checker, bool closed = false) {
+// holds its brace, or for an environment's, the brace of a group opened
+// after it at the same depth near it, its end code. With closed, also
+// where that brace is the one just taken from the stack.
+bool in_definition_body(const Checker& checker, bool closed = false, bool end_code = true) {
   const TeXDefinitionBody& body = checker.toggles.tex_definition;
   const DelimiterStack& braces = checker.stacks.brace_stack;
   const size_t count = braces.count + (closed ? 1u : 0u);
-  return body.offset >= 0 && count > body.index && body.index < DelimiterStack::kCapacity &&
-         braces.entries[body.index].offset == body.offset;
+  if (body.offset < 0 || count <= body.index || body.index >= DelimiterStack::kCapacity) {
+    return false;
+  }
+  const Position& brace = braces.entries[body.index];
+  return brace.offset == body.offset ||
+         (end_code && body.has_end_code && brace.offset > body.offset &&
+          brace.line - body.line <= kEndCodeReach);
 }
 
 // Notes that the brace after the reader's position opens a definition's
-// body, unless it stands in the body of another, whose part it is.
-void note_definition_body(Checker& checker) {
-  if (in_definition_body(checker)) return;
+// body, unless it stands in the body of another, whose part it is (in
+// what may be an environment's end code, the new one is taken).
+void note_definition_body(Checker& checker, bool has_end_code = false) {
+  if (in_definition_body(checker, false, false)) return;
   TeXDefinitionBody& body = checker.toggles.tex_definition;
   body.index = checker.stacks.brace_stack.count;
   body.offset = checker.reader.position.offset + 1;
+  body.line = checker.reader.position.line;
+  body.has_end_code = has_end_code;
+}
+
+// The same where the brace comes after blanks, or on the next line.
+void note_definition_body_ahead(Checker& checker, bool has_end_code) {
+  ReadAhead ahead(checker.reader);
+  for (int blanks = 0; blanks < 16 && is_blank(ahead.peek()); ++blanks) ahead.take();
+  if (ahead.take_if('\n')) {
+    for (int blanks = 0; blanks < 32 && is_blank(ahead.peek()); ++blanks) ahead.take();
+  }
+  if (ahead.peek() == '{') note_definition_body(checker, has_end_code);
+  ahead.give_back();
 }
 
 // What a handler took of a definition or a comparison. A doubled
@@ -345,11 +376,13 @@ class TokenReader {
   bool take_control_sequence_name() {
     const int first = peek();
     if (first == kEndOfInput || first == '\n' || !has_room()) return false;
+    const size_t start = ahead_.count();
     take();
     doubled_ = first == '\\';
     if (continues_control_word(first)) {
       while (continues_control_word(peek()) && has_room()) take();
     }
+    last_word_length_ = ahead_.count() - start + 1;
     return true;
   }
 
@@ -371,6 +404,11 @@ class TokenReader {
   }
 
   bool ends_in_doubled_backslash() const { return doubled_; }
+  // Whether the token taken last is the control word \ and word.
+  bool took_word(std::string_view word) const {
+    return last_word_length_ == word.size() + 1 && ahead_.taken_ends_with(word) &&
+           !continues_control_word(peek());
+  }
   // Leaves the rest to the scan loop.
   void finish() {
     if (doubled_) ahead_.give_back_last();
@@ -380,6 +418,7 @@ class TokenReader {
  private:
   ReadAhead ahead_;
   bool doubled_ = false;
+  size_t last_word_length_ = 0;  // with the backslash
 };
 
 // The name that a definition defines or \let sets: a control sequence
@@ -432,10 +471,15 @@ bool take_simple_group(ReadAhead& ahead, int opener, int closer) {
   }
 }
 
-// A token that a comparison or \let takes: a control sequence, or a
-// bracket, which is one character token.
+// A token that a comparison or \let takes: a control sequence, a
+// parameter ("#1"), or a bracket, which is one character token.
 bool take_compared_token(TokenReader& tokens) {
   tokens.skip_blanks();
+  if (tokens.peek() == '#') {
+    tokens.take();
+    if (is_digit(tokens.peek()) || tokens.peek() == '#') tokens.take();
+    return true;
+  }
   return tokens.take_token([](int c) { return c != '[' && c != ']' && c != '(' && c != ')'; });
 }
 
@@ -456,6 +500,108 @@ bool take_docstrip_guard(ReadAhead& ahead, std::array<char, DocstripRun::kRoom>&
     if (!in_expression || length == guard.size()) return false;
     guard[length++] = static_cast<char>(ahead.take());
   }
+}
+
+// The name, the number of arguments and the default of the first of a
+// LaTeX definition, and its body.
+void read_new_command(Checker& checker, bool environment) {
+  Reader& reader = checker.reader;
+  if (continues_control_word(reader.peek_char())) return;
+  TokenReader name(reader);
+  name.ahead().take_if('*');
+  name.skip_blanks();
+  if (name.peek() == '\\') {
+    name.take();
+    if (!name.take_control_sequence_name()) {
+      name.give_back();
+      return;
+    }
+  } else if (!take_simple_group(name.ahead(), '{', '}')) {
+    name.give_back();
+    return;
+  }
+  name.finish();
+  // The number of arguments and the default of the first, where they
+  // stand on the line: the body follows them.
+  ReadAhead arguments(reader);
+  if (arguments.peek() == '[' &&
+      !(take_simple_group(arguments, '[', ']') &&
+        (arguments.peek() != '[' || take_simple_group(arguments, '[', ']')))) {
+    arguments.give_back();
+    return;
+  }
+  note_definition_body_ahead(checker, environment);
+}
+
+// Takes a group of balanced braces on the line: "{m O{x}}".
+bool take_balanced_group(ReadAhead& ahead) {
+  if (!ahead.take_if('{')) return false;
+  for (int depth = 1; depth != 0;) {
+    const int c = ahead.peek();
+    if (c == kEndOfInput || c == '\n' || c == '\r' || c == '%' || c == '\\' ||
+        ahead.count() >= ReadAhead::kRoom - 1) {
+      return false;
+    }
+    depth += c == '{' ? 1 : c == '}' ? -1 : 0;
+    ahead.take();
+  }
+  return true;
+}
+
+// The name and the argument specification of an xparse definition, and
+// its body.
+void read_document_command(Checker& checker, bool environment) {
+  Reader& reader = checker.reader;
+  if (continues_control_word(reader.peek_char())) return;
+  TokenReader name(reader);
+  name.skip_blanks();
+  if (name.peek() == '\\') {
+    name.take();
+    if (!name.take_control_sequence_name() || name.ends_in_doubled_backslash()) {
+      name.give_back();
+      return;
+    }
+  } else if (!take_simple_group(name.ahead(), '{', '}')) {
+    name.give_back();
+    return;
+  }
+  ReadAhead specification(reader);
+  for (int blanks = 0; blanks < 8 && is_blank(specification.peek()); ++blanks) {
+    specification.take();
+  }
+  if (!take_balanced_group(specification)) {
+    specification.give_back();
+    return;
+  }
+  note_definition_body_ahead(checker, environment);
+}
+
+// A closing square bracket in a definition's body with none open in its
+// group ("\expandafter{\the\toks@]}", the end of an option that the text
+// before the macro opened): the bracket stack, then the nesting stack
+// failed to give up a square bracket.
+bool forgives_lone_square_bracket(Checker& checker, const Position& closer, const Position* top) {
+  DelimiterStacks& stacks = checker.stacks;
+  DelimiterStack& nesting = stacks.nesting_stack;
+  const int64_t at = closer.offset;
+  const int64_t body = checker.toggles.tex_definition.offset;
+  if (!in_definition_body(checker)) return false;
+  if (top == nullptr) {
+    if (checker.settings.nested &&
+        (nesting.count == 0 || nesting.entries[nesting.count - 1].delimiter != '{' ||
+         nesting.entries[nesting.count - 1].offset < body)) {
+      return false;
+    }
+    checker.toggles.tex_forgiven_underflow = at;
+    return true;
+  }
+  if (top != &nesting.entries[nesting.count] || top->delimiter != '{' || top->offset < body) {
+    return false;
+  }
+  ++nesting.count;
+  // The bracket stack gave up one opened outside the group: it stays open.
+  if (checker.toggles.tex_forgiven_underflow != at) ++stacks.bracket_stack.count;
+  return true;
 }
 
 }  // namespace
@@ -591,33 +737,24 @@ void on_tex_def(Checker& checker, const Position&) {
   if (!doubled) take_parameter_text(checker);
 }
 
-void on_tex_new_command(Checker& checker, const Position&) {
+void on_tex_new_command(Checker& checker, const Position&) { read_new_command(checker, false); }
+
+void on_tex_new_environment(Checker& checker, const Position&) { read_new_command(checker, true); }
+
+void on_tex_document_command(Checker& checker, const Position&) {
+  read_document_command(checker, false);
+}
+
+void on_tex_document_environment(Checker& checker, const Position&) {
+  read_document_command(checker, true);
+}
+
+void on_tex_delimiter_size(Checker& checker, const Position&) {
   Reader& reader = checker.reader;
-  if (continues_control_word(reader.peek_char())) return;
-  TokenReader name(reader);
-  name.ahead().take_if('*');
-  name.skip_blanks();
-  if (name.peek() == '\\') {
-    name.take();
-    if (!name.take_control_sequence_name()) {
-      name.give_back();
-      return;
-    }
-  } else if (!take_simple_group(name.ahead(), '{', '}')) {
-    name.give_back();
-    return;
-  }
-  name.finish();
-  // The number of arguments and the default of the first, where they
-  // stand on the line: the body follows them.
-  ReadAhead arguments(reader);
-  if (arguments.peek() == '[' &&
-      !(take_simple_group(arguments, '[', ']') &&
-        (arguments.peek() != '[' || take_simple_group(arguments, '[', ']')))) {
-    arguments.give_back();
-    return;
-  }
-  if (reader.peek_char() == '{') note_definition_body(checker);
+  if (continues_control_word(reader.peek_char()) || !in_definition_body(checker)) return;
+  TokenReader tokens(reader);
+  if (!take_compared_token(tokens)) tokens.give_back();
+  tokens.finish();
 }
 
 void on_tex_let(Checker& checker, const Position&) {
@@ -636,42 +773,52 @@ void on_tex_let(Checker& checker, const Position&) {
 void on_tex_token_comparison(Checker& checker, const Position&) {
   if (continues_control_word(checker.reader.peek_char())) return;
   TokenReader tokens(checker.reader);
-  if (take_compared_token(tokens)) take_compared_token(tokens);
+  // Two tokens, where \noexpand before one counts for none.
+  for (int compared = 0; compared < 2 && take_compared_token(tokens);) {
+    if (!tokens.took_word("noexpand")) ++compared;
+  }
   tokens.finish();
 }
 
-bool tex_forgives_failed_pop(Checker& checker, const Position* top, int expected) {
+bool tex_forgives_failed_pop(Checker& checker, const Position& at, const Position* top,
+                             int expected) {
+  if (!checker.settings.syntax || checker.settings.mode != Mode::kTeX) return false;
+  if (expected == '[') return forgives_lone_square_bracket(checker, at, top);
   // A closing brace of the body where square brackets that the body opened
-  // are open: the brace stack gave up the brace, the nesting stack the
-  // bracket on its top. Parentheses pair within the group.
-  if (expected != '{' || !checker.settings.syntax || checker.settings.mode != Mode::kTeX) {
-    return false;
-  }
+  // are open, or where the begin code of an environment closes,
+  // parentheses too, which its end code closes: the brace stack gave up
+  // the brace, the nesting stack the bracket on its top.
+  if (expected != '{') return false;
   DelimiterStacks& stacks = checker.stacks;
   DelimiterStack& nesting = stacks.nesting_stack;
-  DelimiterStack& brackets = stacks.bracket_stack;
   if (top == nullptr || top != &nesting.entries[nesting.count] ||
       !in_definition_body(checker, true)) {
     return false;
   }
-  const int64_t body = checker.toggles.tex_definition.offset;
+  const TeXDefinitionBody& body = checker.toggles.tex_definition;
   const Position& brace = stacks.brace_stack.entries[stacks.brace_stack.count];
+  const bool begin_code = body.has_end_code && brace.offset == body.offset;
   size_t under = nesting.count;
-  uint16_t taken = 0;
-  while (nesting.entries[under].delimiter == '[') {
+  std::array<uint16_t, 2> taken{};  // square brackets, parentheses
+  for (;;) {
     const Position& entry = nesting.entries[under];
-    if (entry.offset < body || brackets.count <= taken ||
-        brackets.entries[brackets.count - 1 - taken].offset != entry.offset || under == 0) {
+    const bool paren = entry.delimiter == '(';
+    if (entry.delimiter != '[' && !(paren && begin_code)) break;
+    DelimiterStack& own = paren ? stacks.paren_stack : stacks.bracket_stack;
+    uint16_t& from_own = taken[paren ? 1 : 0];
+    if (entry.offset < body.offset || own.count <= from_own ||
+        own.entries[own.count - 1 - from_own].offset != entry.offset || under == 0) {
       return false;
     }
-    ++taken;
+    ++from_own;
     --under;
   }
   const Position& opener = nesting.entries[under];
-  if (taken == 0 || opener.delimiter != '{' || opener.offset != brace.offset) {
+  if (under == nesting.count || opener.delimiter != '{' || opener.offset != brace.offset) {
     return false;
   }
-  brackets.count = static_cast<uint16_t>(brackets.count - taken);
+  stacks.bracket_stack.count = static_cast<uint16_t>(stacks.bracket_stack.count - taken[0]);
+  stacks.paren_stack.count = static_cast<uint16_t>(stacks.paren_stack.count - taken[1]);
   nesting.count = static_cast<uint16_t>(under);
   return true;
 }

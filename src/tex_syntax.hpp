@@ -41,18 +41,35 @@ void on_tex_token_test(Checker& checker, const Position& backslash);
 // to the body, whose brackets delimit arguments ("\def\x[#1]{...}").
 void on_tex_def(Checker& checker, const Position& backslash);
 // \newcommand, \renewcommand, \providecommand, \DeclareRobustCommand,
-// \newrobustcmd and its kin, \newenvironment and \renewenvironment: the
-// name, the number of arguments and the default of the first, on the line.
+// \newrobustcmd and its kin: the name, the number of arguments and the
+// default of the first, on the line.
 void on_tex_new_command(Checker& checker, const Position& backslash);
+// \newenvironment and \renewenvironment alike, whose begin code and end
+// code are bodies both.
+void on_tex_new_environment(Checker& checker, const Position& backslash);
+// \NewDocumentCommand, \RenewDocumentCommand, \ProvideDocumentCommand,
+// \DeclareDocumentCommand: the name and the argument specification; the
+// same for environments, with two bodies.
+void on_tex_document_command(Checker& checker, const Position& backslash);
+void on_tex_document_environment(Checker& checker, const Position& backslash);
+// \left and \right in a definition's body, where the bracket after them is
+// a token that need not pair there ("\left(" in an environment's begin
+// code, "\right)" in its end code).
+void on_tex_delimiter_size(Checker& checker, const Position& backslash);
 // \let: the name and the token it is set to ("\let\)\(").
 void on_tex_let(Checker& checker, const Position& backslash);
 // \if, \ifx and \ifcat: the tokens compared ("\ifx\next[").
 void on_tex_token_comparison(Checker& checker, const Position& backslash);
-// Whether the pop of expected that found top is no mistake: a
-// closing brace in a definition's body where square brackets that the
-// body opened are open ("\def\x{\y[}", an option that the text after the
-// macro ends). Forgiven, those brackets are closed too.
-bool tex_forgives_failed_pop(Checker& checker, const Position* top, int expected);
+// Whether the pop of expected for the closer at at, which found top
+// (nullptr: the stack was empty), is no mistake, in a definition's body:
+// a closing brace where square brackets that the body opened are open
+// ("\def\x{\y[}", an option that the text after the macro ends), or
+// where an environment's begin code ends, parentheses too (its end code
+// closes them); a closing square bracket with none open in its group.
+// Forgiven, the stacks are as they should be: those brackets are closed,
+// a lone one leaves them as they were.
+bool tex_forgives_failed_pop(Checker& checker, const Position& at, const Position* top,
+                             int expected);
 // Whether the closing parenthesis after the bytes [begin, closer), with
 // none open, ends a label in a definition's body: right after a control
 // word, a parameter or a group, where a brace of the body is the innermost
