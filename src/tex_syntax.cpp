@@ -258,15 +258,17 @@ void on_url_like(Checker& checker, const Position& start, std::string_view word)
 
 // Whether the backquote just read, after before, makes the code of a
 // character, as in "\char`\{", "\catcode`\%", "\lccode`\~=`\A",
-// "\ifnum\count@<`#2" or "{`a}"; then it reads the character with it.
-bool takes_character_code(Reader& reader, int before) {
+// "\ifnum\count@<`#2" or "{`a}"; then it reads the character with it, but
+// for a brace in a definition's body (in_body).
+bool takes_character_code(Reader& reader, int before, bool in_body) {
   const int next = reader.peek_char();
   if (next == '\n' || next == kEndOfInput) return false;
   // After a control word, in an assignment or in a comparison.
   const bool after_command = is_letter(before) || before == '=' || before == '<' || before == '>';
-  // "\ifnum`}=0": the code of a brace, which TeX still counts as a brace
-  // of its group ("\iffalse{\fi\ifnum`}=0\fi" holds a pair).
-  if (next == '{' || next == '}') return after_command;
+  // "\ifnum`}=0" in a definition's body: the code of a brace, which TeX
+  // still counts as a brace of the body ("\iffalse{\fi\ifnum`}=0\fi" holds
+  // a pair).
+  if (in_body && (next == '{' || next == '}')) return after_command;
   if (next == '\\') {
     // "`\x" with a character after the backslash, but not the second
     // backquote of a quotation ("``\&''"), nor one before a word
@@ -613,7 +615,7 @@ void on_tex_backquote(Checker& checker) {
   const int before = reader.prev_char;
   // A whole argument, as in \useshorthands{`}.
   if (before == '{' && reader.peek_char() == '}') return;
-  if (takes_character_code(reader, before)) return;
+  if (takes_character_code(reader, before, in_definition_body(checker))) return;
   backquote_step(checker, at, before);
 }
 
