@@ -92,9 +92,6 @@ struct Toggles {
   // docstrip guards.
   TeXDefinitionBody tex_definition;
   DocstripRun docstrip_run;
-  // The offset of the closing square bracket whose pop from its own stack
-  // found it empty, forgiven in a definition's body; -1 where none was.
-  int64_t tex_forgiven_underflow = -1;
 };
 
 inline bool tex_formula_open(const Toggles& toggles) {

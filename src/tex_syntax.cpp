@@ -578,34 +578,6 @@ void read_document_command(Checker& checker, bool environment) {
   note_definition_body_ahead(checker, environment);
 }
 
-// A closing square bracket in a definition's body with none open in its
-// group ("\expandafter{\the\toks@]}", the end of an option that the text
-// before the macro opened): the bracket stack, then the nesting stack
-// failed to give up a square bracket.
-bool forgives_lone_square_bracket(Checker& checker, const Position& closer, const Position* top) {
-  DelimiterStacks& stacks = checker.stacks;
-  DelimiterStack& nesting = stacks.nesting_stack;
-  const int64_t at = closer.offset;
-  const int64_t body = checker.toggles.tex_definition.offset;
-  if (!in_definition_body(checker)) return false;
-  if (top == nullptr) {
-    if (checker.settings.nested &&
-        (nesting.count == 0 || nesting.entries[nesting.count - 1].delimiter != '{' ||
-         nesting.entries[nesting.count - 1].offset < body)) {
-      return false;
-    }
-    checker.toggles.tex_forgiven_underflow = at;
-    return true;
-  }
-  if (top != &nesting.entries[nesting.count] || top->delimiter != '{' || top->offset < body) {
-    return false;
-  }
-  ++nesting.count;
-  // The bracket stack gave up one opened outside the group: it stays open.
-  if (checker.toggles.tex_forgiven_underflow != at) ++stacks.bracket_stack.count;
-  return true;
-}
-
 }  // namespace
 
 void on_tex_backquote(Checker& checker) {
@@ -782,10 +754,8 @@ void on_tex_token_comparison(Checker& checker, const Position&) {
   tokens.finish();
 }
 
-bool tex_forgives_failed_pop(Checker& checker, const Position& at, const Position* top,
-                             int expected) {
+bool tex_forgives_failed_pop(Checker& checker, const Position* top, int expected) {
   if (!checker.settings.syntax || checker.settings.mode != Mode::kTeX) return false;
-  if (expected == '[') return forgives_lone_square_bracket(checker, at, top);
   // A closing brace of the body where square brackets that the body opened
   // are open, or where the begin code of an environment closes,
   // parentheses too, which its end code closes: the brace stack gave up

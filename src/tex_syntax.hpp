@@ -60,20 +60,16 @@ void on_tex_delimiter_size(Checker& checker, const Position& backslash);
 void on_tex_let(Checker& checker, const Position& backslash);
 // \if, \ifx and \ifcat: the tokens compared ("\ifx\next[").
 void on_tex_token_comparison(Checker& checker, const Position& backslash);
-// Whether the pop of expected for the closer at at, which found top
-// (nullptr: the stack was empty), is no mistake, in a definition's body:
-// a closing brace where square brackets that the body opened are open
-// ("\def\x{\y[}", an option that the text after the macro ends), or
-// where an environment's begin code ends, parentheses too (its end code
-// closes them); a closing square bracket with none open in its group.
-// Forgiven, the stacks are as they should be: those brackets are closed,
-// a lone one leaves them as they were.
-bool tex_forgives_failed_pop(Checker& checker, const Position& at, const Position* top,
-                             int expected);
+// Whether the pop of expected, which found top, is no mistake: a closing
+// brace in a definition's body where square brackets that the body opened
+// are open ("\def\x{\y[}", an option that the text after the macro ends),
+// or where an environment's begin code ends, parentheses too (its end code
+// closes them). Forgiven, those brackets are closed with the brace.
+bool tex_forgives_failed_pop(Checker& checker, const Position* top, int expected);
 // Whether the closing parenthesis after the bytes [begin, closer), with
 // none open, ends a label in a definition's body: right after a control
-// word, a parameter or a group, where a brace of the body is the innermost
-// opener ("\renewcommand\labelenumii{\theenumii)}").
+// word, a parameter ("#1)") or a group, where a brace of the body is the
+// innermost opener ("\renewcommand\labelenumii{\theenumii)}").
 bool tex_closes_label(const Checker& checker, const uint8_t* begin, const uint8_t* closer);
 
 // A comment sign; at a line's start, a docstrip guard ("%<class>" or
