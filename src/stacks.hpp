@@ -66,10 +66,12 @@ struct TeXDefinitionBody {
 
 // The run of docstrip guard lines ("%<class>code") last read: the line of
 // the last one and the guard of the first, whose code is read; lines of
-// other guards in the run are alternatives to it.
+// other guards in the run are alternatives to it. A run may begin where a
+// block ends ("%</dtx>"), with the block's guard.
 struct DocstripRun {
   static constexpr size_t kRoom = 32;
   int64_t last_line = -1;
+  int64_t block_start = 0;  // the offset of the last "%<*name>"
   uint8_t guard_length = 0;
   std::array<char, kRoom> guard{};
 };

@@ -823,18 +823,35 @@ void on_tex_comment(Checker& checker) {
     if (take_docstrip_guard(ahead, guard, length)) {
       DocstripRun& run = checker.toggles.docstrip_run;
       const int64_t line = reader.position.line;
-      // "%<*name>" and "%</name>" mark blocks: the rest of their line is
-      // no code.
-      if (guard[0] != '*' && guard[0] != '/') {
-        const std::string_view expression(guard.data(), length);
-        const bool alternative = run.last_line == line - 1 &&
+      const bool follows_run = run.last_line == line - 1;
+      // "%<*name>" and "%</name>" mark blocks, and the rest of their line
+      // is no code. The guard lines right after a block's end stand in
+      // for its last lines: the block's guard is the run's.
+      const bool block_start = guard[0] == '*';
+      const bool block_end = guard[0] == '/';
+      const size_t from = block_start || block_end ? 1 : 0;
+      const std::string_view expression(guard.data() + from, length - from);
+      const DelimiterStack& nesting = checker.stacks.nesting_stack;
+      if (block_start) {
+        if (follows_run) run.last_line = line;
+        run.block_start = reader.position.offset;
+      } else if (block_end && !follows_run) {
+        // Only a block that leaves an opener open has lines to stand in
+        // for.
+        const bool leaves_open =
+            nesting.count != 0 && nesting.entries[nesting.count - 1].offset > run.block_start;
+        run.last_line = leaves_open ? line : -1;
+        std::copy(expression.begin(), expression.end(), run.guard.begin());
+        run.guard_length = static_cast<uint8_t>(expression.size());
+      } else {
+        const bool alternative = follows_run && !block_end &&
                                  expression != std::string_view(run.guard.data(), run.guard_length);
-        if (run.last_line != line - 1) {
-          std::copy_n(guard.begin(), length, run.guard.begin());
-          run.guard_length = static_cast<uint8_t>(length);
+        if (!follows_run) {
+          std::copy(expression.begin(), expression.end(), run.guard.begin());
+          run.guard_length = static_cast<uint8_t>(expression.size());
         }
         run.last_line = line;
-        if (!alternative) return;
+        if (!block_end && !alternative) return;
       }
     } else {
       ahead.give_back();
