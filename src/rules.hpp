@@ -10,6 +10,7 @@
 #include <span>
 #include <string_view>
 
+#include "char_class.hpp"
 #include "position.hpp"
 #include "settings.hpp"
 
@@ -201,6 +202,17 @@ struct EscapeWordRow {
 };
 std::span<const EscapeWordRow> escape_word_rows();
 
+// Whether c, after a control word of TeX, makes it a longer one: a letter,
+// or the at sign that macro files use as one.
+inline bool continues_tex_control_word(int c) { return is_letter(c) || c == '@'; }
+
+// Whether the word is one of TeX's, of TeX and BibTeX alone, which a
+// letter after it makes another word that reaches no handler.
+constexpr bool is_whole_tex_word(const EscapeWordRow& word) {
+  constexpr ModeSet kTeXModes = mode_bit(Mode::kTeX) | mode_bit(Mode::kBibTeX);
+  return (word.modes & ~kTeXModes) == 0;
+}
+
 // The control words in force, and the bytes that begin one.
 struct EscapeWords {
   static constexpr size_t kMost = 48;
@@ -277,7 +289,11 @@ inline bool may_be_escape_word(const EscapeWords& words, const uint8_t* data, si
            data[at + 1 + i] == static_cast<uint8_t>(word.rest[i])) {
       ++i;
     }
-    if (i == word.rest.size() || at + 1 + i == end) return true;
+    if (at + 1 + i == end) return true;
+    if (i == word.rest.size() &&
+        !(is_whole_tex_word(word) && continues_tex_control_word(data[at + 1 + i]))) {
+      return true;
+    }
   }
   return false;
 }

@@ -120,10 +120,14 @@ bool holds_nothing_comments_read(const uint8_t* data, size_t size) {
   // A docstrip guard ("%<class>code") may begin the comment, or one of the
   // comments of a block, and hold code.
   if (size != 0 && data[0] == '<') return false;
-  if (memmem(data, size, "%<", 2) != nullptr) return false;
+  const uint8_t* const end = data + size;
+  for (const uint8_t* angle = data; (angle = static_cast<const uint8_t*>(std::memchr(
+                                         angle, '<', static_cast<size_t>(end - angle)))) != nullptr;
+       ++angle) {
+    if (angle != data && angle[-1] == '%') return false;
+  }
   // A suppression comment's colon is rarer than any letter of it.
   constexpr std::string_view kName = "pairscan";
-  const uint8_t* const end = data + size;
   for (const uint8_t* colon = data; (colon = static_cast<const uint8_t*>(std::memchr(
                                          colon, ':', static_cast<size_t>(end - colon)))) != nullptr;
        ++colon) {
