@@ -357,6 +357,8 @@ void derive_input_rules(const Settings& settings, InputRules& rules) {
     if (!words.begun_by[word.first]) words.first[word.first] = static_cast<uint8_t>(words.count);
     words.words[words.count++] = &word;
     words.begun_by[word.first] = true;
+    const auto second = static_cast<uint8_t>(word.rest[0]);
+    words.second[word.first][second >> 6] |= uint64_t{1} << (second & 63);
     rules.breaks_escape[word.first] = true;
     rules.plain_after_escape[word.first] = false;
   }

@@ -222,6 +222,9 @@ struct EscapeWords {
   // The index of the first of the words that each byte begins, which
   // follow each other.
   std::array<uint8_t, 256> first{};
+  // For each byte that begins a word, the bytes that come second in one,
+  // as bits: most escapes part from every word there.
+  std::array<std::array<uint64_t, 4>, 256> second{};
 };
 
 // The rows, for the derivation and for the tests that draw their
@@ -281,6 +284,10 @@ void derive_input_rules(const Settings& settings, InputRules& rules);
 // byte begins part from each of them at once.
 inline bool may_be_escape_word(const EscapeWords& words, const uint8_t* data, size_t at,
                                size_t end) {
+  if (at + 1 < end) {
+    const uint8_t second = data[at + 1];
+    if ((words.second[data[at]][second >> 6] >> (second & 63) & 1) == 0) return false;
+  }
   for (size_t k = words.first[data[at]]; k < words.count && words.words[k]->first == data[at];
        ++k) {
     const EscapeWordRow& word = *words.words[k];
