@@ -91,6 +91,10 @@ constexpr RuleRow kRows[] = {
     syntax_row('<', kTeXText, nullptr),
     syntax_row('>', kTeXText, nullptr),
     syntax_row('`', kTeXText, on_tex_backquote),
+    syntax_row('(', kTeX, on_tex_open_paren, &S::ignore_paren),
+    syntax_row('[', kTeX, on_tex_open_bracket, &S::ignore_bracket),
+    syntax_row(')', kTeX, on_tex_close_paren, &S::ignore_paren),
+    syntax_row(']', kTeX, on_tex_close_bracket, &S::ignore_bracket),
     syntax_row('$', kTeXText, on_tex_dollar),
     syntax_escape_row('(', kTeXText, on_tex_open_inline_formula),
     syntax_escape_row(')', kTeXText, on_tex_close_inline_formula),
@@ -268,6 +272,7 @@ constexpr EscapeWordRow kEscapeWords[] = {
     {'r', "enewrobustcmd", kTeX, on_tex_new_command},
     {'r', "enewenvironment", kTeX, on_tex_new_environment},
     {'r', "ight", kTeX, on_tex_delimiter_size},
+    {'r', "egexp", kTeX, on_tex_regexp},
     {'D', "eclareRobustCommand", kTeX, on_tex_new_command},
     {'D', "eclareDocumentCommand", kTeX, on_tex_document_command},
     {'N', "ewDocumentCommand", kTeX, on_tex_document_command},
@@ -276,11 +281,19 @@ constexpr EscapeWordRow kEscapeWords[] = {
     {'R', "enewDocumentEnvironment", kTeX, on_tex_document_environment},
     // -syntax: Nroff
     // A font change holds a bracket where its name has two characters or
-    // more, and italics may begin a quoted word of characters; other font
+    // more, italics may begin a quoted word of characters or show
+    // delimiters, and so may bold where a delimiter follows; other font
     // changes are taken in stride.
     {'f', "(", kNroff, on_nroff_font_name},
     {'f', "[", kNroff, on_nroff_font_name},
     {'f', "I", kNroff, on_nroff_italics},
+    {'f', "B(", kNroff, on_nroff_bold_delimiter},
+    {'f', "B)", kNroff, on_nroff_bold_delimiter},
+    {'f', "B[", kNroff, on_nroff_bold_delimiter},
+    {'f', "B]", kNroff, on_nroff_bold_delimiter},
+    {'f', "B{", kNroff, on_nroff_bold_delimiter},
+    {'f', "B}", kNroff, on_nroff_bold_delimiter},
+    {'f', "B`", kNroff, on_nroff_bold_delimiter},
 };
 
 }  // namespace
