@@ -929,8 +929,9 @@ bool tex_closes_label(const Checker& checker, const uint8_t* begin, const uint8_
   // "#1)", "##1)"
   if (is_digit(*p)) return p != begin && p[-1] == '#';
   // "\theenumii)": letters that a backslash begins.
+  if (!continues_control_word(*p)) return false;
   while (p != begin && continues_control_word(p[-1])) --p;
-  return p != begin && p[-1] == '\\' && continues_control_word(*p);
+  return p != begin && p[-1] == '\\';
 }
 
 void on_tex_comment(Checker& checker) {

@@ -249,9 +249,10 @@ TEST(TeXSyntaxMacroFiles, CountsWhatIsStillFound) {
       {"\\def\\x{a]}\n", 3},
       {"\\def\\x{\\theenumii)#1)\\alph{x})}\n", 0},
       {"\\def\\x{a)}\n", 3},
+      {"\\def\\x{\\y{)a}}\n", 3},
       {"\\theenumii)\n", 2},
       // Environments.
-      {"\\newenvironment{x}{(\\left[}{\\right])}\n", 0},
+      {"\\newenvironment{x}{(\\left[}{\\right]\\y)}\n", 0},
       {"\\renewenvironment{x}[1]\n  {\\left(}\n  {\\right)}\n", 0},
       {"\\NewDocumentCommand\\x{m O{}}{\\y[}\n", 0},
       // Names and tokens.
