@@ -825,10 +825,14 @@ void on_tex_def(Checker& checker, const Position&) {
     name.give_back();
     return;
   }
-  if (checker.reader.peek_char() == '{') note_definition_body(checker);
+  const int after = checker.reader.peek_char();
+  if (after == '{') note_definition_body(checker);
   const bool doubled = name.ends_in_doubled_backslash();
   name.finish();
-  if (!doubled) take_parameter_text(checker);
+  if (doubled) return;
+  // The body may begin on the next line, with no parameter text.
+  if (after == '\n' || is_blank(after)) note_definition_body_ahead(checker, false);
+  take_parameter_text(checker);
 }
 
 void on_tex_new_command(Checker& checker, const Position&) { read_new_command(checker, false); }

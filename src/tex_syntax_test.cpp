@@ -241,6 +241,7 @@ TEST(TeXSyntaxMacroFiles, CountsWhatIsStillFound) {
       {"\\def\\x[%\n", 1},
       // Bodies run nothing.
       {"\\def\\x{$}\\def\\y{\\(}\\def\\z{\\]}\n", 0},
+      {"\\def\\x\n  {$\\hbox{$a$}$}\n", 0},
       {"\\newcommand*{\\x}[1][a]{\\verb|#1}\n", 0},
       {"\\newcommand\\x{\\begin{verbatim}}(\n", 1},
       // Openers left open, closers alone.
