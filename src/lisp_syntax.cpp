@@ -223,18 +223,14 @@ void LispLayoutReader::code_line_begins(int first) {
   // A line that begins with a closer lines it up with its opener.
   const bool closer = first == ')' || first == ']';
   if (have_line_ && !closer) {
-    if (count_ != 0 && indent <= openers_[count_ - 1].indent) {
+    // Old code sets docstrings in column 0.
+    if (count_ != 0 && indent <= openers_[count_ - 1].indent && first != '"') {
       suspect(true, openers_[count_ - 1].at);
     } else if (count_ < reached_) {
       // What the last code line closed last lies just above the top.
       const Opener& closed = openers_[count_];
       const bool closed_there = count_ < count_at_line_start_ || closed.at.line >= line_start_.line;
       if (closed_there && closed.indent < indent) suspect(false, closed.at);
-    }
-  }
-  if (indent == 0 && !closer) {
-    if (count_ != 0) {
-      form_went_wrong_ = true;
     }
   }
   if (form_went_wrong_ && form_hint_.found) {
