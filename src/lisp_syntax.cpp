@@ -220,13 +220,16 @@ void LispLayoutReader::code_line_begins(int first) {
   if (first == ';') return;
   const int64_t indent = line_indent_;
   Position here = position_;
-  // A line that begins with a closer lines it up with its opener.
+  // A line that begins with a closer may line it up with its opener, but
+  // not left of it. Old code sets docstrings in column 0.
   const bool closer = first == ')' || first == ']';
-  if (have_line_ && !closer) {
-    // Old code sets docstrings in column 0.
-    if (count_ != 0 && indent <= openers_[count_ - 1].indent && first != '"') {
-      suspect(true, openers_[count_ - 1].at);
-    } else if (count_ < reached_) {
+  const bool left_of_top = count_ != 0 && (closer ? indent < openers_[count_ - 1].indent
+                                                  : indent <= openers_[count_ - 1].indent &&
+                                                        (indent != 0 || first != '"'));
+  if (have_line_ && left_of_top) {
+    suspect(true, openers_[count_ - 1].at);
+  } else if (have_line_ && !closer) {
+    if (count_ < reached_) {
       // What the last code line closed last lies just above the top.
       const Opener& closed = openers_[count_];
       const bool closed_there = count_ < count_at_line_start_ || closed.at.line >= line_start_.line;
