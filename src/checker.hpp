@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "fast_path.hpp"
+#include "lisp_syntax.hpp"
 #include "output.hpp"
 #include "reader.hpp"
 #include "rules.hpp"
@@ -70,12 +71,14 @@ class Checker final : public ReaderEvents {
   CurrentLocation current_location;
   LineReports line_reports;
   // The input as it can be read again: a file read at offsets from
-  // file_start on (fd -1: none), or bytes in memory.
+  // file_start on (fd -1: none), or bytes in memory; and how far it has
+  // been.
   struct Rereadable {
     int fd = -1;
     int64_t file_start = 0;
     const uint8_t* data = nullptr;
     size_t size = 0;
+    LayoutCheckpoint read_to{};
   };
   Rereadable rereadable;
   // Where the current unit began (the character before its first), and the
@@ -83,6 +86,8 @@ class Checker final : public ReaderEvents {
   struct UnitStart {
     Position at;
     int64_t errors = 0;
+    bool counted_problem = false;
+    Position first_problem{};  // where the first counted problem was found
   };
   UnitStart unit_start;
 

@@ -1,7 +1,10 @@
 #include "lisp_syntax.hpp"
 
-#include <sys/stat.h>
+#include <string.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
 
 #include "char_class.hpp"
 #include "checker.hpp"
@@ -76,37 +79,70 @@ void on_lisp_character(Checker& checker) {
   }
 }
 
-LispLayoutReader::LispLayoutReader(bool tabs_take_one, const Position& start, const Position& end)
-    : tabs_take_one_(tabs_take_one), end_(end), start_(start) {}
+bool InputCursor::take(int b, int& c) {
+  ++at_.byte;
+  if (b == '\n' && at_.after_carriage_return) {
+    at_.after_carriage_return = false;
+    return false;
+  }
+  at_.after_carriage_return = b == '\r';
+  c = b == '\r' ? '\n' : b;
+  Position& position = at_.position;
+  ++position.offset;
+  if (c == '\n') {
+    ++position.line;
+    position.column = 0;
+  } else if (c == '\t' && !tabs_take_one_) {
+    position.column = column_of_tab(position.column);
+  } else {
+    ++position.column;
+  }
+  indent_before_ = at_.indent;
+  at_.indent = c == '\n' ? 0 : c == '\t' ? (at_.indent / 8 + 1) * 8 : at_.indent + 1;
+  return true;
+}
+
+void InputCursor::pass_over(const uint8_t* data, size_t size) {
+  if (size == 0) return;
+  const uint8_t* const end = data + size;
+  const uint8_t* line = data;
+  Position& position = at_.position;
+  const auto feeds = std::count(data, end, '\n');
+  if (feeds != 0) {
+    position.line += feeds;
+    position.column = 0;
+    at_.indent = 0;
+    line = static_cast<const uint8_t*>(memrchr(data, '\n', size)) + 1;
+  }
+  position.offset += static_cast<int64_t>(size);
+  at_.byte += static_cast<int64_t>(size);
+  at_.after_carriage_return = false;
+  for (; line != end; ++line) {
+    if (*line == '\t' && !tabs_take_one_) {
+      position.column = column_of_tab(position.column);
+    } else {
+      ++position.column;
+    }
+    at_.indent = *line == '\t' ? (at_.indent / 8 + 1) * 8 : at_.indent + 1;
+  }
+}
+
+LispLayoutReader::LispLayoutReader(bool tabs_take_one, const LayoutCheckpoint& from,
+                                   const Position& end, int64_t last_line, bool first_is_final)
+    : cursor_(tabs_take_one, from),
+      end_(end),
+      last_line_(last_line),
+      first_is_final_(first_is_final) {}
 
 void LispLayoutReader::read(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < size && !done(); ++i) {
-    int c = data[i];
-    // A carriage return is read as a line feed, and one before a line
-    // feed folds into it, as the reader reads them.
-    if (c == '\n' && after_carriage_return_) {
-      after_carriage_return_ = false;
-      continue;
-    }
-    after_carriage_return_ = c == '\r';
-    if (c == '\r') c = '\n';
-    advance(c);
+    int c;
+    if (cursor_.take(data[i], c)) advance(c);
   }
 }
 
 void LispLayoutReader::advance(int c) {
-  ++position_.offset;
-  if (c == '\n') {
-    ++position_.line;
-    position_.column = 0;
-  } else if (c == '\t' && !tabs_take_one_) {
-    position_.column = column_of_tab(position_.column);
-  } else {
-    ++position_.column;
-  }
-  const int64_t indent = indent_;
-  indent_ = c == '\n' ? 0 : c == '\t' ? (indent_ / 8 + 1) * 8 : indent_ + 1;
-  if (position_.offset <= start_.offset) return;
+  const int64_t indent = cursor_.indent_before();
   const int before = previous_;
   previous_ = c;
   switch (state_) {
@@ -155,19 +191,17 @@ void LispLayoutReader::advance(int c) {
   if (at_line_start_) {
     if (c == ' ' || c == '\t' || c == '\f') return;
     at_line_start_ = false;
-    line_indent_ = indent;
-    code_line_begins(c);
+    code_line_begins(c, indent);
     if (done()) return;
   }
-  character_indent_ = indent;
-  code_character(c, before);
+  code_character(c, before, indent);
 }
 
-void LispLayoutReader::code_character(int c, int before) {
+void LispLayoutReader::code_character(int c, int before, int64_t indent) {
   switch (c) {
     case '(':
     case '[':
-      open(c);
+      open(c, indent);
       return;
     case ')':
     case ']':
@@ -193,12 +227,12 @@ void LispLayoutReader::code_character(int c, int before) {
   }
 }
 
-void LispLayoutReader::open(int c) {
+void LispLayoutReader::open(int c, int64_t indent) {
   if (count_ == kCapacity) return;
   Opener& opener = openers_[count_++];
-  opener.at = position_;
+  opener.at = cursor_.at().position;
   opener.at.delimiter = static_cast<int16_t>(c);
-  opener.indent = character_indent_;
+  opener.indent = indent;
   if (count_ > reached_) reached_ = count_;
 }
 
@@ -214,12 +248,12 @@ void LispLayoutReader::close(int c) {
 void LispLayoutReader::suspect(bool should_close, const Position& opener) {
   if (form_hint_.found) return;
   form_hint_ = {true, should_close, line_start_, opener};
+  if (first_is_final_) final_ = form_hint_;
 }
 
-void LispLayoutReader::code_line_begins(int first) {
+void LispLayoutReader::code_line_begins(int first, int64_t indent) {
   if (first == ';') return;
-  const int64_t indent = line_indent_;
-  Position here = position_;
+  const Position here = cursor_.at().position;
   // A line that begins with a closer may line it up with its opener, but
   // not left of it. Old code sets docstrings in column 0.
   const bool closer = first == ')' || first == ']';
@@ -258,30 +292,133 @@ LayoutHint LispLayoutReader::place() const {
 
 namespace {
 
-bool unit_has_problem(const Checker& checker) {
-  const DelimiterStacks& stacks = checker.stacks;
-  return checker.error_count != checker.unit_start.errors || stacks.paren_stack.count != 0 ||
-         stacks.bracket_stack.count != 0 || stacks.brace_stack.count != 0;
+// Counts an input's characters up to a target, and keeps where the last
+// line before it begins, and the last line that begins with an opener in
+// column 0, as Emacs finds the beginning of a top-level form.
+class LineStartFinder {
+ public:
+  LineStartFinder(bool tabs_take_one, const LayoutCheckpoint& from, int64_t target)
+      : cursor_(tabs_take_one, from), target_(target), line_start_(from), form_start_(from) {}
+  bool done() const { return cursor_.at().position.offset + 1 >= target_; }
+  const LayoutCheckpoint& at() const { return cursor_.at(); }
+  const LayoutCheckpoint& line_start() const { return line_start_; }
+  const LayoutCheckpoint& form_start() const { return form_start_; }
+
+  void read(const uint8_t* data, size_t size) {
+    for (size_t i = 0; i < size && !done();) {
+      const auto left = static_cast<size_t>(target_ - 1 - cursor_.at().position.offset);
+      const size_t bulk = std::min(size - i, left);
+      if (!cursor_.at().after_carriage_return && std::memchr(data + i, '\r', bulk) == nullptr) {
+        note_line_starts(data + i, bulk);
+        cursor_.pass_over(data + i, bulk);
+        last_ = data[i + bulk - 1];
+        i += bulk;
+        continue;
+      }
+      const int b = data[i++];
+      if (b == '(' && last_ == '\n') form_start_ = cursor_.at();
+      int c;
+      if (cursor_.take(b, c) && c == '\n') line_start_ = cursor_.at();
+      last_ = c;
+    }
+  }
+
+ private:
+  // The line starts among size bytes at data, before the cursor takes
+  // them.
+  void note_line_starts(const uint8_t* data, size_t size) {
+    const uint8_t* const end = data + size;
+    const auto* feed = static_cast<const uint8_t*>(memrchr(data, '\n', size));
+    if (feed != nullptr) line_start_ = checkpoint_before(data, feed + 1);
+    for (const uint8_t* p = end; p != data; --p) {
+      const int before = p - 1 == data ? last_ : p[-2];
+      if (p[-1] == '(' && before == '\n') {
+        form_start_ = checkpoint_before(data, p - 1);
+        return;
+      }
+    }
+  }
+
+  // Where the cursor would stand before the byte at to, from data on.
+  LayoutCheckpoint checkpoint_before(const uint8_t* data, const uint8_t* to) const {
+    LayoutCheckpoint at = cursor_.at();
+    const auto taken = static_cast<int64_t>(to - data);
+    at.byte += taken;
+    at.position.offset += taken;
+    if (taken != 0) {
+      at.position.line += std::count(data, to, '\n');
+      at.position.column = 0;
+      at.indent = 0;
+      at.after_carriage_return = false;
+    }
+    return at;
+  }
+
+  InputCursor cursor_;
+  int64_t target_;
+  int last_ = '\n';
+  LayoutCheckpoint line_start_;
+  LayoutCheckpoint form_start_;
+};
+
+// Reads the input again from where from stands, the bytes given to reader
+// until it is done.
+template <typename Reader>
+void read_again(const Checker::Rereadable& input, Reader& reader) {
+  if (input.data != nullptr) {
+    const auto from = static_cast<size_t>(reader.at().byte);
+    if (from < input.size) reader.read(input.data + from, input.size - from);
+    return;
+  }
+  std::array<uint8_t, 16384> bytes;
+  while (!reader.done()) {
+    const ssize_t got =
+        ::pread(input.fd, bytes.data(), bytes.size(), input.file_start + reader.at().byte);
+    if (got <= 0) return;
+    reader.read(bytes.data(), static_cast<size_t>(got));
+  }
+}
+
+// The outermost opener still open, or nullptr.
+const Position* outermost_open(const DelimiterStacks& stacks) {
+  const Position* outermost = nullptr;
+  for (const DelimiterStack* stack : {&stacks.paren_stack, &stacks.bracket_stack}) {
+    if (stack->count != 0 &&
+        (outermost == nullptr || stack->entries[0].offset < outermost->offset)) {
+      outermost = &stack->entries[0];
+    }
+  }
+  return outermost;
 }
 
 }  // namespace
 
 void report_lisp_layout(Checker& checker) {
-  const Checker::Rereadable& input = checker.rereadable;
-  if ((input.fd < 0 && input.data == nullptr) || !unit_has_problem(checker)) return;
-  LispLayoutReader layout(checker.settings.byte_columns, checker.unit_start.at,
-                          checker.reader.position);
-  if (input.data != nullptr) {
-    layout.read(input.data, input.size);
-  } else {
-    std::array<uint8_t, 16384> bytes;
-    for (off_t at = input.file_start; !layout.done();) {
-      const ssize_t got = ::pread(input.fd, bytes.data(), bytes.size(), at);
-      if (got <= 0) break;
-      layout.read(bytes.data(), static_cast<size_t>(got));
-      at += got;
-    }
-  }
+  Checker::Rereadable& input = checker.rereadable;
+  if (input.fd < 0 && input.data == nullptr) return;
+  const Checker::UnitStart& unit = checker.unit_start;
+  const Position* const open = outermost_open(checker.stacks);
+  // A problem that a suppression comment took back is none.
+  if (checker.error_count == unit.errors && open == nullptr) return;
+  const bool counted = unit.counted_problem;
+  if (!counted && open == nullptr) return;
+  const bool bs = checker.settings.byte_columns;
+  // The unit's first character, then the problem: a closer with nothing to
+  // close or of the wrong kind is read from the beginning of its top-level
+  // form to the end of its line; an opener still open from its line on,
+  // up to the first line whose indentation shows where a form closes.
+  LineStartFinder to_unit(bs, input.read_to, unit.at.offset + 1);
+  read_again(input, to_unit);
+  const bool from_problem =
+      counted && (open == nullptr || unit.first_problem.offset < open->offset);
+  const Position& target = from_problem ? unit.first_problem : *open;
+  LineStartFinder to_target(bs, to_unit.at(), target.offset);
+  read_again(input, to_target);
+  const LayoutCheckpoint& from = from_problem ? to_target.form_start() : to_target.line_start();
+  LispLayoutReader layout(bs, from, checker.reader.position, from_problem ? target.line : INT64_MAX,
+                          !from_problem);
+  read_again(input, layout);
+  input.read_to = layout.at().byte > to_target.at().byte ? layout.at() : to_target.at();
   const LayoutHint hint = layout.place();
   if (hint.found) report_layout_hint(checker, hint.line, hint.opener, hint.should_close);
 }

@@ -40,16 +40,53 @@ struct LayoutHint {
   Position opener;
 };
 
+// How far an input has been read again: byte is the index of the next
+// byte, position that of the character before it.
+struct LayoutCheckpoint {
+  int64_t byte = 0;
+  Position position{0, 0, 1, 0};
+  int64_t indent = 0;  // the column of the next character, tabs at multiples of 8
+  bool after_carriage_return = false;
+};
+
+// Reads an input again, character by character as the reader does: a
+// carriage return is a line feed, and one before a line feed folds into it;
+// columns by the reader's rule for tabs.
+class InputCursor {
+ public:
+  InputCursor(bool tabs_take_one, const LayoutCheckpoint& from)
+      : tabs_take_one_(tabs_take_one), at_(from) {}
+  const LayoutCheckpoint& at() const { return at_; }
+  // Takes the byte b: false where it folds into the carriage return before
+  // it; else the character it is, c, now at at().position.
+  bool take(int b, int& c);
+  // Takes size bytes with no carriage return among them and no character
+  // to look at.
+  void pass_over(const uint8_t* data, size_t size);
+  // The column of the character taken last, tabs at multiples of 8.
+  int64_t indent_before() const { return indent_before_; }
+
+ private:
+  bool tabs_take_one_;
+  LayoutCheckpoint at_;
+  int64_t indent_before_ = 0;
+};
+
 class LispLayoutReader {
  public:
-  // Reads the unit from the character after start up to end, as the
-  // reader counts them (columns by its rule for tabs).
-  LispLayoutReader(bool tabs_take_one, const Position& start, const Position& end);
-  // Reads the next bytes of the input, from its first.
+  // Reads the code after from (the start of a line, or of a unit) as
+  // forms at the top level, up to the character at end or the end of the
+  // line last_line at most. With first_is_final, the first line where the
+  // indentation shows a form to close is the place.
+  LispLayoutReader(bool tabs_take_one, const LayoutCheckpoint& from, const Position& end,
+                   int64_t last_line, bool first_is_final);
   void read(const uint8_t* data, size_t size);
-  // Whether the place is known, or the unit read to its end.
-  bool done() const { return final_.found || position_.offset >= end_.offset; }
+  bool done() const {
+    const Position& at = cursor_.at().position;
+    return final_.found || at.offset >= end_.offset || at.line > last_line_;
+  }
   LayoutHint place() const;
+  const LayoutCheckpoint& at() const { return cursor_.at(); }
 
  private:
   enum class State : uint8_t {
@@ -69,23 +106,17 @@ class LispLayoutReader {
   static constexpr uint16_t kCapacity = 1023;
 
   void advance(int c);
-  void code_character(int c, int before);
-  void code_line_begins(int first);
+  void code_character(int c, int before, int64_t indent);
+  void code_line_begins(int first, int64_t indent);
   void suspect(bool should_close, const Position& opener);
-  void open(int c);
+  void open(int c, int64_t indent);
   void close(int c);
 
-  bool tabs_take_one_;
+  InputCursor cursor_;
   Position end_;
-  Position start_;
-  Position position_{0, 0, 1, 0};
-  // Columns with tabs moving to the next multiple of 8: of the next
-  // character, of the character read, and of the current line's first.
-  int64_t indent_ = 0;
-  int64_t character_indent_ = 0;
-  int64_t line_indent_ = 0;
+  int64_t last_line_;
+  bool first_is_final_;
   int previous_ = '\n';
-  bool after_carriage_return_ = false;
   State state_ = State::kCode;
   int previous_in_comment_ = 0;
   uint16_t comment_depth_ = 0;

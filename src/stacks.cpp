@@ -174,6 +174,11 @@ void write_report_line(Checker& checker, ReportKind kind, const Position& where,
 // failed pop removed.
 void report_counted(Checker& checker, CountedKind kind, int expected, const Position& top) {
   if (!keep_report(checker)) return;
+  Checker::UnitStart& unit = checker.unit_start;
+  if (!unit.counted_problem) {
+    unit.counted_problem = true;
+    unit.first_problem = checker.reader.position;
+  }
   OutputStream& out = *checker.report_stream;
   if (checker.settings.json) {
     report_counted_as_json(checker, kind, expected, top);
@@ -466,7 +471,7 @@ void end_of_unit_report(Checker& checker, std::string_view label) {
   if (s.syntax && s.mode == Mode::kLisp) report_lisp_layout(checker);
   reset_toggles(checker);
   clear_stacks(checker);
-  checker.unit_start = {checker.reader.position, checker.error_count};
+  checker.unit_start = {checker.reader.position, checker.error_count, false, {}};
 }
 
 void silence_current_line(Checker& checker) {
