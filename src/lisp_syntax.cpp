@@ -264,9 +264,13 @@ void LispLayoutReader::code_line_begins(int first, int64_t indent) {
     suspect(true, openers_[count_ - 1].at);
   } else if (have_line_ && !closer) {
     if (count_ < reached_) {
-      // What the last code line closed last lies just above the top.
+      // What the last code line closed last lies just above the top,
+      // where the line closed more than it opened, or as much, with an
+      // opener of its own.
       const Opener& closed = openers_[count_];
-      const bool closed_there = count_ < count_at_line_start_ || closed.at.line >= line_start_.line;
+      const bool closed_there =
+          count_ < count_at_line_start_ ||
+          (count_ == count_at_line_start_ && closed.at.line >= line_start_.line);
       if (closed_there && closed.indent < indent) suspect(false, closed.at);
     }
   }
