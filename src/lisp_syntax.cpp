@@ -1,6 +1,7 @@
 #include "lisp_syntax.hpp"
 
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -397,6 +398,58 @@ const Position* outermost_open(const DelimiterStacks& stacks) {
 
 }  // namespace
 
+namespace {
+
+// The number of bytes of the input, or -1 where that is not known.
+int64_t input_size(const Checker::Rereadable& input) {
+  if (input.data != nullptr) return static_cast<int64_t>(input.size);
+  struct stat status;
+  if (::fstat(input.fd, &status) != 0 || !S_ISREG(status.st_mode)) return -1;
+  return static_cast<int64_t>(status.st_size) - input.file_start;
+}
+
+bool is_line_end(int b) { return b == '\n' || b == '\r'; }
+
+// Where every character is the byte of its offset (the unit ends the input
+// at an offset that is its size, so no carriage return folds into a line
+// feed), the line start is found backwards from the character at target,
+// not before the byte floor: the last line start before it (of its own
+// line), or with form, the last one before it at an opener in column 0. A
+// checkpoint before the byte found, or false where there is none.
+bool find_line_start_back(const Checker::Rereadable& input, const Position& target, int64_t floor,
+                          bool form, LayoutCheckpoint& found) {
+  std::array<uint8_t, 4096> bytes;
+  int64_t line_ends = 0;
+  int after = -1;  // the byte after the one looked at
+  for (int64_t end = target.offset - 1; end > floor;) {
+    const int64_t begin = std::max(floor, end - static_cast<int64_t>(bytes.size()));
+    const uint8_t* data;
+    if (input.data != nullptr) {
+      data = input.data + begin;
+    } else {
+      const auto size = static_cast<size_t>(end - begin);
+      if (::pread(input.fd, bytes.data(), size, input.file_start + begin) !=
+          static_cast<ssize_t>(size)) {
+        return false;
+      }
+      data = bytes.data();
+    }
+    for (int64_t k = end - 1; k >= begin; --k) {
+      const int b = data[k - begin];
+      if (is_line_end(b) && (!form || after == '(')) {
+        found = {k + 1, Position{k + 1, 0, target.line - line_ends, 0}, 0, false};
+        return true;
+      }
+      if (is_line_end(b)) ++line_ends;
+      after = b;
+    }
+    end = begin;
+  }
+  return false;
+}
+
+}  // namespace
+
 void report_lisp_layout(Checker& checker) {
   Checker::Rereadable& input = checker.rereadable;
   if (input.fd < 0 && input.data == nullptr) return;
@@ -407,22 +460,34 @@ void report_lisp_layout(Checker& checker) {
   const bool counted = unit.counted_problem;
   if (!counted && open == nullptr) return;
   const bool bs = checker.settings.byte_columns;
-  // The unit's first character, then the problem: a closer with nothing to
-  // close or of the wrong kind is read from the beginning of its top-level
-  // form to the end of its line; an opener still open from its line on,
-  // up to the first line whose indentation shows where a form closes.
-  LineStartFinder to_unit(bs, input.read_to, unit.at.offset + 1);
-  read_again(input, to_unit);
+  // A closer with nothing to close or of the wrong kind is read from the
+  // beginning of its top-level form to the end of its line; an opener
+  // still open from its line on, up to the first line whose indentation
+  // shows where a form closes.
   const bool from_problem =
       counted && (open == nullptr || unit.first_problem.offset < open->offset);
   const Position& target = from_problem ? unit.first_problem : *open;
-  LineStartFinder to_target(bs, to_unit.at(), target.offset);
-  read_again(input, to_target);
-  const LayoutCheckpoint& from = from_problem ? to_target.form_start() : to_target.line_start();
-  LispLayoutReader layout(bs, from, checker.reader.position, from_problem ? target.line : INT64_MAX,
-                          !from_problem);
+  const Position& end = checker.reader.position;
+  // The unit's start, then the line start before the target: found
+  // backwards where the offsets are the bytes' (a file without carriage
+  // returns folded, whose unit ends the file), else counted forwards from
+  // where the last reading stopped.
+  LayoutCheckpoint from;
+  if (end.offset == input_size(input)) {
+    if (!find_line_start_back(input, target, unit.at.offset, from_problem, from)) {
+      from = {unit.at.offset, unit.at, 0, false};
+    }
+  } else {
+    LineStartFinder to_unit(bs, input.read_to, unit.at.offset + 1);
+    read_again(input, to_unit);
+    LineStartFinder to_target(bs, to_unit.at(), target.offset);
+    read_again(input, to_target);
+    from = from_problem ? to_target.form_start() : to_target.line_start();
+    input.read_to = to_target.at();
+  }
+  LispLayoutReader layout(bs, from, end, from_problem ? target.line : INT64_MAX, !from_problem);
   read_again(input, layout);
-  input.read_to = layout.at().byte > to_target.at().byte ? layout.at() : to_target.at();
+  if (layout.at().byte > input.read_to.byte) input.read_to = layout.at();
   const LayoutHint hint = layout.place();
   if (hint.found) report_layout_hint(checker, hint.line, hint.opener, hint.should_close);
 }

@@ -226,8 +226,21 @@ TEST(LispSyntax, IndentationShowsWhereAFormShouldClose) {
           {"docstring in column 0", "(defvar v nil\n\"Doc.\")\n(a\n",
            "t:4:0:25:1 unclosed delimiter at end of file\n"
            "t:3:1:23:.-2:unmatched delimiter (\n"},
+          {"carriage returns before line feeds", "(defun f (x\r\n  (g x))\r\n",
+           "t:3:0:21:1 unclosed delimiter at end of file\n"
+           "t:1:1:1:.-20:unmatched delimiter (\n"
+           "t:1:1:1:.-20:indentation: `(' at 1:10:10:.-11: should close on this line\n"},
       },
       lisp_syntax_settings);
+  // Each unit is read again on its own.
+  expect_cases({{"two paragraphs", "(a\n  (b c\n  d)\n\n(e\n  (f g\n  h)\n",
+                 "t:5:0:16:1 unclosed delimiter at end of paragraph\n"
+                 "t:1:1:1:.-15:unmatched delimiter (\n"
+                 "t:2:3:6:.-10:indentation: `(' at 2:3:6:.-10: should close on this line\n"
+                 "t:8:0:31:1 unclosed delimiter at end of file\n"
+                 "t:5:1:17:.-14:unmatched delimiter (\n"
+                 "t:6:3:22:.-9:indentation: `(' at 6:3:22:.-9: should close on this line\n"}},
+               lisp_syntax_paragraphs);
 }
 
 // Without -syntax Lisp reads as it always has.

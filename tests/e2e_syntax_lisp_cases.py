@@ -110,6 +110,11 @@ CASES = [
          {"t.el": "(defun f ()\n  (g (h x)\n(defun k ()\n  (m))\n"},
          stdout=summary("t.el", 5, 0, 42, 2) + listing("t.el", 1, 1, 1, 42, "(")
          + listing("t.el", 2, 3, 15, 42, "(")),
+    # Standard input from a pipe cannot be read again: no indentation line.
+    case("syn_lisp_indentation_not_from_a_pipe", SYN,
+         stdin=b"(defun f ()\n  (g (h x)\n(defun k ()\n  (m))\n",
+         stdout=summary("stdin", 5, 0, 42, 2) + listing("stdin", 1, 1, 1, 42, "(")
+         + listing("stdin", 2, 3, 15, 42, "("), status=1),
     case("syn_lisp_indentation_json", ["-Lisp", "-syntax", "-json", "t.el"],
          {"t.el": "(a\n  (b c)\n(d)\n"},
          stdout='{"file":"t.el","line":4,"column":0,"offset":15,"distance":0,'
