@@ -26,13 +26,6 @@ void on_lisp_character(Checker& checker);
 
 // Where the indentation of Lisp code shows a form to close: found only to
 // say where a unit that has a problem went wrong, never whether it has one.
-// Code is indented inside its forms, so a code line that starts at or left
-// of the column of the innermost opener still open shows that the opener
-// should have closed on the code line before it; and a code line indented
-// past an opener that the line before it closed shows that it closed there
-// too soon. The first such line of the first top-level form that goes
-// wrong (it spills over to a line in column 0, holds a closer with nothing
-// to close, or is still open at the end of the unit) is the place.
 struct LayoutHint {
   bool found = false;
   bool should_close = false;  // else: should not close on the line
@@ -72,6 +65,15 @@ class InputCursor {
   int64_t indent_before_ = 0;
 };
 
+// Reads Lisp code as an editor indents it: the code of a form is indented
+// past the column of its opener. So a code line that starts at or left of
+// the column of the innermost opener still open shows that the opener
+// should have closed on the code line before it; and a code line indented
+// past an opener that the line before it closed shows that it closed there
+// too soon. The first such line after the last top-level form that began
+// cleanly (in column 0, nothing open) is the place, once the reading goes
+// wrong (a closer with nothing to close or of the wrong kind) or ends with
+// an opener open.
 class LispLayoutReader {
  public:
   // Reads the code after from (the start of a line, or of a unit) as
