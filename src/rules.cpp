@@ -90,6 +90,10 @@ constexpr RuleRow kRows[] = {
     syntax_row('<', kTeXText, nullptr),
     syntax_row('>', kTeXText, nullptr),
     syntax_row('`', kTeXText, on_tex_backquote),
+    syntax_row('(', kTeX, on_tex_open_paren, &S::ignore_paren),
+    syntax_row('[', kTeX, on_tex_open_bracket, &S::ignore_bracket),
+    syntax_row(')', kTeX, on_tex_close_paren, &S::ignore_paren),
+    syntax_row(']', kTeX, on_tex_close_bracket, &S::ignore_bracket),
     syntax_row('$', kTeXText, on_tex_dollar),
     syntax_escape_row('(', kTeXText, on_tex_open_inline_formula),
     syntax_escape_row(')', kTeXText, on_tex_close_inline_formula),
@@ -239,17 +243,26 @@ constexpr EscapeWordRow kEscapeWords[] = {
     {'l', "stinline", kTeX, on_tex_lstinline},
     {'u', "rl", kTeXText, on_tex_url},
     {'p', "ath", kTeXText, on_tex_path},
+    {'r', "egexp", kTeX, on_tex_regexp},
     // Macro files test for brackets as tokens.
     {'@', "ifnextchar", kTeX, on_tex_token_test},
     {'@', "let@token", kTeX, on_tex_token_test},
     {'k', "ernel@ifnextchar", kTeX, on_tex_token_test},
     // -syntax: Nroff
     // A font change holds a bracket where its name has two characters or
-    // more, and italics may begin a quoted word of characters; other font
+    // more, italics may begin a quoted word of characters or show
+    // delimiters, and so may bold where a delimiter follows; other font
     // changes are taken in stride.
     {'f', "(", kNroff, on_nroff_font_name},
     {'f', "[", kNroff, on_nroff_font_name},
     {'f', "I", kNroff, on_nroff_italics},
+    {'f', "B(", kNroff, on_nroff_bold_delimiter},
+    {'f', "B)", kNroff, on_nroff_bold_delimiter},
+    {'f', "B[", kNroff, on_nroff_bold_delimiter},
+    {'f', "B]", kNroff, on_nroff_bold_delimiter},
+    {'f', "B{", kNroff, on_nroff_bold_delimiter},
+    {'f', "B}", kNroff, on_nroff_bold_delimiter},
+    {'f', "B`", kNroff, on_nroff_bold_delimiter},
 };
 
 }  // namespace
