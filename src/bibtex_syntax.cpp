@@ -6,7 +6,9 @@
 #include "char_class.hpp"
 #include "checker.hpp"
 #include "handlers.hpp"
+#include "rules.hpp"
 #include "steps.hpp"
+#include "syntax.hpp"
 #include "tex_syntax.hpp"
 
 namespace pairscan {
@@ -120,6 +122,12 @@ int opener_follows_entry_type(const Reader& reader) {
   return follows == kNotKnownHere ? 0 : follows;
 }
 
+// Whether the reader stands in a field value: in a BibTeX string, or in
+// a pair of braces inside the opener of an entry.
+bool in_field_value(const Checker& checker) {
+  return checker.toggles.in_bibtex_string || entry_openers(checker).count >= 2;
+}
+
 }  // namespace
 
 bool opens_entry_here(const Reader& reader) { return opener_follows_entry_type(reader) == 1; }
@@ -148,6 +156,10 @@ void on_bibtex_close_brace(Checker& checker) {
   }
   if (damage == 1 && checker.settings.nested) drop_what_fields_left_open(checker);
   on_close_brace(checker);
+}
+
+void on_bibtex_percent(Checker& checker) {
+  if (!in_field_value(checker)) on_line_comment(checker);
 }
 
 void on_bibtex_dollar(Checker& checker) {

@@ -7,6 +7,7 @@
 
 #include "char_class.hpp"
 #include "handlers.hpp"
+#include "syntax.hpp"
 
 namespace pairscan {
 
@@ -16,6 +17,10 @@ class Reader;
 // An at sign: it may start an entry (on_at). "@comment" starts none: the
 // block of braces or parentheses after it is a comment.
 void on_bibtex_at_sign(Checker& checker);
+
+// A percent sign: outside field values it begins a comment up to the end
+// of its line, as biber and most tools read it; in them it is text.
+void on_bibtex_percent(Checker& checker);
 
 // A dollar: TeX's (on_tex_dollar) in entries, text outside them.
 void on_bibtex_dollar(Checker& checker);
@@ -120,6 +125,17 @@ template <typename Lookbehind>
   while (is_white(c) && k < kEntryTypeLook) c = before(++k);
   if (c == kNotKnownHere) return kNotKnownHere;
   return c == '@' ? 1 : 0;
+}
+
+// Whether the closing parenthesis at closer ends a list label that begins
+// a field value, right after its opening brace or double quote, as in
+// "{C) Ketone aus Olefinen}"; the bytes from begin up to closer are those
+// before it.
+inline bool begins_field_value_as_label(const uint8_t* begin, const uint8_t* closer) {
+  const uint8_t* p = closer;
+  while (p != begin && closer - p < 5 && (is_letter(p[-1]) || is_digit(p[-1]))) --p;
+  while (p != begin && (p[-1] == ' ' || p[-1] == '\t')) --p;
+  return p != begin && (p[-1] == '{' || p[-1] == '"') && is_list_label(p, closer, true);
 }
 
 // Whether the opener read last, a parenthesis, opens an entry (see

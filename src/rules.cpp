@@ -118,6 +118,8 @@ constexpr RuleRow kRows[] = {
      .needs = &S::syntax},
     // A dollar outside entries is text, as the other delimiters are.
     syntax_row('$', kBibTeX, on_bibtex_dollar),
+    // Outside field values a percent sign begins a comment line.
+    syntax_row('%', kBibTeX, on_bibtex_percent),
     // "@comment" starts no entry; what it holds is a comment.
     {.byte = '@',
      .modes = kBibTeX,

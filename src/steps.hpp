@@ -7,6 +7,7 @@
 
 #include <string_view>
 
+#include "bibtex_syntax.hpp"
 #include "char_class.hpp"
 #include "checker.hpp"
 #include "handlers.hpp"
@@ -161,8 +162,10 @@ template <typename Lookahead>
 
 // Whether, under -syntax, the closing parenthesis at index of the reader's
 // block, with no parenthesis open, is text: it ends an emoticon, or a list
-// label where nothing else is open either (see is_list_label). Lisp has
-// neither outside its comments and strings: there "  t)" ends a form.
+// label where nothing else is open either (see is_list_label), or in
+// BibTeX a label that begins a line of a field value or the value itself,
+// where nothing else is open in it. Lisp has neither outside its comments
+// and strings: there "  t)" ends a form.
 [[gnu::always_inline]] inline bool closes_as_text(const Checker& checker, const Reader& reader,
                                                   size_t index) {
   if (!checker.settings.syntax || checker.settings.mode == Mode::kLisp ||
@@ -172,9 +175,15 @@ template <typename Lookahead>
   Reader::Recent before;
   const bool from_start = reader.bytes_before(index, before);
   const uint8_t* const closer = before.bytes.data() + before.length;
-  return is_emoticon(before.bytes.data(), closer) ||
-         (checker.stacks.nesting_stack.count == 0 &&
-          is_list_label(before.bytes.data(), closer, from_start));
+  if (is_emoticon(before.bytes.data(), closer)) return true;
+  if (checker.settings.mode == Mode::kBibTeX && checker.settings.nested &&
+      delimited_entry_depth(checker) == 2 &&
+      (begins_field_value_as_label(before.bytes.data(), closer) ||
+       is_list_label(before.bytes.data(), closer, false))) {
+    return true;
+  }
+  return checker.stacks.nesting_stack.count == 0 &&
+         is_list_label(before.bytes.data(), closer, from_start);
 }
 
 // A quote is its own closer: the parity of its stack says whether it opens,
