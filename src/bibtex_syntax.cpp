@@ -162,6 +162,42 @@ void on_bibtex_percent(Checker& checker) {
   if (!in_field_value(checker)) on_line_comment(checker);
 }
 
+void on_bibtex_url(Checker& checker, const Position& start) {
+  static constexpr Reader::ByteFlags kStops = flags_of("{}\n");
+  Reader& reader = checker.reader;
+  if (reader.peek_char() != '{') return;
+  reader.get_char();
+  for (uint32_t depth = 1;;) {
+    const int c = reader.skip_until(kStops);
+    if (c == kEndOfInput) break;
+    reader.get_char();
+    if (c == '\n') {
+      on_newline(checker);
+      // An empty line, or the at sign of an entry, ends the field.
+      const int next = reader.peek_char();
+      if (next == '\n' || next == '\r' || next == '@' || next == kEndOfInput) break;
+    } else if (c == '{') {
+      ++depth;
+    } else if (--depth == 0) {
+      return;
+    }
+  }
+  report_unclosed_region(checker, start, "\\url{");
+}
+
+void on_bibtex_utf8_punctuation(Checker& checker) {
+  Reader& reader = checker.reader;
+  const Position at = reader.position;
+  const int before = reader.prev_char;
+  int marks;
+  {
+    ReaderLookahead next(reader);
+    if (next(1) != 0x80) return;
+    marks = next(2) == 0x99 ? 1 : next(2) == 0x9d ? 2 : 0;
+  }
+  for (; marks > 0 && quotation_open(checker); --marks) apostrophe_step(checker, at, before);
+}
+
 void on_bibtex_dollar(Checker& checker) {
   if (!is_text_outside_entries(checker, -1)) on_tex_dollar(checker);
 }

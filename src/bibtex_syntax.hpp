@@ -13,6 +13,7 @@ namespace pairscan {
 
 class Checker;
 class Reader;
+struct Position;
 
 // An at sign: it may start an entry (on_at). "@comment" starts none: the
 // block of braces or parentheses after it is a comment.
@@ -21,6 +22,18 @@ void on_bibtex_at_sign(Checker& checker);
 // A percent sign: outside field values it begins a comment up to the end
 // of its line, as biber and most tools read it; in them it is text.
 void on_bibtex_percent(Checker& checker);
+
+// The argument of "\\url" after its name, read as TeX reads it: in braces,
+// which nest, up to the closing one. BibTeX breaks long lines, so it may go
+// on over the lines of its field; an empty line or an at sign at the start
+// of a line ends it unclosed.
+void on_bibtex_url(Checker& checker, const Position& start);
+
+// The first byte of a character of UTF-8's general punctuation: the right
+// single and double quotation marks (U+2019, U+201D) close the quotation
+// that one or two backquotes opened: "`atoms" and U+2019 after it print
+// as "`atoms'" does.
+void on_bibtex_utf8_punctuation(Checker& checker);
 
 // A dollar: TeX's (on_tex_dollar) in entries, text outside them.
 void on_bibtex_dollar(Checker& checker);

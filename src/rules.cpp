@@ -118,6 +118,8 @@ constexpr RuleRow kRows[] = {
      .needs = &S::syntax},
     // A dollar outside entries is text, as the other delimiters are.
     syntax_row('$', kBibTeX, on_bibtex_dollar),
+    // The right quotation marks of UTF-8 close TeX's quotations.
+    syntax_row(0xe2, kBibTeX, on_bibtex_utf8_punctuation),
     // Outside field values a percent sign begins a comment line.
     syntax_row('%', kBibTeX, on_bibtex_percent),
     // "@comment" starts no entry; what it holds is a comment.
@@ -239,7 +241,9 @@ constexpr EscapeWordRow kEscapeWords[] = {
     {'e', "nd", kTeX, on_tex_end},
     {'v', "erb", kTeXText, on_tex_verb},
     {'l', "stinline", kTeX, on_tex_lstinline},
-    {'u', "rl", kTeXText, on_tex_url},
+    {'u', "rl", kTeX, on_tex_url},
+    // -syntax: BibTeX, whose fields may break a URL over lines.
+    {'u', "rl", kBibTeX, on_bibtex_url},
     {'p', "ath", kTeXText, on_tex_path},
     // Macro files test for brackets as tokens.
     {'@', "ifnextchar", kTeX, on_tex_token_test},
