@@ -158,6 +158,14 @@ void on_bibtex_close_brace(Checker& checker) {
   on_close_brace(checker);
 }
 
+bool closes_field_label(const Checker& checker, const uint8_t* begin, const uint8_t* closer) {
+  if (!checker.settings.nested || delimited_entry_depth(checker) != 2) return false;
+  const uint8_t* p = closer;
+  while (p != begin && closer - p < 5 && (is_letter(p[-1]) || is_digit(p[-1]))) --p;
+  while (p != begin && (p[-1] == ' ' || p[-1] == '\t')) --p;
+  return p != begin && (p[-1] == '{' || p[-1] == '"') && is_list_label(p, closer, true);
+}
+
 void on_bibtex_percent(Checker& checker) {
   if (!in_field_value(checker)) on_line_comment(checker);
 }
@@ -183,19 +191,6 @@ void on_bibtex_url(Checker& checker, const Position& start) {
     }
   }
   report_unclosed_region(checker, start, "\\url{");
-}
-
-void on_bibtex_utf8_punctuation(Checker& checker) {
-  Reader& reader = checker.reader;
-  const Position at = reader.position;
-  const int before = reader.prev_char;
-  int marks;
-  {
-    ReaderLookahead next(reader);
-    if (next(1) != 0x80) return;
-    marks = next(2) == 0x99 ? 1 : next(2) == 0x9d ? 2 : 0;
-  }
-  for (; marks > 0 && quotation_open(checker); --marks) apostrophe_step(checker, at, before);
 }
 
 void on_bibtex_dollar(Checker& checker) {

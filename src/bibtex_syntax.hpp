@@ -7,7 +7,6 @@
 
 #include "char_class.hpp"
 #include "handlers.hpp"
-#include "syntax.hpp"
 
 namespace pairscan {
 
@@ -28,12 +27,6 @@ void on_bibtex_percent(Checker& checker);
 // on over the lines of its field; an empty line or an at sign at the start
 // of a line ends it unclosed.
 void on_bibtex_url(Checker& checker, const Position& start);
-
-// The first byte of a character of UTF-8's general punctuation: the right
-// single and double quotation marks (U+2019, U+201D) close the quotation
-// that one or two backquotes opened: "`atoms" and U+2019 after it print
-// as "`atoms'" does.
-void on_bibtex_utf8_punctuation(Checker& checker);
 
 // A dollar: TeX's (on_tex_dollar) in entries, text outside them.
 void on_bibtex_dollar(Checker& checker);
@@ -140,16 +133,14 @@ template <typename Lookbehind>
   return c == '@' ? 1 : 0;
 }
 
-// Whether the closing parenthesis at closer ends a list label that begins
-// a field value, right after its opening brace or double quote, as in
-// "{C) Ketone aus Olefinen}"; the bytes from begin up to closer are those
-// before it.
-inline bool begins_field_value_as_label(const uint8_t* begin, const uint8_t* closer) {
-  const uint8_t* p = closer;
-  while (p != begin && closer - p < 5 && (is_letter(p[-1]) || is_digit(p[-1]))) --p;
-  while (p != begin && (p[-1] == ' ' || p[-1] == '\t')) --p;
-  return p != begin && (p[-1] == '{' || p[-1] == '"') && is_list_label(p, closer, true);
-}
+// Whether, in BibTeX, the closing parenthesis at closer ends a list label
+// that begins a field value, right after its opening brace or double
+// quote ("{C) Ketone aus Olefinen}"), where nothing but the entry and the
+// field is open; the bytes from begin up to closer are those before it.
+// Elsewhere in a value a line break is BibTeX's own, and "2)" after one
+// may be a "(2)" that lost its opener.
+[[gnu::noinline]] bool closes_field_label(const Checker& checker, const uint8_t* begin,
+                                          const uint8_t* closer);
 
 // Whether the opener read last, a parenthesis, opens an entry (see
 // follows_entry_type).

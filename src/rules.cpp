@@ -118,8 +118,6 @@ constexpr RuleRow kRows[] = {
      .needs = &S::syntax},
     // A dollar outside entries is text, as the other delimiters are.
     syntax_row('$', kBibTeX, on_bibtex_dollar),
-    // The right quotation marks of UTF-8 close TeX's quotations.
-    syntax_row(0xe2, kBibTeX, on_bibtex_utf8_punctuation),
     // Outside field values a percent sign begins a comment line.
     syntax_row('%', kBibTeX, on_bibtex_percent),
     // "@comment" starts no entry; what it holds is a comment.

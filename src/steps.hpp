@@ -172,9 +172,8 @@ template <typename Lookahead>
 // Whether, under -syntax, the closing parenthesis at index of the reader's
 // block, with no parenthesis open, is text: it ends an emoticon, or a list
 // label where nothing else is open either (see is_list_label), or in
-// BibTeX a label that begins a line of a field value or the value itself,
-// where nothing else is open in it. Lisp has neither outside its comments
-// and strings: there "  t)" ends a form.
+// BibTeX one that begins a field value (see closes_field_label). Lisp has
+// neither outside its comments and strings: there "  t)" ends a form.
 [[gnu::always_inline]] inline bool closes_as_text(const Checker& checker, const Reader& reader,
                                                   size_t index) {
   if (!checker.settings.syntax || checker.settings.mode == Mode::kLisp ||
@@ -185,10 +184,8 @@ template <typename Lookahead>
   const bool from_start = reader.bytes_before(index, before);
   const uint8_t* const closer = before.bytes.data() + before.length;
   if (is_emoticon(before.bytes.data(), closer)) return true;
-  if (checker.settings.mode == Mode::kBibTeX && checker.settings.nested &&
-      delimited_entry_depth(checker) == 2 &&
-      (begins_field_value_as_label(before.bytes.data(), closer) ||
-       is_list_label(before.bytes.data(), closer, false))) {
+  if (checker.settings.mode == Mode::kBibTeX &&
+      closes_field_label(checker, before.bytes.data(), closer)) {
     return true;
   }
   return checker.stacks.nesting_stack.count == 0 &&
