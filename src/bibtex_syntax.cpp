@@ -123,9 +123,14 @@ int opener_follows_entry_type(const Reader& reader) {
 }
 
 // Whether the reader stands in a field value: in a BibTeX string, or in
-// a pair of braces inside the opener of an entry.
+// a pair of braces inside the opener of an entry. The braces alone tell,
+// as a parenthesis left open in a value leaves them.
 bool in_field_value(const Checker& checker) {
-  return checker.toggles.in_bibtex_string || entry_openers(checker).count >= 2;
+  if (checker.toggles.in_bibtex_string) return true;
+  const DelimiterStack& openers = entry_openers(checker);
+  if (checker.settings.ignore_brace) return openers.count >= 2;
+  const bool in_parentheses = openers.count != 0 && openers.entries[0].delimiter == '(';
+  return checker.stacks.brace_stack.count >= (in_parentheses ? 1 : 2);
 }
 
 }  // namespace

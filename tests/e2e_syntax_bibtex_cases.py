@@ -92,6 +92,8 @@ CASES = [
     t_case("bib-comment-without-syntax", ["-BibTeX"], "% see (x}\n@book{k, t={x}}\n",
            stdout=underflow("t", 1, 9, 9, "{") + mismatch("t", 1, 9, 9, "(", 1, 7, 7, "{")
            + listing("t", 1, 7, 7, 26, "("), status=1),
+    # A suppression comment is one of them.
+    t_case("bib-suppression-comment", BIB, "@book{k,\n  t = {a (b}, % pairscan: ignore\n}\n"),
     # In a field value it is text, and what follows it is still read.
     t_case("bib-percent-in-a-braced-value", BIB, "@book{k, note = {50% (off}}\n",
            stdout=mismatch("t", 1, 26, 26, "(", 1, 22, 22, "{")
