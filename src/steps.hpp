@@ -11,6 +11,7 @@
 #include "char_class.hpp"
 #include "checker.hpp"
 #include "handlers.hpp"
+#include "nroff_syntax.hpp"
 #include "syntax.hpp"
 #include "tex_syntax.hpp"
 #include "texinfo_syntax.hpp"
@@ -188,8 +189,10 @@ template <typename Lookahead>
       closes_field_label(checker, before.bytes.data(), closer)) {
     return true;
   }
-  return checker.stacks.nesting_stack.count == 0 &&
-         is_list_label(before.bytes.data(), closer, from_start);
+  if (checker.stacks.nesting_stack.count != 0) return false;
+  return checker.settings.mode == Mode::kNroff
+             ? is_nroff_list_label(before.bytes.data(), closer, from_start)
+             : is_list_label(before.bytes.data(), closer, from_start);
 }
 
 // A quote is its own closer: the parity of its stack says whether it opens,
