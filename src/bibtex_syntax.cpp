@@ -133,6 +133,48 @@ bool in_field_value(const Checker& checker) {
   return checker.stacks.brace_stack.count >= (in_parentheses ? 1 : 2);
 }
 
+// How far the look after a backquote goes for the mark that closes its
+// quotation.
+constexpr size_t kQuotationLook = 160;
+
+// Whether the quotation that the backquote read last opens, with the one
+// after it where second is set, is closed, within its field, by a right
+// quotation mark of UTF-8 (U+2019 after one backquote, U+201D after two)
+// before any quote character of ASCII: "`atoms" and U+2019 print as
+// "`atoms'" does. The look stops at the end of the field, of the look, or
+// of the input, and at an empty line.
+bool closed_by_utf8_mark(const Checker& checker, Reader& reader, bool second) {
+  const DelimiterStacks& stacks = checker.stacks;
+  const int string_level = checker.toggles.in_bibtex_string ? 0 : 1;
+  // The brace groups open in the field, which the look may leave.
+  const int groups = static_cast<int>(stacks.brace_stack.count) - 1 - string_level;
+  std::array<int, kQuotationLook> read;
+  size_t count = 0;
+  int depth = 0;
+  bool closed = false;
+  for (int before = 0; count + 2 < read.size();) {
+    const int c = reader.get_char();
+    read[count++] = c;
+    if (c == kEndOfInput || c == '\'' || c == '`' || (c == '\n' && before == '\n')) break;
+    if (c == '{') ++depth;
+    if (c == '}' && --depth < -groups) break;
+    if (c == '"' && string_level == 0 && depth == -groups) break;
+    if (c == 0xe2) {
+      const int lead = reader.get_char();
+      read[count++] = lead;
+      const int mark = reader.get_char();
+      read[count++] = mark;
+      if (lead == 0x80 && mark == (second ? 0x9d : 0x99)) {
+        closed = true;
+        break;
+      }
+    }
+    before = c;
+  }
+  while (count > 0) reader.unget_char(read[--count]);
+  return closed;
+}
+
 }  // namespace
 
 bool opens_entry_here(const Reader& reader) { return opener_follows_entry_type(reader) == 1; }
@@ -196,6 +238,17 @@ void on_bibtex_url(Checker& checker, const Position& start) {
     }
   }
   report_unclosed_region(checker, start, "\\url{");
+}
+
+void on_bibtex_backquote(Checker& checker) {
+  Reader& reader = checker.reader;
+  if (!checker.settings.ignore_backquote && !is_text_outside_entries(checker, -1)) {
+    const bool second = reader.peek_char() == '`';
+    if (second) reader.get_char();
+    if (closed_by_utf8_mark(checker, reader, second)) return;
+    if (second) reader.unget_char('`');
+  }
+  on_tex_backquote(checker);
 }
 
 void on_bibtex_dollar(Checker& checker) {

@@ -28,6 +28,11 @@ void on_bibtex_percent(Checker& checker);
 // of a line ends it unclosed.
 void on_bibtex_url(Checker& checker, const Position& start);
 
+// A backquote: TeX's (on_tex_backquote), but that a quotation which a
+// right quotation mark of UTF-8 closes in its field (U+2019 after "`",
+// U+201D after "``") is text, as TeX prints it.
+void on_bibtex_backquote(Checker& checker);
+
 // A dollar: TeX's (on_tex_dollar) in entries, text outside them.
 void on_bibtex_dollar(Checker& checker);
 

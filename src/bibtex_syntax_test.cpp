@@ -130,6 +130,14 @@ TEST(BibTeXSyntax, CommentsLabelsUrlsAndQuotations) {
       {"@book{k, t = {{``M} S'' {`A} b'}}\n", true},
       {"@book{k, t = {``M}}\n@book{j, t={x}}\n", false},
       {"@book{k, t = {`Mo}}\n", false},
+      // A right quotation mark of UTF-8 that closes one in its field.
+      {"@book{k, t = {`atoms\xe2\x80\x99?}, u = {``x\xe2\x80\x9d}}\n", true},
+      {"@book{k, t = \"{``M} S\xe2\x80\x9d\"}\n", true},
+      {"@book{k, t = {`Mo}, a = {O\xe2\x80\x99"
+       "Brien}}\n",
+       false},
+      {"@book{k, t = {``Mo\xe2\x80\x99}}\n", false},
+      {"@book{k, t = {`Mo\n\n\xe2\x80\x99}}\n", false},
   };
   for (const auto& c : cases) {
     const std::string input(c.input);
@@ -199,6 +207,8 @@ TEST(BibTeXSyntax, SameOutputAsPlainReading) {
       "\\url",
       "``",
       "''",
+      "\xe2\x80\x99",
+      "\xe2\x80\x9d",
       "\\{",
       "\\",
       "\n",

@@ -122,6 +122,8 @@ constexpr RuleRow kRows[] = {
      .needs = &S::syntax},
     // A dollar outside entries is text, as the other delimiters are.
     syntax_row('$', kBibTeX, on_bibtex_dollar),
+    // A quotation may close with a quotation mark of UTF-8.
+    syntax_row('`', kBibTeX, on_bibtex_backquote),
     // Outside field values a percent sign begins a comment line.
     syntax_row('%', kBibTeX, on_bibtex_percent),
     // "@comment" starts no entry; what it holds is a comment.

@@ -129,6 +129,13 @@ CASES = [
     # TeX's quotation marks are characters that braces do not group.
     t_case("bib-quotation-across-braces", BIB,
            "@book{k, title = {{``Molecular} Structures'' and {`A} b'}}\n"),
+    # A right quotation mark of UTF-8 closes one in its field, as TeX
+    # prints it; one in another field closes none.
+    t_case("bib-quotation-closed-by-a-utf8-mark", BIB,
+           "@book{k, t = {`atoms\u2019?}, u = {``x\u201d}, v = \"{``M} S\u201d\"}\n"),
+    t_case("bib-utf8-mark-in-another-field", BIB,
+           "@book{k, title = {`atoms}, author = {O\u2019Brien}}\n@book{j, t={x}}\n",
+           stdout=listing("t", 1, 19, 19, 50, "`"), status=1),
     # One left open is found where the next entry begins, or at the end.
     t_case("bib-quotation-left-open", BIB, "@book{k, title = {``Molecular}}\n@book{j, t={x}}\n",
            stdout=listing("t", 1, 19, 19, 33, "`") + listing("t", 1, 20, 20, 33, "`"),
