@@ -138,38 +138,32 @@ bool in_field_value(const Checker& checker) {
 constexpr size_t kQuotationLook = 160;
 
 // Whether the quotation that the backquote read last opens, with the one
-// after it where second is set, is closed, within its field, by a right
+// after it where second is set, is closed within its field by a right
 // quotation mark of UTF-8 (U+2019 after one backquote, U+201D after two)
 // before any quote character of ASCII: "`atoms" and U+2019 print as
-// "`atoms'" does. The look stops at the end of the field, of the look, or
-// of the input, and at an empty line.
+// "`atoms'" does. The look goes to the end of the field, of the line or of
+// the input at most, and the reader gives back what it read.
 bool closed_by_utf8_mark(const Checker& checker, Reader& reader, bool second) {
-  const DelimiterStacks& stacks = checker.stacks;
-  const int string_level = checker.toggles.in_bibtex_string ? 0 : 1;
+  const bool in_string = checker.toggles.in_bibtex_string;
   // The brace groups open in the field, which the look may leave.
-  const int groups = static_cast<int>(stacks.brace_stack.count) - 1 - string_level;
+  const int groups = static_cast<int>(checker.stacks.brace_stack.count) - (in_string ? 1 : 2);
   std::array<int, kQuotationLook> read;
   size_t count = 0;
-  int depth = 0;
-  bool closed = false;
-  for (int before = 0; count + 2 < read.size();) {
+  const auto next = [&reader, &read, &count]() {
     const int c = reader.get_char();
     read[count++] = c;
-    if (c == kEndOfInput || c == '\'' || c == '`' || (c == '\n' && before == '\n')) break;
+    return c;
+  };
+  bool closed = false;
+  for (int depth = 0; count + 3 <= read.size();) {
+    const int c = next();
+    if (c == kEndOfInput || c == '\'' || c == '`' || c == '\n') break;
     if (c == '{') ++depth;
-    if (c == '}' && --depth < -groups) break;
-    if (c == '"' && string_level == 0 && depth == -groups) break;
-    if (c == 0xe2) {
-      const int lead = reader.get_char();
-      read[count++] = lead;
-      const int mark = reader.get_char();
-      read[count++] = mark;
-      if (lead == 0x80 && mark == (second ? 0x9d : 0x99)) {
-        closed = true;
-        break;
-      }
+    if ((c == '}' && --depth < -groups) || (c == '"' && in_string && depth == -groups)) break;
+    if (c == 0xe2 && next() == 0x80 && next() == (second ? 0x9d : 0x99)) {
+      closed = true;
+      break;
     }
-    before = c;
   }
   while (count > 0) reader.unget_char(read[--count]);
   return closed;

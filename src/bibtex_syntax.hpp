@@ -29,8 +29,8 @@ void on_bibtex_percent(Checker& checker);
 void on_bibtex_url(Checker& checker, const Position& start);
 
 // A backquote: TeX's (on_tex_backquote), but that a quotation which a
-// right quotation mark of UTF-8 closes in its field (U+2019 after "`",
-// U+201D after "``") is text, as TeX prints it.
+// right quotation mark of UTF-8 closes on its line of the field (U+2019
+// after "`", U+201D after "``") is text, as TeX prints it.
 void on_bibtex_backquote(Checker& checker);
 
 // A dollar: TeX's (on_tex_dollar) in entries, text outside them.
