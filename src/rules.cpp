@@ -123,6 +123,10 @@ constexpr RuleRow kRows[] = {
      .needs = &S::syntax},
     // A dollar outside entries is text, as the other delimiters are.
     syntax_row('$', kBibTeX, on_bibtex_dollar),
+    // A quotation may close with a quotation mark of UTF-8.
+    syntax_row('`', kBibTeX, on_bibtex_backquote),
+    // Outside field values a percent sign begins a comment line.
+    syntax_row('%', kBibTeX, on_bibtex_percent),
     // "@comment" starts no entry; what it holds is a comment.
     {.byte = '@',
      .modes = kBibTeX,
@@ -246,7 +250,9 @@ constexpr EscapeWordRow kEscapeWords[] = {
     {'l', "stinline", kTeX, on_tex_lstinline},
     {'l', "et", kTeX, on_tex_let},
     {'l', "eft", kTeX, on_tex_delimiter_size},
-    {'u', "rl", kTeXText, on_tex_url},
+    {'u', "rl", kTeX, on_tex_url},
+    // -syntax: BibTeX, whose fields may break a URL over lines.
+    {'u', "rl", kBibTeX, on_bibtex_url},
     {'p', "ath", kTeXText, on_tex_path},
     {'p', "rotected@edef", kTeX, on_tex_def},
     {'p', "rotected@xdef", kTeX, on_tex_def},
