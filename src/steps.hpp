@@ -171,10 +171,9 @@ template <typename Lookahead>
 }
 
 // Whether, under -syntax, the closing parenthesis at index of the reader's
-// block, with no parenthesis open, is text: it ends an emoticon, a list
-// label where nothing else is open either (see is_list_label), a label in
-// a TeX definition's body (see tex_closes_label), or in BibTeX one that
-// begins a field value (see closes_field_label). Lisp has
+// block, with no parenthesis open, is text: it ends an emoticon, or a list
+// label where nothing else is open either (see is_list_label), or in
+// BibTeX one that begins a field value (see closes_field_label). Lisp has
 // neither outside its comments and strings: there "  t)" ends a form.
 [[gnu::always_inline]] inline bool closes_as_text(const Checker& checker, const Reader& reader,
                                                   size_t index) {
@@ -185,10 +184,7 @@ template <typename Lookahead>
   Reader::Recent before;
   const bool from_start = reader.bytes_before(index, before);
   const uint8_t* const closer = before.bytes.data() + before.length;
-  if (is_emoticon(before.bytes.data(), closer) ||
-      tex_closes_label(checker, before.bytes.data(), closer)) {
-    return true;
-  }
+  if (is_emoticon(before.bytes.data(), closer)) return true;
   if (checker.settings.mode == Mode::kBibTeX &&
       closes_field_label(checker, before.bytes.data(), closer)) {
     return true;

@@ -676,6 +676,36 @@ bool closes_nothing_in_braces(Checker& checker) {
   return reader.peek_char() == '}';
 }
 
+// Whether the closing parenthesis just read, with none open, ends a label
+// that ends its group in a definition's body: right after a control word,
+// a parameter or a group, and right before the closing brace, where a
+// brace of the body is the innermost opener
+// ("\renewcommand\labelenumii{\theenumii)}").
+bool closes_label_in_body(Checker& checker) {
+  if (checker.stacks.paren_stack.count != 0 || !in_definition_body(checker)) return false;
+  const DelimiterStack& nesting = checker.stacks.nesting_stack;
+  if (checker.settings.nested &&
+      (nesting.count == 0 || nesting.entries[nesting.count - 1].delimiter != '{')) {
+    return false;
+  }
+  Reader& reader = checker.reader;
+  const ptrdiff_t index = reader.index_of_last();
+  if (index < 0 || reader.peek_char() != '}') return false;
+  Reader::Recent recent;
+  reader.bytes_before(static_cast<size_t>(index), recent);
+  const uint8_t* const begin = recent.bytes.data();
+  const uint8_t* p = begin + recent.length;
+  if (p == begin) return false;
+  --p;
+  if (*p == '}') return true;
+  // "#1)", "##1)"
+  if (is_digit(*p)) return p != begin && p[-1] == '#';
+  // "\theenumii)": letters that a backslash begins.
+  if (!continues_control_word(*p)) return false;
+  while (p != begin && continues_control_word(p[-1])) --p;
+  return p != begin && p[-1] == '\\';
+}
+
 }  // namespace
 
 void on_tex_backquote(Checker& checker) {
@@ -705,7 +735,7 @@ void on_tex_open_bracket(Checker& checker) {
 }
 
 void on_tex_close_paren(Checker& checker) {
-  if (!closes_nothing_in_braces(checker)) on_close_paren(checker);
+  if (!closes_nothing_in_braces(checker) && !closes_label_in_body(checker)) on_close_paren(checker);
 }
 
 void on_tex_close_bracket(Checker& checker) {
@@ -917,25 +947,6 @@ bool tex_forgives_failed_pop(Checker& checker, const Position* top, int expected
   stacks.paren_stack.count = static_cast<uint16_t>(stacks.paren_stack.count - taken[1]);
   nesting.count = static_cast<uint16_t>(under);
   return true;
-}
-
-bool tex_closes_label(const Checker& checker, const uint8_t* begin, const uint8_t* closer) {
-  if (checker.settings.mode != Mode::kTeX || closer == begin || !in_definition_body(checker)) {
-    return false;
-  }
-  const DelimiterStack& nesting = checker.stacks.nesting_stack;
-  if (checker.settings.nested &&
-      (nesting.count == 0 || nesting.entries[nesting.count - 1].delimiter != '{')) {
-    return false;
-  }
-  const uint8_t* p = closer - 1;
-  if (*p == '}') return true;
-  // "#1)", "##1)"
-  if (is_digit(*p)) return p != begin && p[-1] == '#';
-  // "\theenumii)": letters that a backslash begins.
-  if (!continues_control_word(*p)) return false;
-  while (p != begin && continues_control_word(p[-1])) --p;
-  return p != begin && p[-1] == '\\';
 }
 
 void on_tex_comment(Checker& checker) {

@@ -79,11 +79,6 @@ void on_tex_token_comparison(Checker& checker, const Position& backslash);
 // or where an environment's begin code ends, parentheses too (its end code
 // closes them). Forgiven, those brackets are closed with the brace.
 bool tex_forgives_failed_pop(Checker& checker, const Position* top, int expected);
-// Whether the closing parenthesis after the bytes [begin, closer), with
-// none open, ends a label in a definition's body: right after a control
-// word, a parameter ("#1)") or a group, where a brace of the body is the
-// innermost opener ("\renewcommand\labelenumii{\theenumii)}").
-bool tex_closes_label(const Checker& checker, const uint8_t* begin, const uint8_t* closer);
 
 // A comment sign; at a line's start, a docstrip guard ("%<class>" or
 // "%<*driver>"): what follows a guard of one line is code, but where the

@@ -120,9 +120,10 @@ CASES = [
     t_case("tex-verbatim-in-bodies", TEX, "\\newcommand{\\x}{\\verb|}\n\\def\\y{\\begin{verbatim}}\n"),
     # An option opened for the text after the macro.
     t_case("tex-option-left-open-in-a-body", TEX, "\\def\\x{\\foo[}\\def\\y{\\Gin@ii[#1][}\n"),
-    # A label's parenthesis after a control word, a parameter or a group.
+    # A label's parenthesis after a control word, a parameter or a group,
+    # that ends its group.
     t_case("tex-labels-in-bodies", TEX,
-           "\\renewcommand\\labelenumii{\\theenumii)}\n\\newcommand{\\x}[2][a]{#2) \\alph{x})}\n"),
+           "\\renewcommand\\labelenumii{\\theenumii)}\n\\newcommand{\\x}[2][a]{{#2)}\\alph{x})}\n"),
     # An environment's begin code opens what its end code closes.
     t_case("tex-environment-codes", TEX,
            "\\newenvironment{p}{\\left(x}{y\\right)}\n\\NewDocumentEnvironment{n}{O{x}m}\n"
