@@ -511,7 +511,7 @@ void on_open_brace(Checker& c) { open_bracket<&DelimiterStacks::brace_stack, '{'
 void on_open_angle(Checker& c) { open_bracket<&DelimiterStacks::angle_stack, '<', 3>(c); }
 namespace {
 
-[[gnu::noinline]] bool closes_as_text_here(const Checker& c) {
+[[gnu::noinline]] bool closes_as_text_here(Checker& c) {
   const ptrdiff_t index = c.reader.index_of_last();
   return index >= 0 && closes_as_text(c, c.reader, static_cast<size_t>(index));
 }

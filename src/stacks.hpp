@@ -53,6 +53,16 @@ struct TeXFormula {
 };
 
 // Run-state flags, cleared at every unit boundary.
+// A list label ("1)", "3b)", "c)", "iv)") as far as the labels after it
+// go on from it: its number (-1 for none), its letter (0 for none) and
+// the value of its roman number (0 for none), upper case or not.
+struct ListLabel {
+  int16_t number = -1;
+  uint8_t letter = 0;
+  uint8_t roman = 0;
+  bool roman_upper = false;
+};
+
 struct Toggles {
   bool in_math = false;            // an odd number of "$" seen
   bool in_bibtex_string = false;   // a double-quoted BibTeX string is open
@@ -66,6 +76,8 @@ struct Toggles {
   // The Texinfo blocks of code (@example and its kind) open, in which
   // apostrophes and backquotes are characters of the code.
   uint16_t texinfo_code_blocks = 0;
+  // Under -syntax: the list label read last in the unit.
+  ListLabel last_label;
 };
 
 inline bool tex_formula_open(const Toggles& toggles) {

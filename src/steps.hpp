@@ -133,6 +133,13 @@ template <typename Lookahead>
   return stacks.apostrophe_stack.count % 2 == 1;
 }
 
+// Whether a possessive's apostrophe may follow the character: one that
+// closes a group, a quotation or markup around a word.
+[[gnu::always_inline]] inline bool ends_a_word_group(int c) {
+  return c == ')' || c == ']' || c == '}' || c == '>' || c == '"' || c == '`' || c == '*' ||
+         c == '_';
+}
+
 // Whether prose's quotation rules hold: under -syntax, with no language.
 [[gnu::always_inline]] inline bool prose_quotes(const Settings& s) {
   return s.syntax && s.mode == Mode::kNone && !s.pair_quotes;
@@ -163,7 +170,7 @@ template <typename Lookahead>
 // block, with no parenthesis open, is text: it ends an emoticon, or a list
 // label where nothing else is open either (see is_list_label). Lisp has
 // neither outside its comments and strings: there "  t)" ends a form.
-[[gnu::always_inline]] inline bool closes_as_text(const Checker& checker, const Reader& reader,
+[[gnu::always_inline]] inline bool closes_as_text(Checker& checker, const Reader& reader,
                                                   size_t index) {
   if (!checker.settings.syntax || checker.settings.mode == Mode::kLisp ||
       checker.stacks.paren_stack.count != 0) {
@@ -174,7 +181,7 @@ template <typename Lookahead>
   const uint8_t* const closer = before.bytes.data() + before.length;
   return is_emoticon(before.bytes.data(), closer) ||
          (checker.stacks.nesting_stack.count == 0 &&
-          is_list_label(before.bytes.data(), closer, from_start));
+          is_list_label(before.bytes.data(), closer, from_start, checker.toggles.last_label));
 }
 
 // A quote is its own closer: the parity of its stack says whether it opens,
@@ -191,9 +198,13 @@ template <typename Lookahead>
   // A prime in a formula.
   if (in_formula(checker.toggles)) return;
   if (prose_quotes(s) && closes_prose_backquote(checker, at, false)) return;
-  // A possessive: after a letter or a digit (the 1990's), closing no
-  // quotation.
-  if (s.syntax && (is_letter(before) || is_digit(before)) && !quotation_open(checker)) return;
+  // A possessive: after a letter or a digit (the 1990's), or after what
+  // ends a word's group, quotation or markup (statfs(2)'s, "GNU"'s,
+  // `code`'s, *bold*'s), closing no quotation.
+  if (s.syntax && (is_letter(before) || is_digit(before) || ends_a_word_group(before)) &&
+      !quotation_open(checker)) {
+    return;
+  }
   // Texinfo writes straight quotes too ('like this'), where no backquote
   // opened a quotation; in its blocks of code a quote is a character.
   if (s.syntax && s.mode == Mode::kTeXinfo &&

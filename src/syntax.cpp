@@ -8,6 +8,7 @@
 #include "checker.hpp"
 #include "handlers.hpp"
 #include "stacks.hpp"
+#include "steps.hpp"
 
 namespace pairscan {
 
@@ -62,8 +63,89 @@ void skip_silenced_region(Reader& reader) {
   }
 }
 
+bool is_bracket(int c) {
+  return c == '(' || c == ')' || c == '[' || c == ']' || c == '{' || c == '}' || c == '<' ||
+         c == '>';
+}
+
+// Takes the next character where it is expected.
+bool take_if(Reader& reader, int expected) {
+  if (reader.peek_char() != expected) return false;
+  reader.get_char();
+  return true;
+}
+
+// Reads a fenced block of code after its first three backquotes, up to the
+// end of its closing fence.
+void skip_fenced_code(Checker& checker, const Position& start) {
+  static constexpr Reader::StopBytes kLineFeed("\n");
+  Reader& reader = checker.reader;
+  for (;;) {
+    if (reader.skip_until(kLineFeed) == kEndOfInput) {
+      report_unclosed_region(checker, start, "code block ```");
+      return;
+    }
+    reader.get_char();
+    for (int spaces = 0; spaces < 3 && take_if(reader, ' '); ++spaces) {
+    }
+    if (take_if(reader, '`') && take_if(reader, '`') && take_if(reader, '`')) {
+      reader.skip_until(kLineFeed);
+      return;
+    }
+  }
+}
+
 bool is_roman_digit(int c) {
   return c == 'i' || c == 'v' || c == 'x' || c == 'I' || c == 'V' || c == 'X';
+}
+
+bool is_lower(int c) { return c >= 'a' && c <= 'z'; }
+
+int decimal_value(const uint8_t* from, const uint8_t* to) {
+  int value = 0;
+  for (; from != to; ++from) value = value * 10 + (*from - '0');
+  return value;
+}
+
+// The value of up to four roman digits; 0 where they make no number.
+uint8_t roman_value(const uint8_t* from, const uint8_t* to) {
+  const auto digit = [](uint8_t c) {
+    switch (c | 0x20) {
+      case 'i':
+        return 1;
+      case 'v':
+        return 5;
+      default:
+        return 10;
+    }
+  };
+  int value = 0;
+  for (const uint8_t* p = from; p != to; ++p) {
+    const int here = digit(*p);
+    value += p + 1 != to && digit(p[1]) > here ? -here : here;
+  }
+  return static_cast<uint8_t>(value > 0 ? value : 0);
+}
+
+// Whether label comes right after last in a list: 2) after 1) or 1c),
+// 3b) after 3a), c) after b), iii) after ii).
+bool goes_on_from(const ListLabel& last, const ListLabel& label) {
+  if (label.number >= 0) {
+    if (label.letter == 0) return last.number >= 0 && last.number + 1 == label.number;
+    return (last.number == label.number && last.letter + 1 == label.letter) ||
+           (last.number + 1 == label.number && label.letter == 'a');
+  }
+  if (label.letter != 0 && last.number < 0 && last.letter != 0 && last.letter + 1 == label.letter) {
+    return true;
+  }
+  return label.roman != 0 && last.roman != 0 && last.roman_upper == label.roman_upper &&
+         last.roman + 1 == label.roman;
+}
+
+// Whether label is the first of a list: 1), a), A), i), I).
+bool starts_a_list(const ListLabel& label) {
+  if (label.number >= 0) return label.number == 1 && label.letter == 0;
+  return label.letter == 'a' || label.letter == 'A' || label.roman == 1;
 }
 
 }  // namespace
@@ -138,22 +220,50 @@ bool plain_line_comment(const uint8_t* data, size_t from, size_t to) {
          holds_nothing_comments_read(data + from, to - from);
 }
 
-bool is_list_label(const uint8_t* begin, const uint8_t* closer, bool begin_starts_line) {
-  // One letter, up to three digits, or up to four roman digits.
+bool is_list_label(const uint8_t* begin, const uint8_t* closer, bool begin_starts_line,
+                   ListLabel& last) {
+  // Up to five letters and digits before the parenthesis.
   const uint8_t* p = closer;
-  size_t letters = 0, digits = 0, roman = 0, length = 0;
-  while (p != begin && length < 5 && (is_letter(p[-1]) || is_digit(p[-1]))) {
-    --p;
-    ++length;
-    letters += is_letter(*p) ? 1 : 0;
-    digits += is_digit(*p) ? 1 : 0;
-    roman += is_roman_digit(*p) ? 1 : 0;
+  while (p != begin && closer - p < 5 && (is_letter(p[-1]) || is_digit(p[-1]))) --p;
+  const auto length = static_cast<size_t>(closer - p);
+  if (length == 0 || (p != begin && (is_letter(p[-1]) || is_digit(p[-1])))) return false;
+  size_t digits = 0, roman = 0, upper_roman = 0;
+  while (digits < length && is_digit(p[digits])) ++digits;
+  for (const uint8_t* q = p; q != closer; ++q) {
+    roman += is_roman_digit(*q) ? 1 : 0;
+    upper_roman += *q == 'I' || *q == 'V' || *q == 'X' ? 1 : 0;
   }
-  const bool label =
-      (length == 1) || (digits == length && length <= 3) || (roman == length && length <= 4);
-  if (length == 0 || !label || letters + digits != length) return false;
-  while (p != begin && (p[-1] == ' ' || p[-1] == '\t')) --p;
-  return p == begin ? begin_starts_line : p[-1] == '\n' || p[-1] == '\r';
+  ListLabel label;
+  bool part = false;
+  if (digits == length && length <= 3) {
+    label.number = static_cast<int16_t>(decimal_value(p, closer));
+  } else if (digits >= 1 && digits <= 2 && length == digits + 1 && is_lower(closer[-1])) {
+    // A numbered item's part, as in "3b)".
+    label.number = static_cast<int16_t>(decimal_value(p, closer - 1));
+    label.letter = closer[-1];
+    part = true;
+  } else if (length == 1 && is_letter(*p)) {
+    label.letter = *p;
+  } else if (roman != length || length > 4) {
+    return false;
+  }
+  if (roman == length && (upper_roman == 0 || upper_roman == length)) {
+    label.roman = roman_value(p, closer);
+    label.roman_upper = upper_roman != 0;
+  }
+  if (label.number < 0 && label.letter == 0 && label.roman == 0) return false;
+
+  const uint8_t* q = p;
+  while (q != begin && (q[-1] == ' ' || q[-1] == '\t')) --q;
+  const bool line_start = q == begin ? begin_starts_line : q[-1] == '\n' || q[-1] == '\r';
+  const bool in_text = !line_start && q != p;
+  bool accepted = line_start;
+  if (in_text) {
+    accepted =
+        part || goes_on_from(last, label) || (q != begin && q[-1] == ':' && starts_a_list(label));
+  }
+  if (accepted) last = label;
+  return accepted;
 }
 
 bool is_emoticon(const uint8_t* begin, const uint8_t* closer) {
@@ -177,6 +287,36 @@ void on_prose_greater_than(Checker& checker) {
           ? nesting.count != 0 && nesting.entries[nesting.count - 1].delimiter == '<'
           : stacks.angle_stack.count != 0;
   if (innermost) on_close_angle(checker);
+}
+
+void on_prose_backquote(Checker& checker) {
+  Reader& reader = checker.reader;
+  if (reader.prev_char == '\n' && reader.peek_char() == '`') {
+    const Position start = reader.position;
+    reader.get_char();
+    if (take_if(reader, '`')) {
+      skip_fenced_code(checker, start);
+      return;
+    }
+    reader.unget_char('`');
+  }
+  on_backquote(checker);
+}
+
+void on_prose_escaped_backquote(Checker& checker) {
+  closes_prose_backquote(checker, checker.reader.position, true);
+}
+
+void on_prose_double_quote(Checker& checker) {
+  Reader& reader = checker.reader;
+  const int next = reader.peek_char();
+  if (is_letter(reader.prev_char) && is_letter(next)) return;
+  if (is_bracket(next)) {
+    reader.get_char();
+    if (take_if(reader, '"')) return;
+    reader.unget_char(next);
+  }
+  on_double_quote(checker);
 }
 
 }  // namespace pairscan

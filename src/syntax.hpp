@@ -8,6 +8,7 @@
 namespace pairscan {
 
 class Checker;
+struct ListLabel;
 
 // Skips the rest of a line comment, up to its line feed (left unread), and
 // acts on the suppression comment it holds: "pairscan: ignore" silences
@@ -27,11 +28,16 @@ inline bool comment_ends_in_escape(const uint8_t* data, size_t from, size_t to) 
   return to > from && (data[to - 1] == '\\' || data[to - 1] == '@');
 }
 
-// Whether the closing parenthesis at closer ends a list label ("a)", "1)",
-// "ii)") that begins its line, white space before it at most. The bytes
-// from begin up to closer are known; begin_starts_line says whether a
-// line starts at begin.
-bool is_list_label(const uint8_t* begin, const uint8_t* closer, bool begin_starts_line);
+// Whether the closing parenthesis at closer ends a list label: one that
+// begins its line, white space before it at most ("a)", "1)", "ii)"), or
+// one in running text, after a blank, that starts a list after a colon
+// ("two things: 1) ..."), goes on from the label read last in the unit
+// ("..., 2) ...", "a) ... and b) ..."), or names a numbered item's part
+// ("3b)"). Any other "2)" in running text may be a "(2)" that lost its
+// opener. The bytes from begin up to closer are known; begin_starts_line
+// says whether a line starts at begin. A label is noted in last.
+bool is_list_label(const uint8_t* begin, const uint8_t* closer, bool begin_starts_line,
+                   ListLabel& last);
 
 // Whether the closing parenthesis at closer ends an emoticon (":)", ";)",
 // ":-)", ";-)", ":\-)"); the bytes from begin up to closer are those before it.
@@ -43,5 +49,19 @@ bool is_emoticon(const uint8_t* begin, const uint8_t* closer);
 // are text.
 void on_prose_less_than(Checker& checker);
 void on_prose_greater_than(Checker& checker);
+
+// Prose's backquotes: three at the start of a line open a fenced block of
+// code, as in Markdown, that runs to the line that begins with three more
+// (up to three spaces before them), all of it code; one left open is
+// reported where it began. Any other backquote is a quote.
+void on_prose_backquote(Checker& checker);
+// A backquote after a backslash closes the quotation of code that a
+// backquote opened, if one is open: a backslash is no escape in code.
+void on_prose_escaped_backquote(Checker& checker);
+
+// Prose's double quotes: one between two letters is a letter's diacritic
+// (TeX's J"org), and one that quotes a delimiter alone ("[") is text, with
+// the delimiter and the quote after it.
+void on_prose_double_quote(Checker& checker);
 
 }  // namespace pairscan
