@@ -14,12 +14,16 @@ namespace {
 // The reader's look-ahead: it reads on and gives back.
 struct ReaderLookahead {
   Reader& reader;
+  static constexpr int kMost = 4;
   int operator()(int k) const {
     if (k == 1) return reader.peek_char();
-    const int first = reader.get_char();
-    const int second = reader.peek_char();
-    reader.unget_char(first);
-    return second;
+    if (k > kMost) return kNotKnownHere;
+    std::array<int, kMost> read{};
+    int count = 0;
+    while (count < k - 1) read[count++] = reader.get_char();
+    const int wanted = reader.peek_char();
+    while (count > 0) reader.unget_char(read[--count]);
+    return wanted;
   }
 };
 
@@ -37,13 +41,12 @@ namespace {
 bool skip_quoted_delimiter(Checker& checker) {
   Reader& reader = checker.reader;
   if (!checker.settings.syntax ||
-      (checker.settings.mode == Mode::kLisp && lisp_quote_operator_after(reader.prev_char)) ||
-      quotes_a_delimiter(ReaderLookahead{reader}) != 1) {
+      (checker.settings.mode == Mode::kLisp && lisp_quote_operator_after(reader.prev_char))) {
     return false;
   }
-  reader.get_char();
-  reader.get_char();
-  return true;
+  const int length = quotes_a_delimiter(ReaderLookahead{reader});
+  for (int k = 0; k < length; ++k) reader.get_char();
+  return length > 0;
 }
 
 }  // namespace

@@ -134,10 +134,10 @@ template <typename Lookahead>
 }
 
 // Whether a possessive's apostrophe may follow the character: one that
-// closes a group, a quotation or markup around a word.
+// closes a group, a quotation of code or markup around a word. A double
+// quote may open a quotation as well, and is taken before "s" alone.
 [[gnu::always_inline]] inline bool ends_a_word_group(int c) {
-  return c == ')' || c == ']' || c == '}' || c == '>' || c == '"' || c == '`' || c == '*' ||
-         c == '_';
+  return c == ')' || c == ']' || c == '}' || c == '>' || c == '`' || c == '*' || c == '_';
 }
 
 // Whether prose's quotation rules hold: under -syntax, with no language.
@@ -145,20 +145,25 @@ template <typename Lookahead>
   return s.syntax && s.mode == Mode::kNone && !s.pair_quotes;
 }
 
+// Whether a quote in prose would close the quotation a backquote opened:
+// it is the innermost one where openers nest.
+[[gnu::always_inline]] inline bool prose_backquote_open(const Checker& checker) {
+  const DelimiterStack& nesting = checker.stacks.nesting_stack;
+  return checker.settings.nested
+             ? nesting.count != 0 && nesting.entries[nesting.count - 1].delimiter == '`'
+             : checker.stacks.backquote_stack.count != 0;
+}
+
 // In prose a quotation that a backquote opened closes with a backquote (as
 // code does in Markdown) or with an apostrophe (as in `this'); true when
 // the quote at at closed one. The second backquote of a pair that opens,
 // as in ``this'', opens too.
-[[gnu::always_inline]] inline bool closes_prose_backquote(Checker& checker, const Position& at,
-                                                          bool backquote) {
+[[gnu::always_inline]] inline bool closes_prose_backquote(Checker& checker, const Position& at) {
   DelimiterStacks& stacks = checker.stacks;
-  const DelimiterStack& nesting = stacks.nesting_stack;
   const DelimiterStack& own = stacks.backquote_stack;
-  const bool open = checker.settings.nested
-                        ? nesting.count != 0 && nesting.entries[nesting.count - 1].delimiter == '`'
-                        : own.count != 0;
-  if (!open ||
-      (backquote && own.count != 0 && own.entries[own.count - 1].offset == at.offset - 1)) {
+  const bool open = prose_backquote_open(checker);
+  // Nor does a quote right after the backquote: "`'" quotes nothing.
+  if (!open || (own.count != 0 && own.entries[own.count - 1].offset == at.offset - 1)) {
     return false;
   }
   pop_delimiter_at(checker, stacks.nesting_stack, at, '`');
@@ -181,7 +186,7 @@ template <typename Lookahead>
   const uint8_t* const closer = before.bytes.data() + before.length;
   return is_emoticon(before.bytes.data(), closer) ||
          (checker.stacks.nesting_stack.count == 0 &&
-          is_list_label(before.bytes.data(), closer, from_start, checker.toggles.last_label));
+          is_list_label(before.bytes.data(), closer, from_start, checker.toggles.last_labels));
 }
 
 // A quote is its own closer: the parity of its stack says whether it opens,
@@ -197,10 +202,10 @@ template <typename Lookahead>
   if (s.mode == Mode::kLisp && lisp_quote_operator_after(before)) return;
   // A prime in a formula.
   if (in_formula(checker.toggles)) return;
-  if (prose_quotes(s) && closes_prose_backquote(checker, at, false)) return;
+  if (prose_quotes(s) && closes_prose_backquote(checker, at)) return;
   // A possessive: after a letter or a digit (the 1990's), or after what
-  // ends a word's group, quotation or markup (statfs(2)'s, "GNU"'s,
-  // `code`'s, *bold*'s), closing no quotation.
+  // ends a word's group, quotation of code or markup (statfs(2)'s,
+  // `code`' style, *bold*'s), closing no quotation.
   if (s.syntax && (is_letter(before) || is_digit(before) || ends_a_word_group(before)) &&
       !quotation_open(checker)) {
     return;
@@ -237,7 +242,17 @@ template <typename Lookahead>
     if (text == kNotKnownHere) return false;
     if (text == 1) return true;
   }
-  // Under -syntax the apostrophes of words are never quotes.
+  // Under -syntax the apostrophes of words are never quotes, nor is the
+  // possessive "s" after a quotation or a group ("GNU"'s, statfs(2)'s).
+  if (checker.settings.syntax && (before == '"' || ends_a_word_group(before))) {
+    const int first = next(1);
+    if (first == kNotKnownHere) return false;
+    if (first == 's') {
+      const int second = next(2);
+      if (second == kNotKnownHere) return false;
+      if (!is_letter(second)) return true;
+    }
+  }
   if (checker.settings.no_quote_check || checker.settings.syntax) {
     const int in_word = apostrophe_in_word(before, next);
     if (in_word == kNotKnownHere) return false;
@@ -257,7 +272,7 @@ template <typename Lookahead>
   // TeX's inverted question and exclamation marks.
   if (checker.settings.mode == Mode::kTeX && (before == '?' || before == '!')) return;
   if (prose_quotes(checker.settings)) {
-    if (!closes_prose_backquote(checker, at, true)) {
+    if (!closes_prose_backquote(checker, at)) {
       push_delimiter_at(checker, stacks.nesting_stack, at, '`');
       push_delimiter_at(checker, stacks.backquote_stack, at, '`');
     }

@@ -75,6 +75,20 @@ bool take_if(Reader& reader, int expected) {
   return true;
 }
 
+// Whether what follows a quote character shows it opens nothing: white
+// space or the end, or a mark of punctuation or two dashes before white
+// space or the end.
+bool names_a_character(Reader& reader) {
+  const auto ends_a_word = [](int c) { return c == kEndOfInput || is_white(c); };
+  const int first = reader.peek_char();
+  if (ends_a_word(first)) return true;
+  if (first != '.' && first != ',' && first != ';' && first != ':' && first != '-') return false;
+  reader.get_char();
+  const int second = reader.peek_char();
+  reader.unget_char(first);
+  return ends_a_word(second) || (first == '-' && second == '-');
+}
+
 // Reads a fenced block of code after its first three backquotes, up to the
 // end of its closing fence.
 void skip_fenced_code(Checker& checker, const Position& start) {
@@ -100,6 +114,21 @@ bool is_roman_digit(int c) {
 }
 
 bool is_lower(int c) { return c >= 'a' && c <= 'z'; }
+
+// The vowels that TeX's \" puts an umlaut on, as in J"org.
+bool is_umlaut_vowel(int c) {
+  switch (c | 0x20) {
+    case 'a':
+    case 'e':
+    case 'i':
+    case 'o':
+    case 'u':
+    case 'y':
+      return is_letter(c);
+    default:
+      return false;
+  }
+}
 
 int decimal_value(const uint8_t* from, const uint8_t* to) {
   int value = 0;
@@ -221,7 +250,7 @@ bool plain_line_comment(const uint8_t* data, size_t from, size_t to) {
 }
 
 bool is_list_label(const uint8_t* begin, const uint8_t* closer, bool begin_starts_line,
-                   ListLabel& last) {
+                   std::array<ListLabel, 2>& last) {
   // Up to five letters and digits before the parenthesis.
   const uint8_t* p = closer;
   while (p != begin && closer - p < 5 && (is_letter(p[-1]) || is_digit(p[-1]))) --p;
@@ -257,12 +286,13 @@ bool is_list_label(const uint8_t* begin, const uint8_t* closer, bool begin_start
   while (q != begin && (q[-1] == ' ' || q[-1] == '\t')) --q;
   const bool line_start = q == begin ? begin_starts_line : q[-1] == '\n' || q[-1] == '\r';
   const bool in_text = !line_start && q != p;
+  ListLabel& last_of_its_kind = last[label.number >= 0 ? 0 : 1];
   bool accepted = line_start;
   if (in_text) {
-    accepted =
-        part || goes_on_from(last, label) || (q != begin && q[-1] == ':' && starts_a_list(label));
+    accepted = part || goes_on_from(last_of_its_kind, label) ||
+               (q != begin && q[-1] == ':' && starts_a_list(label));
   }
-  if (accepted) last = label;
+  if (accepted) last_of_its_kind = label;
   return accepted;
 }
 
@@ -291,7 +321,23 @@ void on_prose_greater_than(Checker& checker) {
 
 void on_prose_backquote(Checker& checker) {
   Reader& reader = checker.reader;
-  if (reader.prev_char == '\n' && reader.peek_char() == '`') {
+  const int next = reader.peek_char();
+  if (!prose_backquote_open(checker)) {
+    // One or two backquotes that open nothing: the characters named, as in
+    // "a spurious `." or "instead of `` when".
+    if (next == '`') {
+      reader.get_char();
+      const bool alone = names_a_character(reader);
+      reader.unget_char('`');
+      if (alone) {
+        reader.get_char();
+        return;
+      }
+    } else if (names_a_character(reader)) {
+      return;
+    }
+  }
+  if (reader.prev_char == '\n' && next == '`') {
     const Position start = reader.position;
     reader.get_char();
     if (take_if(reader, '`')) {
@@ -304,13 +350,17 @@ void on_prose_backquote(Checker& checker) {
 }
 
 void on_prose_escaped_backquote(Checker& checker) {
-  closes_prose_backquote(checker, checker.reader.position, true);
+  closes_prose_backquote(checker, checker.reader.position);
 }
 
 void on_prose_double_quote(Checker& checker) {
   Reader& reader = checker.reader;
   const int next = reader.peek_char();
-  if (is_letter(reader.prev_char) && is_letter(next)) return;
+  const int before = reader.prev_char;
+  if (is_letter(before) && is_umlaut_vowel(next)) return;
+  // A double quote between blanks is the character named, as in 'with "
+  // or with'.
+  if ((before == ' ' || before == '\t') && (next == ' ' || next == '\t' || next == '\n')) return;
   if (is_bracket(next)) {
     reader.get_char();
     if (take_if(reader, '"')) return;

@@ -2,13 +2,15 @@
 // suppression comments they may hold, possessives and list labels.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+
+#include "stacks.hpp"
 
 namespace pairscan {
 
 class Checker;
-struct ListLabel;
 
 // Skips the rest of a line comment, up to its line feed (left unread), and
 // acts on the suppression comment it holds: "pairscan: ignore" silences
@@ -35,9 +37,10 @@ inline bool comment_ends_in_escape(const uint8_t* data, size_t from, size_t to) 
 // ("..., 2) ...", "a) ... and b) ..."), or names a numbered item's part
 // ("3b)"). Any other "2)" in running text may be a "(2)" that lost its
 // opener. The bytes from begin up to closer are known; begin_starts_line
-// says whether a line starts at begin. A label is noted in last.
+// says whether a line starts at begin. A label is noted in last, the
+// numbered ones first, the lettered ones second.
 bool is_list_label(const uint8_t* begin, const uint8_t* closer, bool begin_starts_line,
-                   ListLabel& last);
+                   std::array<ListLabel, 2>& last);
 
 // Whether the closing parenthesis at closer ends an emoticon (":)", ";)",
 // ":-)", ";-)", ":\-)"); the bytes from begin up to closer are those before it.
