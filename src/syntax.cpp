@@ -76,17 +76,23 @@ bool take_if(Reader& reader, int expected) {
 }
 
 // Whether what follows a quote character shows it opens nothing: white
-// space or the end, or a mark of punctuation or two dashes before white
-// space or the end.
+// space or the end, or a mark of punctuation or two dashes or more before
+// white space or the end.
 bool names_a_character(Reader& reader) {
   const auto ends_a_word = [](int c) { return c == kEndOfInput || is_white(c); };
   const int first = reader.peek_char();
   if (ends_a_word(first)) return true;
   if (first != '.' && first != ',' && first != ';' && first != ':' && first != '-') return false;
-  reader.get_char();
-  const int second = reader.peek_char();
-  reader.unget_char(first);
-  return ends_a_word(second) || (first == '-' && second == '-');
+  // Dashes run on to the end of a box's corner, as in "`----".
+  constexpr int kMost = 16;
+  std::array<int, kMost> read{};
+  int count = 0;
+  read[count++] = reader.get_char();
+  while (first == '-' && count < kMost && reader.peek_char() == '-')
+    read[count++] = reader.get_char();
+  const bool alone = ends_a_word(reader.peek_char()) && (first != '-' || count >= 2);
+  while (count > 0) reader.unget_char(read[--count]);
+  return alone;
 }
 
 // Reads a fenced block of code after its first three backquotes, up to the
@@ -356,11 +362,7 @@ void on_prose_escaped_backquote(Checker& checker) {
 void on_prose_double_quote(Checker& checker) {
   Reader& reader = checker.reader;
   const int next = reader.peek_char();
-  const int before = reader.prev_char;
-  if (is_letter(before) && is_umlaut_vowel(next)) return;
-  // A double quote between blanks is the character named, as in 'with "
-  // or with'.
-  if ((before == ' ' || before == '\t') && (next == ' ' || next == '\t' || next == '\n')) return;
+  if (is_letter(reader.prev_char) && is_umlaut_vowel(next)) return;
   if (is_bracket(next)) {
     reader.get_char();
     if (take_if(reader, '"')) return;
