@@ -127,7 +127,17 @@ bool empty_lines_do_nothing(const Settings& settings) {
 void paragraph_check(Checker& checker) {
   report_open_math(checker, ReportKind::kMathEmptyLine, ":empty line in inline math mode\n",
                    ":empty line in display math mode\n");
-  if (checker.settings.paragraph_reset) end_of_unit_report(checker, "paragraph");
+  if (!checker.settings.paragraph_reset) return;
+  // In prose a quotation may run on over paragraphs, as long quotations
+  // do, while a bracket may not: with quotations alone open the paragraph
+  // ends no unit.
+  const DelimiterStacks& stacks = checker.stacks;
+  if (prose_paragraphs(checker.settings) && stacks.paren_stack.count == 0 &&
+      stacks.bracket_stack.count == 0 && stacks.brace_stack.count == 0 &&
+      stacks.angle_stack.count == 0) {
+    return;
+  }
+  end_of_unit_report(checker, "paragraph");
 }
 
 // Looks past a line end for a line that is empty or holds only blanks. Such
