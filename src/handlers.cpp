@@ -127,7 +127,8 @@ bool empty_lines_do_nothing(const Settings& settings) {
 void paragraph_check(Checker& checker) {
   report_open_math(checker, ReportKind::kMathEmptyLine, ":empty line in inline math mode\n",
                    ":empty line in display math mode\n");
-  if (!checker.settings.paragraph_reset) return;
+  // An empty line in a fenced block of code is a line of the code.
+  if (!checker.settings.paragraph_reset || checker.toggles.in_code_fence) return;
   // In prose a quotation may run on over paragraphs, as long quotations
   // do, while a bracket may not: with quotations alone open the paragraph
   // ends no unit.

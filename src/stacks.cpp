@@ -435,6 +435,9 @@ void end_of_unit_report(Checker& checker, std::string_view label) {
     report_unmatched(checker, stacks.display_math_stack, "$$");
   }
   report_open_tex_formulas(checker);
+  if (checker.toggles.in_code_fence) {
+    report_unclosed_region(checker, checker.toggles.code_fence_start, "code block ```");
+  }
   if (!s.ignore_double_quote) report_unmatched(checker, stacks.double_quote_stack, "\"");
   if (!s.ignore_angle) report_unmatched(checker, stacks.angle_stack, "<");
   if (!s.ignore_brace) report_unmatched(checker, stacks.brace_stack, "{");

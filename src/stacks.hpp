@@ -76,6 +76,9 @@ struct Toggles {
   // The Texinfo blocks of code (@example and its kind) open, in which
   // apostrophes and backquotes are characters of the code.
   uint16_t texinfo_code_blocks = 0;
+  // Prose under -syntax: a fenced block of code is open, where it began.
+  bool in_code_fence = false;
+  Position code_fence_start{};
   // Under -syntax: the list labels read last in the unit, numbered ones
   // and lettered ones apart, as a list in a list has the other kind.
   std::array<ListLabel, 2> last_labels{};

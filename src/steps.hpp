@@ -200,8 +200,8 @@ template <typename Lookahead>
   if (is_text_outside_entries(checker, -1)) return;
   // The quote operator of Lisp.
   if (s.mode == Mode::kLisp && lisp_quote_operator_after(before)) return;
-  // A prime in a formula.
-  if (in_formula(checker.toggles)) return;
+  // A prime in a formula; a character of prose's fenced code.
+  if (in_formula(checker.toggles) || checker.toggles.in_code_fence) return;
   if (prose_quotes(s) && closes_prose_backquote(checker, at)) return;
   // A possessive: after a letter or a digit (the 1990's), or after what
   // ends a word's group, quotation of code or markup (statfs(2)'s,

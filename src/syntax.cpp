@@ -95,26 +95,6 @@ bool names_a_character(Reader& reader) {
   return alone;
 }
 
-// Reads a fenced block of code after its first three backquotes, up to the
-// end of its closing fence.
-void skip_fenced_code(Checker& checker, const Position& start) {
-  static constexpr Reader::StopBytes kLineFeed("\n");
-  Reader& reader = checker.reader;
-  for (;;) {
-    if (reader.skip_until(kLineFeed) == kEndOfInput) {
-      report_unclosed_region(checker, start, "code block ```");
-      return;
-    }
-    reader.get_char();
-    for (int spaces = 0; spaces < 3 && take_if(reader, ' '); ++spaces) {
-    }
-    if (take_if(reader, '`') && take_if(reader, '`') && take_if(reader, '`')) {
-      reader.skip_until(kLineFeed);
-      return;
-    }
-  }
-}
-
 bool is_roman_digit(int c) {
   return c == 'i' || c == 'v' || c == 'x' || c == 'I' || c == 'V' || c == 'X';
 }
@@ -326,8 +306,23 @@ void on_prose_greater_than(Checker& checker) {
 }
 
 void on_prose_backquote(Checker& checker) {
+  static constexpr Reader::StopBytes kLineFeed("\n");
   Reader& reader = checker.reader;
+  Toggles& toggles = checker.toggles;
   const int next = reader.peek_char();
+  if (reader.prev_char == '\n' && next == '`') {
+    const Position start = reader.position;
+    reader.get_char();
+    if (take_if(reader, '`')) {
+      // A fence, and the words after it (the language of the code).
+      toggles.in_code_fence = !toggles.in_code_fence;
+      toggles.code_fence_start = start;
+      reader.skip_until(kLineFeed);
+      return;
+    }
+    reader.unget_char('`');
+  }
+  if (toggles.in_code_fence) return;
   if (!prose_backquote_open(checker)) {
     // One or two backquotes that open nothing: the characters named, as in
     // "a spurious `." or "instead of `` when".
@@ -343,15 +338,6 @@ void on_prose_backquote(Checker& checker) {
       return;
     }
   }
-  if (reader.prev_char == '\n' && next == '`') {
-    const Position start = reader.position;
-    reader.get_char();
-    if (take_if(reader, '`')) {
-      skip_fenced_code(checker, start);
-      return;
-    }
-    reader.unget_char('`');
-  }
   on_backquote(checker);
 }
 
@@ -360,6 +346,7 @@ void on_prose_escaped_backquote(Checker& checker) {
 }
 
 void on_prose_double_quote(Checker& checker) {
+  if (checker.toggles.in_code_fence) return;
   Reader& reader = checker.reader;
   const int next = reader.peek_char();
   if (is_letter(reader.prev_char) && is_umlaut_vowel(next)) return;

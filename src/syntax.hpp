@@ -54,17 +54,21 @@ void on_prose_less_than(Checker& checker);
 void on_prose_greater_than(Checker& checker);
 
 // Prose's backquotes: three at the start of a line open a fenced block of
-// code, as in Markdown, that runs to the line that begins with three more
-// (up to three spaces before them), all of it code; one left open is
-// reported where it began. Any other backquote is a quote.
+// code, as in Markdown, that three more at the start of a line close. Its
+// brackets are checked; its quote characters are characters of the code,
+// and its empty lines end no paragraph. One left open is reported where it
+// began. Any other backquote is a quote, unless it names the character
+// alone, one or two of them before white space or punctuation.
+// stands alone
 void on_prose_backquote(Checker& checker);
 // A backquote after a backslash closes the quotation of code that a
 // backquote opened, if one is open: a backslash is no escape in code.
 void on_prose_escaped_backquote(Checker& checker);
 
-// Prose's double quotes: one between two letters is a letter's diacritic
-// (TeX's J"org), and one that quotes a delimiter alone ("[") is text, with
-// the delimiter and the quote after it.
+// Prose's double quotes: one between a letter and a vowel is a letter's
+// umlaut (TeX's J"org), one that quotes a delimiter alone ("[") is text,
+// with the delimiter and the quote after it, and in fenced code they are
+// characters of the code.
 void on_prose_double_quote(Checker& checker);
 
 }  // namespace pairscan
