@@ -248,11 +248,19 @@ constexpr EscapeWordRow kEscapeWords[] = {
     {'k', "ernel@ifnextchar", kTeX, on_tex_token_test},
     // -syntax: Nroff
     // A font change holds a bracket where its name has two characters or
-    // more, and italics may begin a quoted word of characters; other font
+    // more, italics may begin a quoted word of characters or show
+    // delimiters, and so may bold where a delimiter follows; other font
     // changes are taken in stride.
     {'f', "(", kNroff, on_nroff_font_name},
     {'f', "[", kNroff, on_nroff_font_name},
     {'f', "I", kNroff, on_nroff_italics},
+    {'f', "B(", kNroff, on_nroff_bold_delimiter},
+    {'f', "B)", kNroff, on_nroff_bold_delimiter},
+    {'f', "B[", kNroff, on_nroff_bold_delimiter},
+    {'f', "B]", kNroff, on_nroff_bold_delimiter},
+    {'f', "B{", kNroff, on_nroff_bold_delimiter},
+    {'f', "B}", kNroff, on_nroff_bold_delimiter},
+    {'f', "B`", kNroff, on_nroff_bold_delimiter},
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "char_class.hpp"
 #include "checker.hpp"
 #include "handlers.hpp"
+#include "nroff_syntax.hpp"
 #include "syntax.hpp"
 #include "tex_syntax.hpp"
 #include "texinfo_syntax.hpp"
@@ -184,9 +185,11 @@ template <typename Lookahead>
   Reader::Recent before;
   const bool from_start = reader.bytes_before(index, before);
   const uint8_t* const closer = before.bytes.data() + before.length;
-  return is_emoticon(before.bytes.data(), closer) ||
-         (checker.stacks.nesting_stack.count == 0 &&
-          is_list_label(before.bytes.data(), closer, from_start, checker.toggles.last_labels));
+  if (is_emoticon(before.bytes.data(), closer)) return true;
+  if (checker.stacks.nesting_stack.count != 0) return false;
+  return checker.settings.mode == Mode::kNroff
+             ? is_nroff_list_label(before.bytes.data(), closer, from_start)
+             : is_list_label(before.bytes.data(), closer, from_start, checker.toggles.last_labels);
 }
 
 // A quote is its own closer: the parity of its stack says whether it opens,

@@ -282,6 +282,11 @@ bool is_list_label(const uint8_t* begin, const uint8_t* closer, bool begin_start
   return accepted;
 }
 
+bool is_list_label(const uint8_t* begin, const uint8_t* closer, bool begin_starts_line) {
+  std::array<ListLabel, 2> none{};
+  return is_list_label(begin, closer, begin_starts_line, none);
+}
+
 bool is_emoticon(const uint8_t* begin, const uint8_t* closer) {
   const uint8_t* p = closer;
   if (p != begin && p[-1] == '-') --p;

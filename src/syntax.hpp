@@ -41,6 +41,8 @@ inline bool comment_ends_in_escape(const uint8_t* data, size_t from, size_t to) 
 // numbered ones first, the lettered ones second.
 bool is_list_label(const uint8_t* begin, const uint8_t* closer, bool begin_starts_line,
                    std::array<ListLabel, 2>& last);
+// The same with no labels read before: a label that begins its line.
+bool is_list_label(const uint8_t* begin, const uint8_t* closer, bool begin_starts_line);
 
 // Whether the closing parenthesis at closer ends an emoticon (":)", ";)",
 // ":-)", ";-)", ":\-)"); the bytes from begin up to closer are those before it.
