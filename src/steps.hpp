@@ -157,14 +157,16 @@ template <typename Lookahead>
 
 // In prose a quotation that a backquote opened closes with a backquote (as
 // code does in Markdown) or with an apostrophe (as in `this'); true when
-// the quote at at closed one. The second backquote of a pair that opens,
-// as in ``this'', opens too.
-[[gnu::always_inline]] inline bool closes_prose_backquote(Checker& checker, const Position& at) {
+// the quote at at closed one. Right after the backquote it closes only
+// at_once: the second backquote of a pair that opens, as in ``this'',
+// opens too, and so does an apostrophe before a word in code
+// (`'latex x'`), while "`' pair" names the two.
+[[gnu::always_inline]] inline bool closes_prose_backquote(Checker& checker, const Position& at,
+                                                          bool at_once) {
   DelimiterStacks& stacks = checker.stacks;
   const DelimiterStack& own = stacks.backquote_stack;
   const bool open = prose_backquote_open(checker);
-  // Nor does a quote right after the backquote: "`'" quotes nothing.
-  if (!open || (own.count != 0 && own.entries[own.count - 1].offset == at.offset - 1)) {
+  if (!open || (!at_once && own.count != 0 && own.entries[own.count - 1].offset == at.offset - 1)) {
     return false;
   }
   pop_delimiter_at(checker, stacks.nesting_stack, at, '`');
@@ -196,8 +198,8 @@ template <typename Lookahead>
 // unless pair_quotes makes "`" the opener and "'" the closer. On every step
 // that touches both, the nesting stack comes first. Each step is for the
 // character at at, with the character before it.
-[[gnu::always_inline]] inline void apostrophe_step(Checker& checker, const Position& at,
-                                                   int before) {
+[[gnu::always_inline]] inline void apostrophe_step(Checker& checker, const Position& at, int before,
+                                                   bool opens_code_word = false) {
   const Settings& s = checker.settings;
   DelimiterStacks& stacks = checker.stacks;
   if (is_text_outside_entries(checker, -1)) return;
@@ -205,7 +207,7 @@ template <typename Lookahead>
   if (s.mode == Mode::kLisp && lisp_quote_operator_after(before)) return;
   // A prime in a formula; a character of prose's fenced code.
   if (in_formula(checker.toggles) || checker.toggles.in_code_fence) return;
-  if (prose_quotes(s) && closes_prose_backquote(checker, at)) return;
+  if (prose_quotes(s) && closes_prose_backquote(checker, at, !opens_code_word)) return;
   // A possessive: after a letter or a digit (the 1990's), or after what
   // ends a word's group, quotation of code or markup (statfs(2)'s,
   // `code`' style, *bold*'s), closing no quotation.
@@ -261,7 +263,14 @@ template <typename Lookahead>
     if (in_word == kNotKnownHere) return false;
     if (in_word == 1) return true;
   }
-  apostrophe_step(checker, at, before);
+  // Right after a backquote, before a word: an apostrophe in code.
+  bool opens_code_word = false;
+  if (before == '`' && prose_quotes(checker.settings)) {
+    const int first = next(1);
+    if (first == kNotKnownHere) return false;
+    opens_code_word = is_letter(first) || is_digit(first);
+  }
+  apostrophe_step(checker, at, before, opens_code_word);
   return true;
 }
 
@@ -275,7 +284,7 @@ template <typename Lookahead>
   // TeX's inverted question and exclamation marks.
   if (checker.settings.mode == Mode::kTeX && (before == '?' || before == '!')) return;
   if (prose_quotes(checker.settings)) {
-    if (!closes_prose_backquote(checker, at)) {
+    if (!closes_prose_backquote(checker, at, false)) {
       push_delimiter_at(checker, stacks.nesting_stack, at, '`');
       push_delimiter_at(checker, stacks.backquote_stack, at, '`');
     }

@@ -347,7 +347,7 @@ void on_prose_backquote(Checker& checker) {
 }
 
 void on_prose_escaped_backquote(Checker& checker) {
-  closes_prose_backquote(checker, checker.reader.position);
+  closes_prose_backquote(checker, checker.reader.position, true);
 }
 
 void on_prose_double_quote(Checker& checker) {

@@ -94,8 +94,9 @@ CASES = [
     # character.
     t_case("syn-prose-backquotes-named", STRICT,
            "a spurious `.\ninstead of `` when\n   `----\nthe `--no-' form\n"),
-    # An apostrophe right after a backquote closes nothing.
-    t_case("syn-prose-apostrophe-after-backquote", STRICT, "Run `'latex x.ins'` now\n"),
+    # An apostrophe right after a backquote, before a word, is one in code.
+    t_case("syn-prose-apostrophe-after-backquote", STRICT,
+           "Run `'latex x.ins'` now, not an unbalanced `' pair\n"),
     # A double quote between a letter and a vowel is TeX's umlaut; before
     # another letter it is a quote (a typo here).
     t_case("syn-prose-umlaut", STRICT, "J\"org and Universit\"at\n"),
