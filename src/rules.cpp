@@ -93,6 +93,10 @@ constexpr RuleRow kRows[] = {
     syntax_row('<', kTeXText, nullptr),
     syntax_row('>', kTeXText, nullptr),
     syntax_row('`', kTeXText, on_tex_backquote),
+    syntax_row('(', kTeX, on_tex_open_paren, &S::ignore_paren),
+    syntax_row('[', kTeX, on_tex_open_bracket, &S::ignore_bracket),
+    syntax_row(')', kTeX, on_tex_close_paren, &S::ignore_paren),
+    syntax_row(']', kTeX, on_tex_close_bracket, &S::ignore_bracket),
     syntax_row('$', kTeXText, on_tex_dollar),
     syntax_escape_row('(', kTeXText, on_tex_open_inline_formula),
     syntax_escape_row(')', kTeXText, on_tex_close_inline_formula),
@@ -242,6 +246,7 @@ constexpr EscapeWordRow kEscapeWords[] = {
     {'l', "stinline", kTeX, on_tex_lstinline},
     {'u', "rl", kTeXText, on_tex_url},
     {'p', "ath", kTeXText, on_tex_path},
+    {'r', "egexp", kTeX, on_tex_regexp},
     // Macro files test for brackets as tokens.
     {'@', "ifnextchar", kTeX, on_tex_token_test},
     {'@', "let@token", kTeX, on_tex_token_test},
