@@ -138,7 +138,10 @@ void paragraph_check(Checker& checker) {
       stacks.angle_stack.count == 0) {
     return;
   }
+  // A list runs on over paragraphs.
+  const auto last_labels = checker.toggles.last_labels;
   end_of_unit_report(checker, "paragraph");
+  checker.toggles.last_labels = last_labels;
 }
 
 // Looks past a line end for a line that is empty or holds only blanks. Such

@@ -142,24 +142,29 @@ uint8_t roman_value(const uint8_t* from, const uint8_t* to) {
   return static_cast<uint8_t>(value > 0 ? value : 0);
 }
 
-// Whether label comes right after last in a list: 2) after 1) or 1c),
-// 3b) after 3a), c) after b), iii) after ii).
+// Whether label comes right after last in a list, or repeats it (a slip
+// of the numbering, no bracket's): 2) after 1) or 1c), 3b) after 3a), c)
+// after b), iii) after ii).
 bool goes_on_from(const ListLabel& last, const ListLabel& label) {
+  const auto next_or_same = [](int before, int after) {
+    return after == before + 1 || after == before;
+  };
   if (label.number >= 0) {
-    if (label.letter == 0) return last.number >= 0 && last.number + 1 == label.number;
-    return (last.number == label.number && last.letter + 1 == label.letter) ||
+    if (label.letter == 0) return last.number >= 0 && next_or_same(last.number, label.number);
+    return (last.number == label.number && next_or_same(last.letter, label.letter)) ||
            (last.number + 1 == label.number && label.letter == 'a');
   }
-  if (label.letter != 0 && last.number < 0 && last.letter != 0 && last.letter + 1 == label.letter) {
+  if (label.letter != 0 && last.number < 0 && last.letter != 0 &&
+      next_or_same(last.letter, label.letter)) {
     return true;
   }
   return label.roman != 0 && last.roman != 0 && last.roman_upper == label.roman_upper &&
-         last.roman + 1 == label.roman;
+         next_or_same(last.roman, label.roman);
 }
 
-// Whether label is the first of a list: 1), a), A), i), I).
+// Whether label is the first of a list: 0), 1), a), A), i), I).
 bool starts_a_list(const ListLabel& label) {
-  if (label.number >= 0) return label.number == 1 && label.letter == 0;
+  if (label.number >= 0) return label.number <= 1 && label.letter == 0;
   return label.letter == 'a' || label.letter == 'A' || label.roman == 1;
 }
 
@@ -235,8 +240,12 @@ bool plain_line_comment(const uint8_t* data, size_t from, size_t to) {
          holds_nothing_comments_read(data + from, to - from);
 }
 
-bool is_list_label(const uint8_t* begin, const uint8_t* closer, bool begin_starts_line,
-                   std::array<ListLabel, 2>& last) {
+namespace {
+
+// is_list_label, where in_a_list says whether a label at the start of a
+// line must be the first of a list or go on from the one before it.
+bool ends_list_label(const uint8_t* begin, const uint8_t* closer, bool begin_starts_line,
+                     std::array<ListLabel, 2>& last, bool in_a_list) {
   // Up to five letters and digits before the parenthesis.
   const uint8_t* p = closer;
   while (p != begin && closer - p < 5 && (is_letter(p[-1]) || is_digit(p[-1]))) --p;
@@ -273,7 +282,8 @@ bool is_list_label(const uint8_t* begin, const uint8_t* closer, bool begin_start
   const bool line_start = q == begin ? begin_starts_line : q[-1] == '\n' || q[-1] == '\r';
   const bool in_text = !line_start && q != p;
   ListLabel& last_of_its_kind = last[label.number >= 0 ? 0 : 1];
-  bool accepted = line_start;
+  bool accepted = line_start && (!in_a_list || part || starts_a_list(label) ||
+                                 goes_on_from(last_of_its_kind, label));
   if (in_text) {
     accepted = part || goes_on_from(last_of_its_kind, label) ||
                (q != begin && q[-1] == ':' && starts_a_list(label));
@@ -282,9 +292,16 @@ bool is_list_label(const uint8_t* begin, const uint8_t* closer, bool begin_start
   return accepted;
 }
 
+}  // namespace
+
+bool is_list_label(const uint8_t* begin, const uint8_t* closer, bool begin_starts_line,
+                   std::array<ListLabel, 2>& last) {
+  return ends_list_label(begin, closer, begin_starts_line, last, true);
+}
+
 bool is_list_label(const uint8_t* begin, const uint8_t* closer, bool begin_starts_line) {
   std::array<ListLabel, 2> none{};
-  return is_list_label(begin, closer, begin_starts_line, none);
+  return ends_list_label(begin, closer, begin_starts_line, none, false);
 }
 
 bool is_emoticon(const uint8_t* begin, const uint8_t* closer) {

@@ -30,14 +30,57 @@ bool label_after(const std::vector<std::string_view>& lines_before, std::string_
 
 TEST(ListLabels, AtTheStartOfALine) {
   const struct {
+    std::vector<std::string_view> before;
     std::string_view text;
     bool label;
   } cases[] = {
-      {"1", true},   {"  b", true}, {"\tiv", true},  {"viii", true}, {"123", true},
-      {"3b", true},  {"IX", true},  {"1234", false}, {"abc", false}, {"iiiii", false},
-      {"Vi", false}, {"x1", false}, {"", false},     {"  ", false},  {"a.b", false},
+      // The first of a list, or one that goes on from the label before.
+      {{}, "1", true},
+      {{}, "0", true},
+      {{}, "  a", true},
+      {{}, "\tI", true},
+      {{}, "3b", true},
+      {{"1"}, "2", true},
+      {{"1", "2"}, "2", true},
+      {{"a"}, "  b", true},
+      {{"i", "ii", "iii"}, "\tiv", true},
+      {{"1", "a", "b"}, "2", true},
+      {{"i", "ii", "iii", "iv", "v", "vi", "vii"}, "viii", true},
+      {{"0", "1"}, "2", true},
+      // A copyright sign that lost its opener, a label out of its list.
+      {{}, "C", false},
+      {{}, "  c", false},
+      {{}, "2", false},
+      {{"1"}, "3", false},
+      {{"a"}, "c", false},
+      {{}, "viii", false},
+      // No label at all.
+      {{}, "1234", false},
+      {{}, "abc", false},
+      {{}, "iiiii", false},
+      {{}, "Vi", false},
+      {{}, "x1", false},
+      {{}, "", false},
+      {{}, "  ", false},
+      {{}, "a.b", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(label_after({}, c.text), c.label) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(label_after(c.before, c.text), c.label) << c.text;
+}
+
+// With no labels read before it, as where a language reads its own: any
+// label that begins its line.
+TEST(ListLabels, AnyAtTheStartOfALine) {
+  const struct {
+    std::string_view text;
+    bool label;
+  } cases[] = {
+      {"1", true}, {"  b", true},   {"\tiv", true}, {"viii", true},   {"123", true},
+      {"C", true}, {"1234", false}, {"abc", false}, {"see 2", false}, {"a.b", false},
+  };
+  for (const auto& c : cases) {
+    const auto* const begin = reinterpret_cast<const uint8_t*>(c.text.data());
+    EXPECT_EQ(is_list_label(begin, begin + c.text.size(), true), c.label) << c.text;
+  }
 }
 
 TEST(ListLabels, InRunningText) {
@@ -63,7 +106,7 @@ TEST(ListLabels, InRunningText) {
       {{"of 3a"}, "or 3b", true},
       {{"of 3b"}, "or 4", true},
       {{"granted: 1", "code; 2", "by: i", "or ii"}, "or 3", true},
-      {{"iii"}, "or iv", true},
+      {{"i", "ii", "iii"}, "or iv", true},
       {{"A"}, "and B", true},
       {{"a"}, "and B", false},
       {{"i"}, "or II", false},

@@ -38,7 +38,13 @@ CASES = [
     t_case("syn-possessive-inside-parens-in-a-quotation", ["-TeX"] + STRICT,
            "``the (students' results)''\n"),
     # ------------------------------------------------------------ list labels
-    t_case("syn-labels-at-line-start", STRICT, "1) one\n  b) two\niv) three\n\tviii) x\n"),
+    # At the start of a line a label starts a list or goes on from the one
+    # before of its kind, over paragraphs too.
+    t_case("syn-labels-at-line-start", STRICT,
+           "1) one\n  a) x\n  b) y\n2) two\n\n2) again\ni) three\n\tii) x\n0) zero\n"),
+    # Out of its list it may be a "(C)" that lost its opener.
+    t_case("syn-label-out-of-its-list-found", SY, "(c) 2006 A\nC) 2013 B\n",
+           stdout=twice(2, 2, 13), status=1),
     t_case("syn-labels-without-syntax", [], "1) one\nb) two\n",
            stdout=twice(1, 2, 2) + twice(2, 2, 9), status=1),
     # In running text "2)" may be a "(2)" that lost its opener.
