@@ -220,11 +220,8 @@ void scan_input(Checker& checker) {
 
 void check_current_input(Checker& checker) {
   const int64_t errors_before = checker.error_count;
-  const bool paragraph_reset = checker.settings.paragraph_reset;
-  if (prose_paragraphs(checker.settings)) checker.settings.paragraph_reset = true;
   scan_input(checker);
   end_of_unit_report(checker, "file");
-  checker.settings.paragraph_reset = paragraph_reset;
   ++checker.files_checked;
   if (checker.error_count != errors_before) ++checker.files_with_problems;
 }

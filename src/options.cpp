@@ -171,11 +171,9 @@ OptionOutcome apply(Checker& checker, Action action, const char* value) {
       break;
     case Action::kParagraphReset:
       s.paragraph_reset = true;
-      s.paragraph_reset_given = true;
       break;
     case Action::kNoParagraphReset:
       s.paragraph_reset = false;
-      s.paragraph_reset_given = true;
       break;
     case Action::kQuoteCheck:
       s.no_quote_check = false;

@@ -37,10 +37,7 @@ struct Settings {
   // Never touched by reset_settings, so they survive language options.
   bool nested = true;            // also check nesting across kinds
   bool paragraph_reset = false;  // an empty line ends a paragraph
-  // -paragraph-reset or -no-paragraph-reset given: prose under -syntax then
-  // keeps what it says.
-  bool paragraph_reset_given = false;
-  bool pair_quotes = false;  // "`" opens and "'" closes
+  bool pair_quotes = false;      // "`" opens and "'" closes
 
   Mode mode = Mode::kNone;
 
@@ -67,12 +64,11 @@ struct Settings {
   bool operator==(const Settings&) const = default;
 };
 
-// Whether an empty line ends a paragraph, as a unit, in prose under
-// -syntax whatever -paragraph-reset says: a parenthesis or quotation is
-// rarely meant to run on into the next paragraph, and one that a closer
-// deleted left open is caught there rather than closed by a later one.
+// Whether prose's paragraphs are read under -syntax: with
+// -paragraph-reset, a paragraph with quotations alone open ends no unit,
+// and neither does an empty line in fenced code.
 inline bool prose_paragraphs(const Settings& s) {
-  return s.syntax && s.mode == Mode::kNone && !s.paragraph_reset_given;
+  return s.syntax && s.mode == Mode::kNone && s.paragraph_reset;
 }
 
 inline void reset_settings(Settings& s) {

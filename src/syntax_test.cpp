@@ -123,18 +123,17 @@ TEST(ListLabels, InRunningText) {
   }
 }
 
-TEST(ProseSyntax, ParagraphsAreUnitsUnlessTheOptionSaysNo) {
+TEST(ProseSyntax, ParagraphsUnderTheOption) {
   const std::string input = "a (b\n\nc d)\n";
-  EXPECT_EQ(check(input, prose_syntax_strict, true, 4096).error_count, 3);
-  const auto kept = [](Settings& s) {
+  EXPECT_EQ(check(input, prose_syntax_strict, true, 4096), (Outcome{"", 0}));
+  const auto paragraphs = [](Settings& s) {
     prose_syntax_strict(s);
-    s.paragraph_reset = false;
-    s.paragraph_reset_given = true;
+    s.paragraph_reset = true;
   };
-  EXPECT_EQ(check(input, kept, true, 4096), (Outcome{"", 0}));
+  EXPECT_EQ(check(input, paragraphs, true, 4096).error_count, 3);
   // A quotation alone runs on over paragraphs; so does fenced code.
-  EXPECT_EQ(check("``a\n\nb'' c\n", prose_syntax_strict, true, 4096), (Outcome{"", 0}));
-  EXPECT_EQ(check("```\n(\n\n)\n```\n", prose_syntax_strict, true, 4096), (Outcome{"", 0}));
+  EXPECT_EQ(check("``a\n\nb'' c\n", paragraphs, true, 4096), (Outcome{"", 0}));
+  EXPECT_EQ(check("```\n(\n\n)\n```\n", paragraphs, true, 4096), (Outcome{"", 0}));
 }
 
 // The fast path hands prose's backquotes and double quotes over: it
@@ -154,7 +153,7 @@ TEST(ProseSyntax, SameOutputAsPlainReading) {
       },
       [](Settings& s) {
         prose_syntax_strict(s);
-        s.paragraph_reset_given = true;
+        s.paragraph_reset = true;
       },
   };
   const std::vector<std::string> pieces = {

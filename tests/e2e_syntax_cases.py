@@ -78,18 +78,18 @@ CASES = [
            stdout=summary("t", 2, 0, 10, 1) + listing("t", 1, 5, 5, 10, "<"), status=1),
     t_case("syn-prose-angles-without-syntax", [], "a -> b\n",
            stdout=underflow("t", 1, 4, 4, "<") * 2, status=1),
-    # An empty line ends a paragraph, a unit: what a deleted closer left
-    # open is found there, not closed by a parenthesis further on.
-    t_case("syn-prose-paragraph-is-a-unit", STRICT, "a (b\n\nc d)\n",
+    # Under -paragraph-reset an empty line ends a paragraph, a unit: what a
+    # deleted closer left open is found there, not closed further on.
+    t_case("syn-prose-paragraph-is-a-unit", STRICT + ["-paragraph-reset"], "a (b\n\nc d)\n",
            stdout=summary("t", 3, 0, 6, 1, "paragraph") + listing("t", 1, 3, 3, 6, "(")
            + twice(3, 4, 10), status=1),
-    t_case("syn-prose-no-paragraph-reset-keeps-one-unit", STRICT + ["-no-paragraph-reset"],
-           "a (b\n\nc d)\n"),
+    t_case("syn-prose-file-is-the-unit", STRICT, "a (b\n\nc d)\n"),
     # A quotation alone runs on over paragraphs, as long quotations do.
-    t_case("syn-prose-quotation-runs-on", STRICT, "``a\n\nb'' c\n"),
+    t_case("syn-prose-quotation-runs-on", STRICT + ["-paragraph-reset"], "``a\n\nb'' c\n"),
     # Fenced code: its quote characters are code, its empty lines end no
     # paragraph, its brackets are checked.
-    t_case("syn-prose-fenced-code", STRICT, "```sh\necho 'it (x)\n\nls `pwd`\n```\nok\n"),
+    t_case("syn-prose-fenced-code", STRICT + ["-paragraph-reset"],
+           "```sh\necho 'it (x)\n\nls `pwd`\n```\nok\n"),
     t_case("syn-prose-fenced-code-brackets-found", STRICT, "```\nf(x\n```\n",
            stdout=summary("t", 4, 0, 12, 1) + listing("t", 2, 2, 6, 12, "("), status=1),
     t_case("syn-prose-fence-left-open", STRICT, "```\nx\n",
