@@ -125,6 +125,10 @@ constexpr RuleRow kRows[] = {
      .needs = &S::syntax},
     // A dollar outside entries is text, as the other delimiters are.
     syntax_row('$', kBibTeX, on_bibtex_dollar),
+    // A quotation may close with a quotation mark of UTF-8.
+    syntax_row('`', kBibTeX, on_bibtex_backquote),
+    // Outside field values a percent sign begins a comment line.
+    syntax_row('%', kBibTeX, on_bibtex_percent),
     // "@comment" starts no entry; what it holds is a comment.
     {.byte = '@',
      .modes = kBibTeX,
@@ -244,7 +248,9 @@ constexpr EscapeWordRow kEscapeWords[] = {
     {'e', "nd", kTeX, on_tex_end},
     {'v', "erb", kTeXText, on_tex_verb},
     {'l', "stinline", kTeX, on_tex_lstinline},
-    {'u', "rl", kTeXText, on_tex_url},
+    {'u', "rl", kTeX, on_tex_url},
+    // -syntax: BibTeX, whose fields may break a URL over lines.
+    {'u', "rl", kBibTeX, on_bibtex_url},
     {'p', "ath", kTeXText, on_tex_path},
     {'r', "egexp", kTeX, on_tex_regexp},
     // Macro files test for brackets as tokens.
