@@ -80,6 +80,9 @@ constexpr RuleRow kRows[] = {
     // -syntax: prose
     syntax_row('<', kProse, on_prose_less_than, &S::ignore_angle),
     syntax_row('>', kProse, on_prose_greater_than, &S::ignore_angle),
+    syntax_row('`', kProse, on_prose_backquote, &S::ignore_backquote),
+    syntax_escape_row('`', kProse, on_prose_escaped_backquote),
+    syntax_row('"', kProse, on_prose_double_quote, &S::ignore_double_quote),
 
     // -syntax: TeX
     // Where BibTeX's field values hold TeX, what TeX reads alike holds

@@ -77,6 +77,16 @@ struct DocstripRun {
 };
 
 // Run-state flags, cleared at every unit boundary.
+// A list label ("1)", "3b)", "c)", "iv)") as far as the labels after it
+// go on from it: its number (-1 for none), its letter (0 for none) and
+// the value of its roman number (0 for none), upper case or not.
+struct ListLabel {
+  int16_t number = -1;
+  uint8_t letter = 0;
+  uint8_t roman = 0;
+  bool roman_upper = false;
+};
+
 struct Toggles {
   bool in_math = false;            // an odd number of "$" seen
   bool in_bibtex_string = false;   // a double-quoted BibTeX string is open
@@ -94,6 +104,12 @@ struct Toggles {
   // docstrip guards.
   TeXDefinitionBody tex_definition;
   DocstripRun docstrip_run;
+  // Prose under -syntax: a fenced block of code is open, where it began.
+  bool in_code_fence = false;
+  Position code_fence_start{};
+  // Under -syntax: the list labels read last in the unit, numbered ones
+  // and lettered ones apart, as a list in a list has the other kind.
+  std::array<ListLabel, 2> last_labels{};
 };
 
 inline bool tex_formula_open(const Toggles& toggles) {
