@@ -62,8 +62,12 @@ void check_fd(Checker& checker, int fd) {
     count_input_not_read(checker);
     return;
   }
+  // A pipe is read once; a file may be read again from where it stands.
+  const off_t file_start = ::lseek(fd, 0, SEEK_CUR);
+  checker.rereadable = {file_start < 0 ? -1 : fd, file_start, nullptr, 0, {}};
   checker.reader.attach_fd(fd);
   check_current_input(checker);
+  checker.rereadable = {};
 }
 
 void check_file(Checker& checker, const char* name) {
@@ -150,7 +154,8 @@ void read_escape_word(Checker& checker, const InputRules& rules, int c) {
       reader.get_char();
       ++taken;
     }
-    if (taken == word.rest.size()) {
+    if (taken == word.rest.size() &&
+        !(is_whole_tex_word(word) && continues_tex_control_word(reader.peek_char()))) {
       word.handler(checker, backslash);
       return;
     }
@@ -203,6 +208,7 @@ void scan_input(Checker& checker) {
   reset_toggles(checker);
   clear_stacks(checker);
   checker.reader.reset_position();
+  checker.unit_start = {checker.reader.position, checker.error_count, false, {}};
 
   Reader& reader = checker.reader;
   const InputRules& rules = checker.rules;
@@ -229,7 +235,9 @@ void check_current_input(Checker& checker) {
 void check_buffer(Checker& checker, std::string_view label, const uint8_t* data, size_t size) {
   set_input_name(checker, label);
   checker.reader.attach_memory(data, size);
+  checker.rereadable = {-1, 0, data, size, {}};
   check_current_input(checker);
+  checker.rereadable = {};
 }
 
 bool report_write_failed(Checker& checker) {

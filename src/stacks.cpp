@@ -7,7 +7,9 @@
 #include "bibtex_syntax.hpp"
 #include "checker.hpp"
 #include "json_report.hpp"
+#include "lisp_syntax.hpp"
 #include "steps.hpp"
+#include "tex_syntax.hpp"
 
 namespace pairscan {
 
@@ -173,6 +175,11 @@ void write_report_line(Checker& checker, ReportKind kind, const Position& where,
 // failed pop removed.
 void report_counted(Checker& checker, CountedKind kind, int expected, const Position& top) {
   if (!keep_report(checker)) return;
+  Checker::UnitStart& unit = checker.unit_start;
+  if (!unit.counted_problem) {
+    unit.counted_problem = true;
+    unit.first_problem = checker.reader.position;
+  }
   OutputStream& out = *checker.report_stream;
   if (checker.settings.json) {
     report_counted_as_json(checker, kind, expected, top);
@@ -323,6 +330,8 @@ void report_push_overflow(Checker& checker, const Position& at) {
 }
 
 void report_failed_pop(Checker& checker, const Position& at, const Position* top, int expected) {
+  // TeX's definitions keep brackets that need not pair in their bodies.
+  if (tex_forgives_failed_pop(checker, top, expected)) return;
   move_reader_to(checker, at);
   if (top == nullptr) {
     report_underflow(checker, expected);
@@ -405,6 +414,28 @@ void report_unclosed_region(Checker& checker, const Position& start, std::string
   }
 }
 
+void report_layout_hint(Checker& checker, const Position& line, const Position& opener,
+                        bool should_close) {
+  const int64_t current = checker.reader.position.offset;
+  std::array<char, kCountedLineRoom> text;
+  char* p = build_location(checker.file_label, true, line, current, text.data());
+  const auto location_length = static_cast<size_t>(p - text.data());
+  p = append(p, ":indentation: ");
+  p = append_quoted(p, opener.delimiter);
+  p = append(p, " at ");
+  p = build_location({}, false, opener, current, p);
+  p = should_close ? append(p, ": should close on this line\n")
+                   : append(p, ": should not close on this line\n");
+  const std::string_view line_text(text.data(), static_cast<size_t>(p - text.data()));
+  if (checker.settings.json) {
+    const JsonLocation cited{opener, current - opener.offset};
+    write_json_report(*checker.report_stream, checker.file_label, ReportKind::kIndentation, false,
+                      line_text, location_length, {line, current - line.offset}, &cited);
+    return;
+  }
+  checker.report_stream->write(line_text);
+}
+
 void end_of_unit_report(Checker& checker, std::string_view label) {
   keep_reports_before(checker);
   const Settings& s = checker.settings;
@@ -435,13 +466,18 @@ void end_of_unit_report(Checker& checker, std::string_view label) {
     report_unmatched(checker, stacks.display_math_stack, "$$");
   }
   report_open_tex_formulas(checker);
+  if (checker.toggles.in_code_fence) {
+    report_unclosed_region(checker, checker.toggles.code_fence_start, "code block ```");
+  }
   if (!s.ignore_double_quote) report_unmatched(checker, stacks.double_quote_stack, "\"");
   if (!s.ignore_angle) report_unmatched(checker, stacks.angle_stack, "<");
   if (!s.ignore_brace) report_unmatched(checker, stacks.brace_stack, "{");
   if (!s.ignore_paren) report_unmatched(checker, stacks.paren_stack, "(");
   if (!s.ignore_bracket) report_unmatched(checker, stacks.bracket_stack, "[");
+  if (s.syntax && s.mode == Mode::kLisp) report_lisp_layout(checker);
   reset_toggles(checker);
   clear_stacks(checker);
+  checker.unit_start = {checker.reader.position, checker.error_count, false, {}};
 }
 
 void silence_current_line(Checker& checker) {
@@ -513,7 +549,7 @@ template <DelimiterStack DelimiterStacks::*own, char opener, int kind>
   if (scan_loop_takes_failed_closer(c, opener)) {
     if (kind == 2) {
       drop_tex_bracket_alone_in_braces(c);
-    } else if (tex_closer_alone_in_braces(c)) {
+    } else if (tex_closer_alone_in_braces(c) || (kind == 0 && tex_closes_label_in_body(c))) {
       return;
     }
   }
@@ -542,7 +578,7 @@ void on_open_brace(Checker& c) { open_bracket<&DelimiterStacks::brace_stack, '{'
 void on_open_angle(Checker& c) { open_bracket<&DelimiterStacks::angle_stack, '<', 3>(c); }
 namespace {
 
-[[gnu::noinline]] bool closes_as_text_here(const Checker& c) {
+[[gnu::noinline]] bool closes_as_text_here(Checker& c) {
   const ptrdiff_t index = c.reader.index_of_last();
   return index >= 0 && closes_as_text(c, c.reader, static_cast<size_t>(index));
 }

@@ -7,6 +7,7 @@
 
 #include <string_view>
 
+#include "bibtex_syntax.hpp"
 #include "char_class.hpp"
 #include "checker.hpp"
 #include "handlers.hpp"
@@ -117,21 +118,37 @@ template <typename Lookahead>
   return 0;
 }
 
+// Whether quotes go on the nesting stack: where openers nest, but in
+// BibTeX under -syntax. Its field values hold TeX, whose quotation marks
+// are characters that braces do not group, as in "{``Molecular}
+// Structures''": there they balance on their own stack, and one left open
+// is found where the next entry begins.
+[[gnu::always_inline]] inline bool quotes_nest(const Settings& s) {
+  return s.nested && !(s.syntax && s.mode == Mode::kBibTeX);
+}
+
 // Whether an apostrophe would close the quotation opened last, which is
-// the innermost opener where openers nest.
+// the innermost opener where quotes nest.
 [[gnu::always_inline]] inline bool quotation_open(const Checker& checker) {
   const DelimiterStacks& stacks = checker.stacks;
   const DelimiterStack& nesting = stacks.nesting_stack;
   if (checker.settings.pair_quotes) {
-    if (checker.settings.nested) {
+    if (quotes_nest(checker.settings)) {
       return nesting.count != 0 && nesting.entries[nesting.count - 1].delimiter == '`';
     }
     return stacks.backquote_stack.count != 0;
   }
-  if (checker.settings.nested) {
+  if (quotes_nest(checker.settings)) {
     return nesting.count != 0 && nesting.entries[nesting.count - 1].delimiter == '\'';
   }
   return stacks.apostrophe_stack.count % 2 == 1;
+}
+
+// Whether a possessive's apostrophe may follow the character: one that
+// closes a group, a quotation of code or markup around a word. A double
+// quote may open a quotation as well, and is taken before "s" alone.
+[[gnu::always_inline]] inline bool ends_a_word_group(int c) {
+  return c == ')' || c == ']' || c == '}' || c == '>' || c == '`' || c == '*' || c == '_';
 }
 
 // Whether prose's quotation rules hold: under -syntax, with no language.
@@ -139,20 +156,27 @@ template <typename Lookahead>
   return s.syntax && s.mode == Mode::kNone && !s.pair_quotes;
 }
 
+// Whether a quote in prose would close the quotation a backquote opened:
+// it is the innermost one where openers nest.
+[[gnu::always_inline]] inline bool prose_backquote_open(const Checker& checker) {
+  const DelimiterStack& nesting = checker.stacks.nesting_stack;
+  return checker.settings.nested
+             ? nesting.count != 0 && nesting.entries[nesting.count - 1].delimiter == '`'
+             : checker.stacks.backquote_stack.count != 0;
+}
+
 // In prose a quotation that a backquote opened closes with a backquote (as
 // code does in Markdown) or with an apostrophe (as in `this'); true when
-// the quote at at closed one. The second backquote of a pair that opens,
-// as in ``this'', opens too.
+// the quote at at closed one. Right after the backquote it closes only
+// at_once: the second backquote of a pair that opens, as in ``this'',
+// opens too, and so does an apostrophe before a word in code
+// (`'latex x'`), while "`' pair" names the two.
 [[gnu::always_inline]] inline bool closes_prose_backquote(Checker& checker, const Position& at,
-                                                          bool backquote) {
+                                                          bool at_once) {
   DelimiterStacks& stacks = checker.stacks;
-  const DelimiterStack& nesting = stacks.nesting_stack;
   const DelimiterStack& own = stacks.backquote_stack;
-  const bool open = checker.settings.nested
-                        ? nesting.count != 0 && nesting.entries[nesting.count - 1].delimiter == '`'
-                        : own.count != 0;
-  if (!open ||
-      (backquote && own.count != 0 && own.entries[own.count - 1].offset == at.offset - 1)) {
+  const bool open = prose_backquote_open(checker);
+  if (!open || (!at_once && own.count != 0 && own.entries[own.count - 1].offset == at.offset - 1)) {
     return false;
   }
   pop_delimiter_at(checker, stacks.nesting_stack, at, '`');
@@ -162,9 +186,10 @@ template <typename Lookahead>
 
 // Whether, under -syntax, the closing parenthesis at index of the reader's
 // block, with no parenthesis open, is text: it ends an emoticon, or a list
-// label where nothing else is open either (see is_list_label). Lisp has
+// label where nothing else is open either (see is_list_label), or in
+// BibTeX one that begins a field value (see closes_field_label). Lisp has
 // neither outside its comments and strings: there "  t)" ends a form.
-[[gnu::always_inline]] inline bool closes_as_text(const Checker& checker, const Reader& reader,
+[[gnu::always_inline]] inline bool closes_as_text(Checker& checker, const Reader& reader,
                                                   size_t index) {
   if (!checker.settings.syntax || checker.settings.mode == Mode::kLisp ||
       checker.stacks.paren_stack.count != 0) {
@@ -174,10 +199,14 @@ template <typename Lookahead>
   const bool from_start = reader.bytes_before(index, before);
   const uint8_t* const closer = before.bytes.data() + before.length;
   if (is_emoticon(before.bytes.data(), closer)) return true;
+  if (checker.settings.mode == Mode::kBibTeX &&
+      closes_field_label(checker, before.bytes.data(), closer)) {
+    return true;
+  }
   if (checker.stacks.nesting_stack.count != 0) return false;
   return checker.settings.mode == Mode::kNroff
              ? is_nroff_list_label(before.bytes.data(), closer, from_start)
-             : is_list_label(before.bytes.data(), closer, from_start);
+             : is_list_label(before.bytes.data(), closer, from_start, checker.toggles.last_labels);
 }
 
 // Whether the closer of opener, whose pop fails, is the scan loop's: in
@@ -201,33 +230,38 @@ template <typename Lookahead>
 // unless pair_quotes makes "`" the opener and "'" the closer. On every step
 // that touches both, the nesting stack comes first. Each step is for the
 // character at at, with the character before it.
-[[gnu::always_inline]] inline void apostrophe_step(Checker& checker, const Position& at,
-                                                   int before) {
+[[gnu::always_inline]] inline void apostrophe_step(Checker& checker, const Position& at, int before,
+                                                   bool opens_code_word = false) {
   const Settings& s = checker.settings;
   DelimiterStacks& stacks = checker.stacks;
   if (is_text_outside_entries(checker, -1)) return;
   // The quote operator of Lisp.
   if (s.mode == Mode::kLisp && lisp_quote_operator_after(before)) return;
-  // A prime in a formula.
-  if (in_formula(checker.toggles)) return;
-  if (prose_quotes(s) && closes_prose_backquote(checker, at, false)) return;
-  // A possessive: after a letter or a digit (the 1990's), closing no
-  // quotation.
-  if (s.syntax && (is_letter(before) || is_digit(before)) && !quotation_open(checker)) return;
+  // A prime in a formula; a character of prose's fenced code.
+  if (in_formula(checker.toggles) || checker.toggles.in_code_fence) return;
+  if (prose_quotes(s) && closes_prose_backquote(checker, at, !opens_code_word)) return;
+  // A possessive: after a letter or a digit (the 1990's), or after what
+  // ends a word's group, quotation of code or markup (statfs(2)'s,
+  // `code`' style, *bold*'s), closing no quotation.
+  if (s.syntax && (is_letter(before) || is_digit(before) || ends_a_word_group(before)) &&
+      !quotation_open(checker)) {
+    return;
+  }
   // Texinfo writes straight quotes too ('like this'), where no backquote
   // opened a quotation; in its blocks of code a quote is a character.
   if (s.syntax && s.mode == Mode::kTeXinfo &&
       (!quotation_open(checker) || checker.toggles.texinfo_code_blocks != 0)) {
     return;
   }
+  const bool nest = quotes_nest(s);
   if (s.pair_quotes) {
-    pop_delimiter_at(checker, stacks.nesting_stack, at, '`');
+    if (nest) pop_delimiter_at(checker, stacks.nesting_stack, at, '`');
     pop_delimiter_at(checker, stacks.backquote_stack, at, '`');
   } else if (stacks.apostrophe_stack.count % 2 == 1) {
-    pop_delimiter_at(checker, stacks.nesting_stack, at, '\'');
+    if (nest) pop_delimiter_at(checker, stacks.nesting_stack, at, '\'');
     pop_delimiter_at(checker, stacks.apostrophe_stack, at, '\'');
   } else {
-    push_delimiter_at(checker, stacks.nesting_stack, at, '\'');
+    if (nest) push_delimiter_at(checker, stacks.nesting_stack, at, '\'');
     push_delimiter_at(checker, stacks.apostrophe_stack, at, '\'');
   }
 }
@@ -246,13 +280,30 @@ template <typename Lookahead>
     if (text == kNotKnownHere) return false;
     if (text == 1) return true;
   }
-  // Under -syntax the apostrophes of words are never quotes.
+  // Under -syntax the apostrophes of words are never quotes, nor is the
+  // possessive "s" after a quotation or a group ("GNU"'s, statfs(2)'s).
+  if (checker.settings.syntax && (before == '"' || ends_a_word_group(before))) {
+    const int first = next(1);
+    if (first == kNotKnownHere) return false;
+    if (first == 's') {
+      const int second = next(2);
+      if (second == kNotKnownHere) return false;
+      if (!is_letter(second)) return true;
+    }
+  }
   if (checker.settings.no_quote_check || checker.settings.syntax) {
     const int in_word = apostrophe_in_word(before, next);
     if (in_word == kNotKnownHere) return false;
     if (in_word == 1) return true;
   }
-  apostrophe_step(checker, at, before);
+  // Right after a backquote, before a word: an apostrophe in code.
+  bool opens_code_word = false;
+  if (before == '`' && prose_quotes(checker.settings)) {
+    const int first = next(1);
+    if (first == kNotKnownHere) return false;
+    opens_code_word = is_letter(first) || is_digit(first);
+  }
+  apostrophe_step(checker, at, before, opens_code_word);
   return true;
 }
 
@@ -266,7 +317,7 @@ template <typename Lookahead>
   // TeX's inverted question and exclamation marks.
   if (checker.settings.mode == Mode::kTeX && (before == '?' || before == '!')) return;
   if (prose_quotes(checker.settings)) {
-    if (!closes_prose_backquote(checker, at, true)) {
+    if (!closes_prose_backquote(checker, at, false)) {
       push_delimiter_at(checker, stacks.nesting_stack, at, '`');
       push_delimiter_at(checker, stacks.backquote_stack, at, '`');
     }
@@ -274,7 +325,7 @@ template <typename Lookahead>
   }
   // Even a backquote that closes by parity goes on the nesting stack; under
   // pair_quotes the apostrophe that closes the quotation pops it.
-  push_delimiter_at(checker, stacks.nesting_stack, at, '`');
+  if (quotes_nest(checker.settings)) push_delimiter_at(checker, stacks.nesting_stack, at, '`');
   if (checker.settings.pair_quotes || stacks.backquote_stack.count % 2 == 0) {
     push_delimiter_at(checker, stacks.backquote_stack, at, '`');
   } else {
@@ -318,6 +369,16 @@ template <typename Lookahead>
   if (checker.settings.mode == Mode::kBibTeX &&
       at.column <= 1 + checker.reader.leading_tab_columns()) {
     unwind_nesting_at(checker, at, 0);
+    // So are the quotations it left open, where they balance apart.
+    DelimiterStack& quotes = checker.stacks.backquote_stack;
+    if (checker.settings.syntax && quotes.count != 0) {
+      Position& position = checker.reader.position;
+      position.offset = at.offset;
+      position.column = at.column;
+      position.line = at.line;
+      report_unmatched(checker, quotes, "`");
+      quotes.count = 0;
+    }
   }
 }
 
