@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstddef>
 
 #include "checker.hpp"
 #include "handlers.hpp"
@@ -133,6 +134,19 @@ FileOpener system_file_opener() { return {open_file_for_reading, open_file_for_w
 
 namespace {
 
+// Whether byte stands right before the backslash of the word just read,
+// where the block shows what stands there.
+bool stands_before_backslash(const Reader& reader, const EscapeWordRow& word, int byte) {
+  const ptrdiff_t last = reader.index_of_last();
+  if (last < 0) return false;
+  Reader::Recent before;
+  reader.bytes_before(static_cast<size_t>(last), before);
+  // Before the last character: the rest of the word but it, its first
+  // byte and the backslash.
+  const size_t distance = word.rest.size() + 2;
+  return before.length >= distance && before.bytes[before.length - distance] == byte;
+}
+
 // After a backslash, c begins a control word in force: where the input
 // spells one, its rest is read and its handler called.
 void read_escape_word(Checker& checker, const InputRules& rules, int c) {
@@ -151,7 +165,10 @@ void read_escape_word(Checker& checker, const InputRules& rules, int c) {
       ++taken;
     }
     if (taken == word.rest.size()) {
-      word.handler(checker, backslash);
+      if (word.works_after == EscapeWordRow::kAfterAnyByte ||
+          stands_before_backslash(reader, word, word.works_after)) {
+        word.handler(checker, backslash);
+      }
       return;
     }
     while (taken > 0) reader.unget_char(static_cast<unsigned char>(word.rest[--taken]));

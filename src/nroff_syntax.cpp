@@ -369,16 +369,6 @@ bool closing_double_quote_next(Reader& reader) {
          after == ';' || after == ':' || after == ')' || after == '?' || after == '!';
 }
 
-// Whether a double quote stands right before the backslash of an escape,
-// distance bytes before the character read last.
-bool double_quote_before(const Reader& reader, size_t distance) {
-  const ptrdiff_t last = reader.index_of_last();
-  if (last < 0) return false;
-  Reader::Recent before;
-  reader.bytes_before(static_cast<size_t>(last), before);
-  return before.length >= distance && before.bytes[before.length - distance] == '"';
-}
-
 // Reads the rest of an escape, after its backslash, in a word being looked
 // at, and records its characters in read; false where the line or the
 // room ends first.
@@ -674,76 +664,66 @@ bool nothing_but_punctuation_follows(Reader& reader) {
   return alone;
 }
 
+// The reader as the look-ahead of nroff_request, which reads what it has
+// looked at: next(k) reads the characters before the k-th and peeks at it.
+class ReadingOn {
+ public:
+  explicit ReadingOn(Reader& reader) : reader_(reader) {}
+  int operator()(int k) {
+    for (; read_ + 1 < k; ++read_) reader_.get_char();
+    return reader_.peek_char();
+  }
+
+ private:
+  Reader& reader_;
+  int read_ = 0;
+};
+
 // A control line begins after its control character, which began a line:
 // the requests that make groff skip text, or read it in a way of its own,
 // and a bracket that is the only argument of a macro (".B ]"), which is
 // shown. In a macro's body, only the text of an "el" is passed over.
-// A request's name of up to four characters, packed into a number.
-constexpr uint32_t request_name(std::string_view name) {
-  uint32_t packed = 0;
-  for (const char c : name) packed = packed << 8 | static_cast<uint8_t>(c);
-  return packed;
-}
-
 void read_control_line(Checker& checker, const Position& start, ControlLine where) {
   Reader& reader = checker.reader;
-  int c = reader.peek_char();
-  while (is_blank(c)) {
-    reader.get_char();
-    c = reader.peek_char();
-  }
-  uint32_t name = 0;
-  size_t length = 0;
-  for (; length < 4 && (is_letter(c) || c == '1'); ++length) {
-    name = name << 8 | static_cast<uint32_t>(reader.get_char());
-    c = reader.peek_char();
-  }
-  if (!ends_name(c)) return;
+  // The request's name is read, and the blanks after it where a bracket
+  // may come next.
+  const NroffRequest request = nroff_request(ReadingOn(reader));
   // The text of an "el" is the other branch of the "ie" before it, which
   // is the one read.
-  if (name == request_name("el")) {
+  if (request == NroffRequest::kElse) {
     reader.skip_until(kLineFeed);
     return;
   }
   if (where == ControlLine::kInMacroBody) return;
-  switch (name) {
-    case request_name("ig"):
+  switch (request) {
+    case NroffRequest::kIgnore:
       skip_ignored_lines(checker, start);
       return;
-    case request_name("de"):
-    case request_name("de1"):
-    case request_name("am"):
-    case request_name("am1"):
+    case NroffRequest::kMacro:
       read_macro_body(checker, start);
       return;
-    case request_name("ds"):
-    case request_name("ds1"):
-    case request_name("as"):
-    case request_name("as1"):
+    case NroffRequest::kString:
       read_string_definition(checker);
       return;
-    case request_name("nr"):
+    case NroffRequest::kRegister:
       // A register's name may be any characters: ".nr )A 10n".
       skip_defined_name(reader);
       return;
-    default:
-      break;
+    case NroffRequest::kBracket: {
+      const int c = reader.get_char();
+      const bool alone = nothing_but_punctuation_follows(reader);
+      reader.unget_char(c);
+      if (alone) read_shown_bracket(checker, c);
+      return;
+    }
+    case NroffRequest::kText:
+    case NroffRequest::kElse:
+    case NroffRequest::kNotKnown:
+      return;
   }
-  if (length == 0 || !is_blank(c)) return;
-  while (is_blank(c)) {
-    reader.get_char();
-    c = reader.peek_char();
-  }
-  if (!is_bracket(c)) return;
-  reader.get_char();
-  const bool alone = nothing_but_punctuation_follows(reader);
-  reader.unget_char(c);
-  if (alone) read_shown_bracket(checker, c);
 }
 
 }  // namespace
-
-void on_nroff_comment(Checker& checker) { skip_line_comment(checker); }
 
 void on_nroff_escape(Checker& checker) { read_escape_in_text(checker, checker.reader.cur_char); }
 
@@ -760,9 +740,7 @@ void on_nroff_font_name(Checker& checker, const Position&) {
 
 void on_nroff_italics(Checker& checker, const Position&) {
   Reader& reader = checker.reader;
-  if (double_quote_before(reader, 3)) {
-    read_quoted_word(reader, [&reader] { return closing_double_quote_next(reader); });
-  }
+  read_quoted_word(reader, [&reader] { return closing_double_quote_next(reader); });
 }
 
 void on_nroff_apostrophe(Checker& checker) {

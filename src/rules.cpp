@@ -139,8 +139,8 @@ constexpr RuleRow kRows[] = {
     syntax_row('`', kLisp, nullptr),
 
     // -syntax: Nroff
-    syntax_escape_row('"', kNroff, on_nroff_comment),
-    syntax_escape_row('#', kNroff, on_nroff_comment),
+    escape_comment_row('"', kNroff),
+    escape_comment_row('#', kNroff),
     // The escapes whose arguments hold no delimiters.
     syntax_escape_row('(', kNroff, on_nroff_escape),
     syntax_escape_row('[', kNroff, on_nroff_escape),
@@ -180,7 +180,7 @@ constexpr RuleRow kRows[] = {
     // is a control character.
     syntax_row('\'', kNroff, on_nroff_apostrophe),
     syntax_row('`', kNroff, on_nroff_backquote),
-    line_start_row('.', kNroff, on_nroff_period),
+    line_start_row('.', kNroff, on_nroff_period, LineStartWork::kNroffRequest),
     // A double quote groups the arguments of a macro; "<" and ">" are text.
     syntax_row('"', kNroff, nullptr),
     syntax_row('<', kNroff, nullptr),
@@ -245,11 +245,11 @@ constexpr EscapeWordRow kEscapeWords[] = {
     {'k', "ernel@ifnextchar", kTeX, on_tex_token_test},
     // -syntax: Nroff
     // A font change holds a bracket where its name has two characters or
-    // more, and italics may begin a quoted word of characters; other font
-    // changes are taken in stride.
+    // more, and italics after a double quote may begin a quoted word of
+    // characters; other font changes are taken in stride.
     {'f', "(", kNroff, on_nroff_font_name},
     {'f', "[", kNroff, on_nroff_font_name},
-    {'f', "I", kNroff, on_nroff_italics},
+    {'f', "I", kNroff, on_nroff_italics, '"'},
 };
 
 }  // namespace
@@ -278,6 +278,8 @@ void derive_input_rules(const Settings& settings, InputRules& rules) {
   rules.backslash = rules.at_sign = InputRules::kNoCharacter;
   rules.entry_kind = -1;
   rules.at_sign_work = AtSignWork::kNone;
+  rules.line_start_work = LineStartWork::kAll;
+  rules.after_backslash_action.fill(LaneAction::kStop);
   std::array<bool, 256> positional{};
   for (const RuleRow& row : kRows) {
     if (!row_applies(row, settings)) continue;
@@ -308,6 +310,10 @@ void derive_input_rules(const Settings& settings, InputRules& rules) {
       rules.entry_kind = static_cast<int8_t>(role - kOpener);
     }
     if (row.at_sign_work != AtSignWork::kNone) rules.at_sign_work = row.at_sign_work;
+    if (row.action == LaneAction::kLineStart) rules.line_start_work = row.line_start_work;
+    if (row.after_backslash != nullptr) {
+      rules.after_backslash_action[b] = row.after_backslash_action;
+    }
     positional[b] = positional[b] || row.positional;
     rules.looked_at[b] = rules.looked_at[b] || row.handler != nullptr ||
                          row.escape != EscapeKind::kNone || row.positional;

@@ -82,6 +82,13 @@ enum class AtSignWork : uint8_t {
   kScribeCommand,   // an escape, or a command with work (scribe_command_has_work)
 };
 
+// The work the scan loop may have at a byte that begins a line, which the
+// fast path looks for before it takes the byte in stride there.
+enum class LineStartWork : uint8_t {
+  kAll,           // work wherever the byte begins a line
+  kNroffRequest,  // a control line whose request has work (nroff_request)
+};
+
 // The modes a row applies in, one bit per Mode.
 using ModeSet = uint8_t;
 constexpr ModeSet mode_bit(Mode mode) { return static_cast<ModeSet>(1u << static_cast<int>(mode)); }
@@ -125,6 +132,13 @@ struct RuleRow {
   // For an at sign that the fast path takes: what it leaves to the scan
   // loop.
   AtSignWork at_sign_work = AtSignWork::kNone;
+  // For a byte of the action kLineStart: what it leaves to the scan loop
+  // where it begins a line.
+  LineStartWork line_start_work = LineStartWork::kAll;
+  // What the fast path does with the byte after a backslash that escapes,
+  // where it does not take the pair in stride: kLineComment for an escape
+  // that begins a line comment, read by skip_line_comment.
+  LaneAction after_backslash_action = LaneAction::kStop;
 };
 
 // A row of the language syntax that -syntax reads: while it is on, under
@@ -152,10 +166,13 @@ constexpr RuleRow line_comment_row(uint8_t byte, ModeSet modes) {
 
 // A row of the language syntax for a byte whose handler does nothing but
 // where the byte begins a line, as the control character of Nroff: the
-// fast path passes over it elsewhere.
-constexpr RuleRow line_start_row(uint8_t byte, ModeSet modes, Handler handler) {
+// fast path passes over it elsewhere, and there too where work says that
+// the handler has none.
+constexpr RuleRow line_start_row(uint8_t byte, ModeSet modes, Handler handler,
+                                 LineStartWork work = LineStartWork::kAll) {
   RuleRow row = syntax_row(byte, modes, handler);
   row.action = LaneAction::kLineStart;
+  row.line_start_work = work;
   return row;
 }
 
@@ -185,17 +202,31 @@ constexpr RuleRow syntax_escape_row(uint8_t byte, ModeSet modes, Handler after_b
   return row;
 }
 
+// A row of the language syntax for a byte that begins a line comment after
+// a backslash: skip_line_comment reads it, up to its line feed, and the
+// fast path passes over it where it can.
+void skip_line_comment(Checker& checker);
+constexpr RuleRow escape_comment_row(uint8_t byte, ModeSet modes) {
+  RuleRow row = syntax_escape_row(byte, modes, skip_line_comment);
+  row.after_backslash_action = LaneAction::kLineComment;
+  return row;
+}
+
 // A control word that -syntax reads, after the escaping backslash: under
 // the modes, where first and rest follow the backslash, the scan loop
 // reads them and calls handler with the backslash's position; any other
 // word that first begins does nothing, and the fast path takes it in
 // stride where its buffer shows that it spells none of the words.
+// A word with a byte it works after has work only where that byte stands
+// right before the backslash; elsewhere it does nothing either.
 using WordHandler = void (*)(Checker&, const Position& backslash);
 struct EscapeWordRow {
   uint8_t first;
   std::string_view rest;
   ModeSet modes;
   WordHandler handler;
+  int works_after = kAfterAnyByte;
+  static constexpr int kAfterAnyByte = -1;
 };
 std::span<const EscapeWordRow> escape_word_rows();
 
@@ -254,6 +285,12 @@ struct InputRules {
   int8_t entry_kind;
   // What the fast path leaves to the scan loop after an at sign it takes.
   AtSignWork at_sign_work;
+  // What it leaves to the scan loop where a byte of the action kLineStart
+  // begins a line.
+  LineStartWork line_start_work;
+  // What the fast path does with each byte after a backslash, where the
+  // pair is not plain (see RuleRow).
+  std::array<LaneAction, 256> after_backslash_action;
 };
 
 // The default handler: the byte has no work.
@@ -261,15 +298,21 @@ void do_nothing(Checker& checker);
 
 void derive_input_rules(const Settings& settings, InputRules& rules);
 
-// Whether the bytes after a backslash may spell a control word in force:
-// they do, or they end before they tell. data[at] is the byte after the
-// backslash, and the bytes before end are shown. Most words that the
-// byte begins part from each of them at once.
-inline bool may_be_escape_word(const EscapeWords& words, const uint8_t* data, size_t at,
-                               size_t end) {
+// Whether the bytes after a backslash may spell a control word in force
+// that has work there: they do, or they end before they tell. data[at] is
+// the byte after the backslash, and the bytes before end are shown; before
+// is the byte before the backslash, or a negative number where that is
+// not known. Most words that the byte begins part from each of them at
+// once.
+inline bool may_be_escape_word(const EscapeWords& words, const uint8_t* data, size_t at, size_t end,
+                               int before) {
   for (size_t k = words.first[data[at]]; k < words.count && words.words[k]->first == data[at];
        ++k) {
     const EscapeWordRow& word = *words.words[k];
+    if (word.works_after != EscapeWordRow::kAfterAnyByte && before >= 0 &&
+        before != word.works_after) {
+      continue;
+    }
     size_t i = 0;
     while (i < word.rest.size() && at + 1 + i < end &&
            data[at + 1 + i] == static_cast<uint8_t>(word.rest[i])) {

@@ -10,6 +10,7 @@
 #include "char_class.hpp"
 #include "checker.hpp"
 #include "handlers.hpp"
+#include "nroff_syntax.hpp"
 #include "syntax.hpp"
 #include "tex_syntax.hpp"
 #include "texinfo_syntax.hpp"
@@ -114,6 +115,22 @@ template <typename Lookahead>
       return scribe_command_has_work(next);
   }
   return 0;
+}
+
+// Whether the scan loop has work at a byte of the action kLineStart that
+// begins a line, next(1) the byte after it: 1 or 0, or kNotKnownHere.
+template <typename Lookahead>
+[[gnu::always_inline]] inline int line_start_has_work(LineStartWork work, Lookahead&& next) {
+  switch (work) {
+    case LineStartWork::kAll:
+      return 1;
+    case LineStartWork::kNroffRequest: {
+      const NroffRequest request = nroff_request(next);
+      if (request == NroffRequest::kNotKnown) return kNotKnownHere;
+      return request == NroffRequest::kText ? 0 : 1;
+    }
+  }
+  return 1;
 }
 
 // Whether an apostrophe would close the quotation opened last, which is

@@ -388,7 +388,8 @@ namespace {
     const uint8_t next = data[at + 1];
     return classes.plain_after_escape[next] ||
            (classes.escape_words.begun_by[next] &&
-            !may_be_escape_word(classes.escape_words, data, at + 1, size));
+            !may_be_escape_word(classes.escape_words, data, at + 1, size,
+                                at > 0 ? int{data[at - 1]} : kNotKnownHere));
   };
   // The bits of the word being worked on that leave the levels from each
   // one up, written out when the word is done; an opener in an earlier

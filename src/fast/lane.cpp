@@ -484,6 +484,8 @@ struct LaneCursor {
     };
   };
   const AtSignWork at_sign_work = checker.rules.at_sign_work;
+  const LineStartWork line_start_work = checker.rules.line_start_work;
+  const auto& after_backslash_action = checker.rules.after_backslash_action;
   // The buffer's look-ahead after index i: what it holds, up to a carriage
   // return.
   const auto next_after = [data, end](size_t i) {
@@ -527,6 +529,34 @@ struct LaneCursor {
     if (nesting.count > nesting_before && levels.after_nesting_push()) {
       cursor.switch_bits(levels.bits(), i);
     }
+  };
+  // Passes over a line comment whose text begins at from, up to its line
+  // feed, which is read as ever; false where it is left to the scan loop:
+  // a comment that the buffer does not end, and one that holds what the
+  // scan loop reads in it.
+  const auto pass_line_comment = [&](size_t from) {
+    const size_t feed = first_from(window.line_feeds, from, end);
+    if (feed == end || comment_ends_in_escape(data, from, feed) ||
+        !(fast.block().comments_plain || holds_nothing_comments_read(data + from, feed - from))) {
+      return false;
+    }
+    count_tabs(data + from, data + feed);
+    // The double quotes in the comment are none.
+    if (quotes_counted) {
+      const size_t i = from - 1;
+      const uint32_t counted_before = quotes_before(i);
+      if (counted_before != tally.counted_before) {
+        settle_quotes(tally, window, stacks.double_quote_stack, i, counted_before, lane.line,
+                      lane.offset_origin);
+      }
+      tally.counted_to = feed;
+      tally.counted_before = quotes_before(feed);
+      tally.anchor = feed;
+      tally.anchor_origin = lane.column_origin;
+    }
+    levels.restart_at(feed);
+    cursor.jump_to(feed, levels.bits());
+    return true;
   };
   size_t stop = end;
   for (;;) {
@@ -713,39 +743,18 @@ struct LaneCursor {
         }
         at_sign_step(checker, lane.at(i));
         break;
-      case LaneAction::kLineComment: {
-        // The comment runs up to its line feed, which is read as ever.
-        // Left to the scan loop: a comment that the buffer does not end,
-        // and one that holds what the scan loop reads in it.
-        const size_t feed = first_from(window.line_feeds, i + 1, end);
-        if (feed == end || comment_ends_in_escape(data, i + 1, feed) ||
-            !(fast.block().comments_plain ||
-              holds_nothing_comments_read(data + i + 1, feed - i - 1))) {
+      case LaneAction::kLineComment:
+        if (!pass_line_comment(i + 1)) {
           stop = i;
           goto done;
         }
-        count_tabs(data + i + 1, data + feed);
-        // The double quotes in the comment are none.
-        if (quotes_counted) {
-          const uint32_t counted_before = quotes_before(i);
-          if (counted_before != tally.counted_before) {
-            settle_quotes(tally, window, stacks.double_quote_stack, i, counted_before, lane.line,
-                          lane.offset_origin);
-          }
-          tally.counted_to = feed;
-          tally.counted_before = quotes_before(feed);
-          tally.anchor = feed;
-          tally.anchor_origin = lane.column_origin;
-        }
-        levels.restart_at(feed);
-        cursor.jump_to(feed, levels.bits());
         break;
-      }
       case LaneAction::kLineStart: {
         // A line end before it, a carriage return among them, leaves it to
         // the scan loop.
         const int before = i > start ? data[i - 1] : reader.cur_char;
-        if (before == '\n' || before == '\r') {
+        if (before == '\r' ||
+            (before == '\n' && line_start_has_work(line_start_work, next_after(i)) != 0)) {
           stop = i;
           goto done;
         }
@@ -787,16 +796,29 @@ struct LaneCursor {
         // lies in the next word, line ends and tabs (their positions), an
         // at sign that escapes in turn, and Nroff's string references.
         const size_t after = i + 1;
-        if (after >= end || after / 64 != cursor.word) {
+        if (after >= end) {
           stop = i;
           goto done;
         }
         const uint8_t next = data[after];
+        if (after_backslash_action[next] == LaneAction::kLineComment) {
+          if (!pass_line_comment(after + 1)) {
+            stop = i;
+            goto done;
+          }
+          break;
+        }
+        if (after / 64 != cursor.word) {
+          stop = i;
+          goto done;
+        }
         // A control word that -syntax reads is left to the scan loop, and
         // so is one that the buffer shows too little of to tell.
         const EscapeWords& words = fast.classes().escape_words;
         if (!plain_after_escape[next] &&
-            !(words.begun_by[next] && !may_be_escape_word(words, data, after, end))) {
+            !(words.begun_by[next] &&
+              !may_be_escape_word(words, data, after, end,
+                                  i > start ? int{data[i - 1]} : int{reader.cur_char}))) {
           stop = i;
           goto done;
         }

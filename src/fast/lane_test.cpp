@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "checker.hpp"
@@ -221,15 +222,21 @@ void expect_random_inputs_match(uint32_t seed, const std::string& alphabet, int 
 
 // Random inputs made of the tokens, checked as by expect_random_inputs_match:
 // the words that the syntax of the languages reads meet each other often.
+// With only, every input is checked with the settings of that name.
 void expect_random_tokens_match(uint32_t seed, const std::vector<std::string>& tokens, int rounds,
-                                size_t most_tokens) {
+                                size_t most_tokens, std::string_view only = {}) {
   std::mt19937 random(seed);
+  std::vector<size_t> settings;
+  for (size_t k = 0; k < setting_table().size(); ++k) {
+    if (only.empty() || setting_table()[k].first == only) settings.push_back(k);
+  }
+  ASSERT_FALSE(settings.empty()) << only;
   for (int round = 0; round < rounds; ++round) {
     std::string input;
     for (size_t count = random() % most_tokens; count > 0; --count) {
       input += tokens[random() % tokens.size()];
     }
-    const auto& [name, configure] = setting_table()[random() % setting_table().size()];
+    const auto& [name, configure] = setting_table()[settings[random() % settings.size()]];
     const size_t read_size = random() % 4 == 0 ? Reader::kBufferSize : 1 + random() % 80;
     const Outcome plain = check(input, configure, {false, Kernel::kScalar}, read_size);
     ASSERT_EQ(check(input, configure, {true, best_kernel()}, read_size), plain)
@@ -276,6 +283,57 @@ TEST(FastLane, RandomSyntaxTokensMatchPlainReading) {
                               "\t",
                               "\r\n"},
                              3000, 120);
+}
+
+// Control lines, with the requests that have work and those that have
+// none, comments after a backslash, font changes and the escapes around
+// them, where the lane takes them in stride and where it stops.
+TEST(FastLane, RandomNroffTokensMatchPlainReading) {
+  expect_random_tokens_match(1971,
+                             {"\n.",
+                              "\n'",
+                              "\n. ",
+                              ".",
+                              "B ",
+                              "el ",
+                              "ie ",
+                              "ig",
+                              "ig x",
+                              "..",
+                              "de ",
+                              "ds ",
+                              "nr ",
+                              "am1",
+                              "TP",
+                              "\\\"",
+                              "\\#",
+                              "\\",
+                              "\\fI",
+                              "\\fB",
+                              "\\f(CW",
+                              "\\f[B]",
+                              "\\(em",
+                              "\\[bu]",
+                              "\\*(lq",
+                              "\\e",
+                              "\"",
+                              "pairscan: ignore",
+                              "pairscan: off",
+                              "pairscan: on",
+                              "(",
+                              ")",
+                              "[",
+                              "]",
+                              "{",
+                              "}",
+                              "`",
+                              "'",
+                              "x",
+                              " ",
+                              "\t",
+                              "\n",
+                              "\r\n"},
+                             3000, 80, "Nroff, syntax");
 }
 
 // Every byte that has a rule, the bytes the rules look at around one
