@@ -42,7 +42,7 @@ constexpr uint32_t nroff_request_name(std::string_view name) {
 // from 1 on, one after another, up to the byte after the name (and the
 // blanks after it, where a macro's argument may begin with a bracket).
 template <typename Lookahead>
-inline NroffRequest nroff_request(Lookahead&& next) {
+[[gnu::always_inline]] inline NroffRequest nroff_request(Lookahead&& next) {
   const auto blank = [](int c) { return c == ' ' || c == '\t'; };
   int k = 1;
   int c = next(k);

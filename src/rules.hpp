@@ -54,7 +54,8 @@ enum class LaneAction : uint8_t {
 // loop, an apostrophe that leaves every stack alone after white space or
 // an opening parenthesis (Lisp's quote operator), a double quote that only
 // turns its own stack over (counted rather than looked at where no escape
-// character precedes it), or anything else.
+// character precedes it), a byte that does nothing but where it begins a
+// line (left out where it does not), or anything else.
 enum PairingRole : uint8_t {
   kBreaks = 0,
   kOpener = 1,
@@ -64,6 +65,7 @@ enum PairingRole : uint8_t {
   kQuoteOperator = 11,
   kCountedQuote = 12,
   kLoneEscape = 13,
+  kLineStartOnly = 14,
 };
 
 // How an escape character acts on the character after it.
@@ -172,6 +174,7 @@ constexpr RuleRow line_start_row(uint8_t byte, ModeSet modes, Handler handler,
                                  LineStartWork work = LineStartWork::kAll) {
   RuleRow row = syntax_row(byte, modes, handler);
   row.action = LaneAction::kLineStart;
+  row.pairing = kLineStartOnly;
   row.line_start_work = work;
   return row;
 }
@@ -304,8 +307,8 @@ void derive_input_rules(const Settings& settings, InputRules& rules);
 // is the byte before the backslash, or a negative number where that is
 // not known. Most words that the byte begins part from each of them at
 // once.
-inline bool may_be_escape_word(const EscapeWords& words, const uint8_t* data, size_t at, size_t end,
-                               int before) {
+[[gnu::always_inline]] inline bool may_be_escape_word(const EscapeWords& words, const uint8_t* data,
+                                                      size_t at, size_t end, int before) {
   for (size_t k = words.first[data[at]]; k < words.count && words.words[k]->first == data[at];
        ++k) {
     const EscapeWordRow& word = *words.words[k];

@@ -35,6 +35,10 @@ void derive_byte_classes(const InputRules& rules, ByteClassTable& classes) {
     if (rules.escape[b] != EscapeKind::kNone) classes.escapes.add(byte);
     if (rules.breaks_escape[b]) classes.breaks_escape.add(byte);
     classes.pairing[b] = rules.pairing[b];
+    // Where the lane stops at it, the scan loop must see it everywhere.
+    if (rules.pairing[b] == kLineStartOnly && rules.action[b] != LaneAction::kLineStart) {
+      classes.pairing[b] = kBreaks;
+    }
   }
   classes.plain_after_escape = rules.plain_after_escape;
   classes.escape_words = rules.escape_words;
@@ -42,6 +46,7 @@ void derive_byte_classes(const InputRules& rules, ByteClassTable& classes) {
   classes.tabs_take_one = rules.tabs_take_one;
   classes.entry_kind = rules.entry_kind;
   classes.at_sign_work = rules.at_sign_work;
+  classes.line_start_work = rules.line_start_work;
   classes.line_comments = std::find(rules.action.begin(), rules.action.end(),
                                     LaneAction::kLineComment) != rules.action.end();
 }
@@ -383,13 +388,29 @@ namespace {
   // sign that escapes in turn, or Nroff's string reference). It and the
   // byte it escapes then leave every stack alone.
   bool escape_in_pair = false;
-  const auto may_lie_in_pair = [&classes, data, size](size_t at) {
-    if (at + 1 >= size || (at + 1) / 64 != at / 64) return false;
+  const auto takes_in_stride = [&classes, data, size](size_t at) {
     const uint8_t next = data[at + 1];
     return classes.plain_after_escape[next] ||
            (classes.escape_words.begun_by[next] &&
             !may_be_escape_word(classes.escape_words, data, at + 1, size,
                                 at > 0 ? int{data[at - 1]} : kNotKnownHere));
+  };
+  const auto may_lie_in_pair = [size, &takes_in_stride](size_t at) {
+    return at + 1 < size && (at + 1) / 64 == at / 64 && takes_in_stride(at);
+  };
+  // Whether the lane would do nothing at all with the escape at at: it
+  // takes the escape in stride with a byte that needs no look.
+  const auto does_nothing = [size, needs_look, &takes_in_stride](size_t at) {
+    const size_t next = at + 1;
+    return next < size && (needs_look[next / 64] >> (next % 64) & 1) == 0 && takes_in_stride(at);
+  };
+  // The look-ahead after the byte at index at: the bytes of the buffer, up
+  // to a carriage return, which the reader folds into a line end.
+  const auto byte_after = [data, size](size_t at) {
+    return [data, size, at](int k) {
+      const size_t after = at + static_cast<size_t>(k);
+      return after < size && data[after] != '\r' ? int{data[after]} : kNotKnownHere;
+    };
   };
   // The bits of the word being worked on that leave the levels from each
   // one up, written out when the word is done; an opener in an earlier
@@ -400,7 +421,7 @@ namespace {
     leaving_from.fill(0);
     pairs.inside[word] = 0;
     uint64_t quotes = 0;
-    uint64_t quiet_at_signs = 0;
+    uint64_t quiet = 0;
     for (uint64_t bits = needs_look[word]; bits != 0; bits &= bits - 1) {
       const size_t at = word * 64 + static_cast<size_t>(__builtin_ctzll(bits));
       const bool escaped = at == after_escape;
@@ -469,13 +490,22 @@ namespace {
         continue;
       }
       if (role == kLoneEscape && classes.at_sign_work != AtSignWork::kNone &&
-          at_sign_has_work(classes.at_sign_work, [data, size, at](int k) {
-            const size_t after = at + static_cast<size_t>(k);
-            return after < size ? int{data[after]} : kNotKnownHere;
-          }) == 0) {
+          at_sign_has_work(classes.at_sign_work, byte_after(at)) == 0) {
         // It and the command after it do nothing, whatever the stacks hold:
         // no level looks at it, nor does the lowest.
-        quiet_at_signs |= uint64_t{1} << (at % 64);
+        quiet |= uint64_t{1} << (at % 64);
+        continue;
+      }
+      if (role == kLineStartOnly && at > 0 && data[at - 1] != '\r' &&
+          (data[at - 1] != '\n' ||
+           line_start_has_work(classes.line_start_work, byte_after(at)) == 0)) {
+        // It begins no line, or a line where it has no work: it does
+        // nothing, whatever the stacks hold.
+        quiet |= uint64_t{1} << (at % 64);
+        continue;
+      }
+      if (role == kEscape && does_nothing(at)) {
+        quiet |= uint64_t{1} << (at % 64);
         continue;
       }
       if (role == kEscape || role == kLoneEscape) {
@@ -486,7 +516,7 @@ namespace {
       // Anything else leaves the openers open; their brackets stay.
       leave_open();
     }
-    needs_look[word] &= ~quiet_at_signs;
+    needs_look[word] &= ~quiet;
     pairs.quotes[word] = quotes;
     pairs.quotes_before[word] = quotes_so_far;
     if (quotes != 0) {

@@ -58,6 +58,9 @@ struct ByteClassTable {
   // InputRules): an at sign that leaves it nothing to do lies in pairs, and
   // needs no look.
   AtSignWork at_sign_work = AtSignWork::kNone;
+  // What the scan loop may do at a byte of the role kLineStartOnly that
+  // begins a line: a byte there that leaves it nothing to do needs no look.
+  LineStartWork line_start_work = LineStartWork::kAll;
 
   // Whether a set holds a byte that the vector kernels do not look up.
   bool beyond_ascii() const {

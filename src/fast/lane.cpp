@@ -128,7 +128,7 @@ struct QuoteTally {
 };
 
 // The number of bits of bits[] from index from up to to.
-int64_t count_between(const uint64_t* bits, size_t from, size_t to) {
+[[gnu::always_inline]] inline int64_t count_between(const uint64_t* bits, size_t from, size_t to) {
   int64_t count = 0;
   for (size_t w = from / 64; w * 64 < to; ++w) {
     uint64_t found = bits[w];
@@ -141,7 +141,7 @@ int64_t count_between(const uint64_t* bits, size_t from, size_t to) {
 
 // The index of the last bit of bits[] from index from up to to, which
 // holds one.
-size_t last_between(const uint64_t* bits, size_t from, size_t to) {
+[[gnu::always_inline]] inline size_t last_between(const uint64_t* bits, size_t from, size_t to) {
   for (size_t w = (to - 1) / 64 + 1; w-- > from / 64;) {
     uint64_t found = bits[w];
     if (w == from / 64) found &= ~uint64_t{0} << (from % 64);
@@ -153,7 +153,7 @@ size_t last_between(const uint64_t* bits, size_t from, size_t to) {
 
 // The index of the first bit of bits[] from index from on, before end;
 // end where there is none.
-size_t first_from(const uint64_t* bits, size_t from, size_t end) {
+[[gnu::always_inline]] inline size_t first_from(const uint64_t* bits, size_t from, size_t end) {
   for (size_t w = from / 64; w * 64 < end; ++w) {
     uint64_t found = bits[w];
     if (w == from / 64) found &= ~uint64_t{0} << (from % 64);

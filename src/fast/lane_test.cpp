@@ -296,6 +296,8 @@ TEST(FastLane, RandomNroffTokensMatchPlainReading) {
                               ".",
                               "B ",
                               "el ",
+                              "el",
+                              "\r",
                               "ie ",
                               "ig",
                               "ig x",
