@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "bibtex_syntax.hpp"
 #include "handlers.hpp"
@@ -47,8 +48,13 @@ void derive_byte_classes(const InputRules& rules, ByteClassTable& classes) {
   classes.entry_kind = rules.entry_kind;
   classes.at_sign_work = rules.at_sign_work;
   classes.line_start_work = rules.line_start_work;
-  classes.line_comments = std::find(rules.action.begin(), rules.action.end(),
-                                    LaneAction::kLineComment) != rules.action.end();
+  for (size_t b = 0; b < 256; ++b) {
+    classes.begins_comment[b] = rules.action[b] == LaneAction::kLineComment;
+    classes.begins_comment_after_backslash[b] =
+        rules.backslash == '\\' && rules.after_backslash_action[b] == LaneAction::kLineComment;
+    classes.line_comments = classes.line_comments || classes.begins_comment[b] ||
+                            classes.begins_comment_after_backslash[b];
+  }
 }
 
 namespace {
@@ -404,6 +410,25 @@ namespace {
     const size_t next = at + 1;
     return next < size && (needs_look[next / 64] >> (next % 64) & 1) == 0 && takes_in_stride(at);
   };
+  // Whether the line comment that the byte at index at begins, its text
+  // from index from on, does nothing that the lane would have to see: it
+  // ends in the buffer, holds nothing that comments read (see
+  // plain_line_comment) and no byte that needs a look. Where the scan loop
+  // reads its first byte as no comment's, what follows still has all its
+  // looks.
+  const auto quiet_comment = [data, size, needs_look](size_t at, size_t from) {
+    if (from > size) return false;
+    const auto* feed = static_cast<const uint8_t*>(std::memchr(data + from, '\n', size - from));
+    if (feed == nullptr) return false;
+    const auto to = static_cast<size_t>(feed - data);
+    for (size_t w = (at + 1) / 64; w * 64 < to; ++w) {
+      uint64_t between = needs_look[w];
+      if (w == (at + 1) / 64) between &= ~uint64_t{0} << ((at + 1) % 64);
+      if (to - w * 64 < 64) between &= (uint64_t{1} << (to - w * 64)) - 1;
+      if (between != 0) return false;
+    }
+    return plain_line_comment(data, from, to);
+  };
   // The look-ahead after the byte at index at: the bytes of the buffer, up
   // to a carriage return, which the reader folds into a line end.
   const auto byte_after = [data, size](size_t at) {
@@ -501,6 +526,12 @@ namespace {
            line_start_has_work(classes.line_start_work, byte_after(at)) == 0)) {
         // It begins no line, or a line where it has no work: it does
         // nothing, whatever the stacks hold.
+        quiet |= uint64_t{1} << (at % 64);
+        continue;
+      }
+      if ((!escaped && classes.begins_comment[data[at]] && quiet_comment(at, at + 1)) ||
+          (role == kEscape && at + 1 < size &&
+           classes.begins_comment_after_backslash[data[at + 1]] && quiet_comment(at, at + 2))) {
         quiet |= uint64_t{1} << (at % 64);
         continue;
       }

@@ -47,6 +47,10 @@ struct ByteClassTable {
   bool tabs_take_one = false;
   // Some byte begins a line comment that the fast lane passes over.
   bool line_comments = false;
+  // The bytes that begin such a comment, and those that begin one right
+  // after a backslash.
+  std::array<bool, 256> begins_comment{};
+  std::array<bool, 256> begins_comment_after_backslash{};
   // What each byte is to pair_brackets (a PairingRole); all kBreaks turns
   // the pairing off.
   std::array<uint8_t, 256> pairing{};

@@ -338,6 +338,52 @@ TEST(FastLane, RandomNroffTokensMatchPlainReading) {
                              3000, 80, "Nroff, syntax");
 }
 
+// Comments, verbatim text that holds a comment sign, environments with
+// work and without, and control words that begin like those with work.
+TEST(FastLane, RandomTexTokensMatchPlainReading) {
+  expect_random_tokens_match(1978,
+                             {"%",
+                              "% x",
+                              "\\verb|%|",
+                              "\\verb",
+                              "|",
+                              "\\%",
+                              "\\\\",
+                              "\\",
+                              "\\begin{verbatim}",
+                              "\\end{verbatim}",
+                              "\\begin{itemize}",
+                              "\\end{itemize}",
+                              "\\begin{equation}",
+                              "\\end{equation}",
+                              "\\begin",
+                              "\\end",
+                              "\\begin{x",
+                              "\\emph",
+                              "\\label{a}",
+                              "\\url{a%b}",
+                              "$",
+                              "\\[",
+                              "\\]",
+                              "\\(",
+                              "\\)",
+                              "{",
+                              "}",
+                              "(",
+                              ")",
+                              "'",
+                              "`",
+                              "\"",
+                              "pairscan: ignore",
+                              "x",
+                              " ",
+                              "\t",
+                              "\n",
+                              "\n\n",
+                              "\r\n"},
+                             3000, 80, "TeX, syntax");
+}
+
 // Every byte that has a rule, the bytes the rules look at around one
 // (letters, digits, white space, the bytes before a backquote or after an
 // apostrophe, the escapes), and every byte from 128 up; the first two
