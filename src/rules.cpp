@@ -233,8 +233,8 @@ constexpr RuleRow kRows[] = {
 // follow each other.
 constexpr EscapeWordRow kEscapeWords[] = {
     // -syntax: TeX
-    {'b', "egin", kTeX, on_tex_begin},
-    {'e', "nd", kTeX, on_tex_end},
+    {'b', "egin", kTeX, on_tex_begin, EscapeWordRow::kAfterAnyByte, tex_begin_look},
+    {'e', "nd", kTeX, on_tex_end, EscapeWordRow::kAfterAnyByte, tex_end_look},
     {'v', "erb", kTeXText, on_tex_verb},
     {'l', "stinline", kTeX, on_tex_lstinline},
     {'u', "rl", kTeXText, on_tex_url},

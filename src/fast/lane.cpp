@@ -819,8 +819,25 @@ struct LaneCursor {
             !(words.begun_by[next] &&
               !may_be_escape_word(words, data, after, end,
                                   i > start ? int{data[i - 1]} : int{reader.cur_char}))) {
-          stop = i;
-          goto done;
+          // A word whose look says that its handler has no work here is
+          // passed over with what the handler would read.
+          bool unknown = false;
+          const EscapeWordRow* word = words.begun_by[next]
+                                          ? spelled_escape_word(words, data, after, end, unknown)
+                                          : nullptr;
+          size_t resume = 0;
+          if (word == nullptr || word->look == nullptr ||
+              word->works_after != EscapeWordRow::kAfterAnyByte ||
+              word->look(checker, data, after + 1 + word->rest.size(), end, resume) != 0) {
+            stop = i;
+            goto done;
+          }
+          count_tabs(data + after, data + resume);
+          // The words past the buffer's end hold nothing classified.
+          if (resume == end) goto done;
+          levels.restart_at(resume);
+          cursor.jump_to(resume, levels.bits());
+          break;
         }
         if (next == c) {
           // The second of a doubled escape escapes nothing; pairs in a row
