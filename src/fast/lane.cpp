@@ -518,6 +518,7 @@ struct LaneCursor {
   QuoteTally tally{start, 0, start, lane.column_origin, fast.classes().tabs_take_one};
   // Where the pairs were found, so were the double quotes to count.
   const bool quotes_counted = levels.pairs_found() && fast.classes().pairing['"'] == kCountedQuote;
+  const bool strings_by_looks = fast.classes().pairing['"'] != kCountedQuote;
   if (quotes_counted) tally.counted_before = quotes_before(start);
   // After a push that may have left a stack above its limit.
   const auto lower_level = [&](size_t i) __attribute__((always_inline)) {
@@ -764,9 +765,14 @@ struct LaneCursor {
         // The string runs to the next double quote that no backslash
         // escapes. Left to the scan loop: one that the buffer does not
         // end, and one with a carriage return, a line end of its own.
-        size_t close = i + 1;
+        // Every double quote and carriage return needs a look, and so does
+        // every backslash before one of them or before a byte that needs
+        // one (where no double quote is counted instead): the bytes that
+        // need a look are all that tell where the string ends.
+        size_t close = strings_by_looks ? first_from(window.needs_look, i + 1, end) : end;
         while (close < end && data[close] != '"' && data[close] != '\r') {
-          close += data[close] == '\\' && close + 1 < end && data[close + 1] != '\r' ? 2 : 1;
+          const bool escapes = data[close] == '\\' && close + 1 < end && data[close + 1] != '\r';
+          close = first_from(window.needs_look, close + (escapes ? 2 : 1), end);
         }
         if (close >= end || data[close] != '"') {
           stop = i;

@@ -390,6 +390,17 @@ TEST(FastLane, RandomTexTokensMatchPlainReading) {
                              3000, 80, "TeX, syntax");
 }
 
+// Strings with escapes, character literals that hold a double quote or a
+// backslash, comments and block comments.
+TEST(FastLane, RandomLispTokensMatchPlainReading) {
+  expect_random_tokens_match(1958,
+                             {"\"",    "\\\"",  "\\\\", "\\",   "\\x",  "?\\\"", "?\"",
+                              "#\\\"", "#\\\\", ";",    "; \"", "#|",   "|#",    "(",
+                              ")",     "[",     "]",    "'",    "`",    "#'",    "pairscan: ignore",
+                              "x",     " ",     "\t",   "\n",   "\r\n", "\r"},
+                             3000, 80, "Lisp, syntax");
+}
+
 // Every byte that has a rule, the bytes the rules look at around one
 // (letters, digits, white space, the bytes before a backquote or after an
 // apostrophe, the escapes), and every byte from 128 up; the first two
