@@ -3,6 +3,7 @@
 // pages.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -85,6 +86,11 @@ template <typename Lookahead>
 // After a backslash: an escape whose argument (a name, a bracketed name, a
 // size or a delimited text) holds no delimiters.
 void on_nroff_escape(Checker& checker);
+// The look of on_nroff_escape, the escape's letter right before from (see
+// WordLook): it has work where the name it reads is a quote's, a printed
+// backslash's, or a bracket that opens no name.
+int nroff_escape_look(const Checker& checker, const uint8_t* data, size_t from, size_t end,
+                      size_t& resume);
 // After a backslash and "f(" or "f[": the rest of a font's name.
 void on_nroff_font_name(Checker& checker, const Position& backslash);
 // After a double quote, a backslash and "fI": the quoted word of

@@ -28,6 +28,12 @@ constexpr ModeSet kTeXText = kTeX | kBibTeX;
 
 constexpr ModeSet all_but(ModeSet modes) { return static_cast<ModeSet>(kAllModes & ~modes); }
 
+// An escape of Nroff whose argument holds no delimiters, which the fast
+// path takes in stride where the handler's look says so.
+constexpr RuleRow nroff_escape_row(uint8_t byte) {
+  return syntax_escape_row(byte, kNroff, on_nroff_escape, nullptr, nroff_escape_look);
+}
+
 using S = Settings;
 using A = LaneAction;
 using E = EscapeKind;
@@ -142,39 +148,39 @@ constexpr RuleRow kRows[] = {
     escape_comment_row('"', kNroff),
     escape_comment_row('#', kNroff),
     // The escapes whose arguments hold no delimiters.
-    syntax_escape_row('(', kNroff, on_nroff_escape),
-    syntax_escape_row('[', kNroff, on_nroff_escape),
-    syntax_escape_row('*', kNroff, on_nroff_escape),
-    syntax_escape_row('$', kNroff, on_nroff_escape),
-    syntax_escape_row('A', kNroff, on_nroff_escape),
-    syntax_escape_row('b', kNroff, on_nroff_escape),
-    syntax_escape_row('B', kNroff, on_nroff_escape),
-    syntax_escape_row('C', kNroff, on_nroff_escape),
-    syntax_escape_row('D', kNroff, on_nroff_escape),
+    nroff_escape_row('('),
+    nroff_escape_row('['),
+    nroff_escape_row('*'),
+    nroff_escape_row('$'),
+    nroff_escape_row('A'),
+    nroff_escape_row('b'),
+    nroff_escape_row('B'),
+    nroff_escape_row('C'),
+    nroff_escape_row('D'),
     syntax_escape_row('e', kNroff, on_nroff_printed_backslash),
-    syntax_escape_row('F', kNroff, on_nroff_escape),
-    syntax_escape_row('g', kNroff, on_nroff_escape),
-    syntax_escape_row('h', kNroff, on_nroff_escape),
-    syntax_escape_row('H', kNroff, on_nroff_escape),
-    syntax_escape_row('k', kNroff, on_nroff_escape),
-    syntax_escape_row('l', kNroff, on_nroff_escape),
-    syntax_escape_row('L', kNroff, on_nroff_escape),
-    syntax_escape_row('m', kNroff, on_nroff_escape),
-    syntax_escape_row('M', kNroff, on_nroff_escape),
-    syntax_escape_row('n', kNroff, on_nroff_escape),
-    syntax_escape_row('N', kNroff, on_nroff_escape),
-    syntax_escape_row('o', kNroff, on_nroff_escape),
-    syntax_escape_row('O', kNroff, on_nroff_escape),
-    syntax_escape_row('R', kNroff, on_nroff_escape),
-    syntax_escape_row('s', kNroff, on_nroff_escape),
-    syntax_escape_row('S', kNroff, on_nroff_escape),
-    syntax_escape_row('v', kNroff, on_nroff_escape),
-    syntax_escape_row('V', kNroff, on_nroff_escape),
-    syntax_escape_row('w', kNroff, on_nroff_escape),
-    syntax_escape_row('x', kNroff, on_nroff_escape),
-    syntax_escape_row('X', kNroff, on_nroff_escape),
-    syntax_escape_row('Y', kNroff, on_nroff_escape),
-    syntax_escape_row('Z', kNroff, on_nroff_escape),
+    nroff_escape_row('F'),
+    nroff_escape_row('g'),
+    nroff_escape_row('h'),
+    nroff_escape_row('H'),
+    nroff_escape_row('k'),
+    nroff_escape_row('l'),
+    nroff_escape_row('L'),
+    nroff_escape_row('m'),
+    nroff_escape_row('M'),
+    nroff_escape_row('n'),
+    nroff_escape_row('N'),
+    nroff_escape_row('o'),
+    nroff_escape_row('O'),
+    nroff_escape_row('R'),
+    nroff_escape_row('s'),
+    nroff_escape_row('S'),
+    nroff_escape_row('v'),
+    nroff_escape_row('V'),
+    nroff_escape_row('w'),
+    nroff_escape_row('x'),
+    nroff_escape_row('X'),
+    nroff_escape_row('Y'),
+    nroff_escape_row('Z'),
     // Quotes are `` and '', or ` and ', and a straight apostrophe that
     // closes nothing is none; an apostrophe or a period that begins a line
     // is a control character.
@@ -280,6 +286,7 @@ void derive_input_rules(const Settings& settings, InputRules& rules) {
   rules.at_sign_work = AtSignWork::kNone;
   rules.line_start_work = LineStartWork::kAll;
   rules.after_backslash_action.fill(LaneAction::kStop);
+  rules.after_backslash_look.fill(nullptr);
   std::array<bool, 256> positional{};
   for (const RuleRow& row : kRows) {
     if (!row_applies(row, settings)) continue;
@@ -313,6 +320,7 @@ void derive_input_rules(const Settings& settings, InputRules& rules) {
     if (row.action == LaneAction::kLineStart) rules.line_start_work = row.line_start_work;
     if (row.after_backslash != nullptr) {
       rules.after_backslash_action[b] = row.after_backslash_action;
+      rules.after_backslash_look[b] = row.after_backslash_look;
     }
     positional[b] = positional[b] || row.positional;
     rules.looked_at[b] = rules.looked_at[b] || row.handler != nullptr ||

@@ -91,6 +91,15 @@ enum class LineStartWork : uint8_t {
   kNroffRequest,  // a control line whose request has work (nroff_request)
 };
 
+// What a handler after a backslash tells the fast path before it takes
+// the escape in stride: from the bytes from index from of data up to end,
+// the bytes after what the scan loop read last, whether the handler has
+// work there (1 or 0, or kNotKnownHere where they do not tell); where it
+// has none, resume is where the handler leaves the reader, every byte
+// before it on the line read so far.
+using WordLook = int (*)(const Checker& checker, const uint8_t* data, size_t from, size_t end,
+                         size_t& resume);
+
 // The modes a row applies in, one bit per Mode.
 using ModeSet = uint8_t;
 constexpr ModeSet mode_bit(Mode mode) { return static_cast<ModeSet>(1u << static_cast<int>(mode)); }
@@ -141,6 +150,8 @@ struct RuleRow {
   // where it does not take the pair in stride: kLineComment for an escape
   // that begins a line comment, read by skip_line_comment.
   LaneAction after_backslash_action = LaneAction::kStop;
+  // Where not null, the look of after_backslash (see WordLook).
+  WordLook after_backslash_look = nullptr;
 };
 
 // A row of the language syntax that -syntax reads: while it is on, under
@@ -197,9 +208,11 @@ constexpr RuleRow string_row(ModeSet modes) {
 // right after a backslash, and what after_at_sign does right after an at
 // sign that escapes. What it does elsewhere stays.
 constexpr RuleRow syntax_escape_row(uint8_t byte, ModeSet modes, Handler after_backslash,
-                                    Handler after_at_sign = nullptr) {
+                                    Handler after_at_sign = nullptr,
+                                    WordLook after_backslash_look = nullptr) {
   RuleRow row{byte, modes, nullptr, nullptr, LaneAction::kStop, PairingRole{}};
   row.after_backslash = after_backslash;
+  row.after_backslash_look = after_backslash_look;
   row.after_at_sign = after_at_sign;
   row.needs = &Settings::syntax;
   return row;
@@ -227,8 +240,6 @@ constexpr RuleRow escape_comment_row(uint8_t byte, ModeSet modes) {
 // index from up to end do not tell; where it has none, resume is where
 // the handler leaves the reader (every byte before it on the word's line).
 using WordHandler = void (*)(Checker&, const Position& backslash);
-using WordLook = int (*)(const Checker& checker, const uint8_t* data, size_t from, size_t end,
-                         size_t& resume);
 struct EscapeWordRow {
   uint8_t first;
   std::string_view rest;
@@ -301,6 +312,8 @@ struct InputRules {
   // What the fast path does with each byte after a backslash, where the
   // pair is not plain (see RuleRow).
   std::array<LaneAction, 256> after_backslash_action;
+  // The looks of the handlers after a backslash, where they have one.
+  std::array<WordLook, 256> after_backslash_look;
 };
 
 // The default handler: the byte has no work.

@@ -486,6 +486,7 @@ struct LaneCursor {
   const AtSignWork at_sign_work = checker.rules.at_sign_work;
   const LineStartWork line_start_work = checker.rules.line_start_work;
   const auto& after_backslash_action = checker.rules.after_backslash_action;
+  const auto& after_backslash_look = checker.rules.after_backslash_look;
   // The buffer's look-ahead after index i: what it holds, up to a carriage
   // return.
   const auto next_after = [data, end](size_t i) {
@@ -825,16 +826,21 @@ struct LaneCursor {
             !(words.begun_by[next] &&
               !may_be_escape_word(words, data, after, end,
                                   i > start ? int{data[i - 1]} : int{reader.cur_char}))) {
-          // A word whose look says that its handler has no work here is
-          // passed over with what the handler would read.
+          // A word, or an escaped byte, whose look says that its handler
+          // has no work here is passed over with what the handler would
+          // read.
           bool unknown = false;
           const EscapeWordRow* word = words.begun_by[next]
                                           ? spelled_escape_word(words, data, after, end, unknown)
                                           : nullptr;
+          const bool word_looks = word != nullptr && word->look != nullptr &&
+                                  word->works_after == EscapeWordRow::kAfterAnyByte;
+          const WordLook look = word_looks             ? word->look
+                                : words.begun_by[next] ? nullptr
+                                                       : after_backslash_look[next];
+          const size_t from = after + 1 + (word_looks ? word->rest.size() : 0);
           size_t resume = 0;
-          if (word == nullptr || word->look == nullptr ||
-              word->works_after != EscapeWordRow::kAfterAnyByte ||
-              word->look(checker, data, after + 1 + word->rest.size(), end, resume) != 0) {
+          if (look == nullptr || look(checker, data, from, end, resume) != 0) {
             stop = i;
             goto done;
           }
