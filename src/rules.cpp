@@ -34,6 +34,12 @@ constexpr RuleRow nroff_escape_row(uint8_t byte) {
   return syntax_escape_row(byte, kNroff, on_nroff_escape, nullptr, nroff_escape_look);
 }
 
+// A row whose byte the fast path takes as action says.
+constexpr RuleRow lane_row(RuleRow row, LaneAction action) {
+  row.action = action;
+  return row;
+}
+
 using S = Settings;
 using A = LaneAction;
 using E = EscapeKind;
@@ -84,8 +90,10 @@ constexpr RuleRow kRows[] = {
     // The syntax that -syntax reads, language by language.
 
     // -syntax: prose
-    syntax_row('<', kProse, on_prose_less_than, &S::ignore_angle),
-    syntax_row('>', kProse, on_prose_greater_than, &S::ignore_angle),
+    lane_row(syntax_row('<', kProse, on_prose_less_than, &S::ignore_angle),
+             A::kOpenAngleBeforeWord),
+    lane_row(syntax_row('>', kProse, on_prose_greater_than, &S::ignore_angle),
+             A::kCloseAngleInnermost),
 
     // -syntax: TeX
     // Where BibTeX's field values hold TeX, what TeX reads alike holds

@@ -45,6 +45,10 @@ enum class LaneAction : uint8_t {
   // A byte whose handler does nothing but where it begins a line: taken in
   // stride elsewhere.
   kLineStart,
+  // Prose's angle brackets, taken where the buffer shows what they are
+  // (prose_angle_opens, prose_angle_closes).
+  kOpenAngleBeforeWord,
+  kCloseAngleInnermost,
 };
 
 // What a byte is to the pair finder: a bracket that the fast path pushes

@@ -860,6 +860,20 @@ struct LaneCursor {
         cursor.bits &= ~(uint64_t{1} << (after % 64));
         break;
       }
+      case LaneAction::kOpenAngleBeforeWord: {
+        const int next = next_after(i)(1);
+        if (next == kNotKnownHere) {
+          stop = i;
+          goto done;
+        }
+        if (!prose_angle_opens(next)) break;
+        open_at(checker, kPairs[3], lane.at(i), nested);
+        lower_level(i);
+        break;
+      }
+      case LaneAction::kCloseAngleInnermost:
+        if (prose_angle_closes(checker)) close_at(checker, kPairs[3], lane.at(i), nested);
+        break;
       case LaneAction::kTab: {
         const auto index = static_cast<int64_t>(i);
         lane.column_origin = index - column_of_tab(index - 1 - lane.column_origin);

@@ -411,6 +411,14 @@ TEST(FastLane, RandomLispTokensMatchPlainReading) {
                              3000, 80, "Lisp, syntax");
 }
 
+// Prose's angle brackets among the other delimiters.
+TEST(FastLane, RandomProseTokensMatchPlainReading) {
+  expect_random_tokens_match(
+      1957, {"<", ">", "<a", "</", "<!", "<?", "<1", "->", "\n>",  "(",    ")", "[",
+             "]", "'", "`",  "\"", "x",  " ",  "\t", "\n", "\n\n", "\r\n", "\r"},
+      3000, 80, "syntax");
+}
+
 // Every byte that has a rule, the bytes the rules look at around one
 // (letters, digits, white space, the bytes before a backquote or after an
 // apostrophe, the escapes), and every byte from 128 up; the first two
