@@ -485,6 +485,7 @@ struct LaneCursor {
   };
   const AtSignWork at_sign_work = checker.rules.at_sign_work;
   const LineStartWork line_start_work = checker.rules.line_start_work;
+  const bool at_sign_escapes = checker.rules.at_sign == '@';
   const auto& after_backslash_action = checker.rules.after_backslash_action;
   const auto& after_backslash_look = checker.rules.after_backslash_look;
   // The buffer's look-ahead after index i: what it holds, up to a carriage
@@ -737,14 +738,22 @@ struct LaneCursor {
         cursor.origins &= ~uint64_t{0} << ((j + 1) % 64);
         break;
       }
-      case LaneAction::kAtSign:
-        if (at_sign_work != AtSignWork::kNone &&
+      case LaneAction::kAtSign: {
+        // An at sign that escapes a byte which then does nothing, no
+        // letter that may begin a command, is taken with it, as an escape
+        // is; the byte lies in this word.
+        const size_t after = i + 1;
+        const bool escapes_plain = at_sign_escapes && after < end && after / 64 == cursor.word &&
+                                   !is_letter(data[after]) && plain_after_escape[data[after]];
+        if (!escapes_plain && at_sign_work != AtSignWork::kNone &&
             at_sign_has_work(at_sign_work, next_after(i)) != 0) {
           stop = i;
           goto done;
         }
         at_sign_step(checker, lane.at(i));
+        if (escapes_plain) cursor.bits &= ~(uint64_t{1} << (after % 64));
         break;
+      }
       case LaneAction::kLineComment:
         if (!pass_line_comment(i + 1)) {
           stop = i;

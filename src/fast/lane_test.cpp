@@ -419,6 +419,20 @@ TEST(FastLane, RandomProseTokensMatchPlainReading) {
       3000, 80, "syntax");
 }
 
+// Escaped bytes, commands with work and without, and comments of Texinfo.
+TEST(FastLane, RandomTexinfoTokensMatchPlainReading) {
+  expect_random_tokens_match(1986, {"@{",       "@}",       "@@",
+                                    "@-",       "@.",       "@",
+                                    "@c ",      "@comment", "@end example",
+                                    "@example", "@code{",   "@verb{|",
+                                    "|}",       "@ignore",  "@end ignore",
+                                    "{",        "}",        "(",
+                                    ")",        "'",        "`",
+                                    "x",        " ",        "\t",
+                                    "\n",       "\n\n",     "\r\n"},
+                             3000, 80, "TeXinfo, syntax, byte columns");
+}
+
 // Every byte that has a rule, the bytes the rules look at around one
 // (letters, digits, white space, the bytes before a backquote or after an
 // apostrophe, the escapes), and every byte from 128 up; the first two
