@@ -50,6 +50,8 @@ void derive_byte_classes(const InputRules& rules, ByteClassTable& classes) {
   classes.line_start_work = rules.line_start_work;
   for (size_t b = 0; b < 256; ++b) {
     classes.begins_comment[b] = rules.action[b] == LaneAction::kLineComment;
+    classes.begins_string[b] =
+        rules.action[b] == LaneAction::kString && rules.pairing['"'] != kCountedQuote;
     classes.begins_comment_after_backslash[b] =
         rules.backslash == '\\' && rules.after_backslash_action[b] == LaneAction::kLineComment;
     classes.line_comments = classes.line_comments || classes.begins_comment[b] ||
@@ -429,6 +431,20 @@ namespace {
     }
     return plain_line_comment(data, from, to);
   };
+  // The index of the first byte after index at that needs a look, or size.
+  const auto next_look = [size, needs_look](size_t at) {
+    for (size_t w = (at + 1) / 64; w * 64 < size; ++w) {
+      uint64_t found = needs_look[w];
+      if (w == (at + 1) / 64) found &= ~uint64_t{0} << ((at + 1) % 64);
+      if (found != 0) return std::min(size, w * 64 + static_cast<size_t>(__builtin_ctzll(found)));
+    }
+    return size;
+  };
+  // Where the string that holds nothing that needs a look, opened at the
+  // byte looked at last, begins, and its closing double quote; past the
+  // end where there is none. Inside it is marked at its end, where its
+  // word is worked on.
+  size_t quiet_string_start = 0, quiet_string_end = ~size_t{0};
   // The look-ahead after the byte at index at: the bytes of the buffer, up
   // to a carriage return, which the reader folds into a line end.
   const auto byte_after = [data, size](size_t at) {
@@ -452,6 +468,25 @@ namespace {
       const bool escaped = at == after_escape;
       if (escaped && escape_in_pair) continue;
       uint8_t role = escaped ? uint8_t{kBreaks} : classes.pairing[data[at]];
+      // A string that holds nothing that needs a look: where the lane meets
+      // its opening quote, it passes over it to its closing one, which
+      // leaves every stack as it was. The levels leave both out; the lane
+      // starts at the lowest inside it, where the scan loop has read its
+      // opening quote as something else.
+      if (at == quiet_string_end) {
+        leaving_from[0] |= uint64_t{1} << (at % 64);
+        mark_inside(quiet_string_start, at);
+        continue;
+      }
+      if (!escaped && classes.begins_string[data[at]]) {
+        const size_t close = next_look(at);
+        if (close < size && data[close] == '"') {
+          quiet_string_start = at;
+          quiet_string_end = close;
+          leaving_from[0] |= uint64_t{1} << (at % 64);
+          continue;
+        }
+      }
       // What may be the closer of an entry ends no pair, so that the fast
       // lane meets it: one that no other of its kind holds, one that stands
       // alone on its line, and one just before the next entry.

@@ -51,6 +51,9 @@ struct ByteClassTable {
   // after a backslash.
   std::array<bool, 256> begins_comment{};
   std::array<bool, 256> begins_comment_after_backslash{};
+  // The bytes that begin a string in double quotes that the fast lane
+  // passes over.
+  std::array<bool, 256> begins_string{};
   // What each byte is to pair_brackets (a PairingRole); all kBreaks turns
   // the pairing off.
   std::array<uint8_t, 256> pairing{};

@@ -409,6 +409,12 @@ TEST(FastLane, RandomLispTokensMatchPlainReading) {
                               ")",     "[",     "]",    "'",    "`",    "#'",    "pairscan: ignore",
                               "x",     " ",     "\t",   "\n",   "\r\n", "\r"},
                              3000, 80, "Lisp, syntax");
+  // Strings that hold brackets and strings that hold none, next to each
+  // other across words, inside and outside pairs.
+  expect_random_tokens_match(
+      1959,
+      {"\"a(\"", "\")\"", "\"x\"", "\"[\"", "\" \"", "?\"", "(", ")", "[", "]", " ", "\n", "xyz"},
+      2000, 300, "Lisp, syntax");
 }
 
 // Prose's angle brackets among the other delimiters.
