@@ -747,6 +747,10 @@ struct LaneCursor {
                                    !is_letter(data[after]) && plain_after_escape[data[after]];
         if (!escapes_plain && at_sign_work != AtSignWork::kNone &&
             at_sign_has_work(at_sign_work, next_after(i)) != 0) {
+          // A Texinfo comment is passed over like the other line comments.
+          const int text =
+              at_sign_work == AtSignWork::kTexinfoCommand ? texinfo_comment_text(next_after(i)) : 0;
+          if (text > 0 && pass_line_comment(i + static_cast<size_t>(text))) break;
           stop = i;
           goto done;
         }
