@@ -6,7 +6,9 @@
 #include "char_class.hpp"
 #include "checker.hpp"
 #include "handlers.hpp"
+#include "rules.hpp"
 #include "steps.hpp"
+#include "syntax.hpp"
 #include "tex_syntax.hpp"
 
 namespace pairscan {
@@ -120,6 +122,53 @@ int opener_follows_entry_type(const Reader& reader) {
   return follows == kNotKnownHere ? 0 : follows;
 }
 
+// Whether the reader stands in a field value: in a BibTeX string, or in
+// a pair of braces inside the opener of an entry. The braces alone tell,
+// as a parenthesis left open in a value leaves them.
+bool in_field_value(const Checker& checker) {
+  if (checker.toggles.in_bibtex_string) return true;
+  const DelimiterStack& openers = entry_openers(checker);
+  if (checker.settings.ignore_brace) return openers.count >= 2;
+  const bool in_parentheses = openers.count != 0 && openers.entries[0].delimiter == '(';
+  return checker.stacks.brace_stack.count >= (in_parentheses ? 1 : 2);
+}
+
+// How far the look after a backquote goes for the mark that closes its
+// quotation.
+constexpr size_t kQuotationLook = 160;
+
+// Whether the quotation that the backquote read last opens, with the one
+// after it where second is set, is closed within its field by a right
+// quotation mark of UTF-8 (U+2019 after one backquote, U+201D after two)
+// before any quote character of ASCII: "`atoms" and U+2019 print as
+// "`atoms'" does. The look goes to the end of the field, of the line or of
+// the input at most, and the reader gives back what it read.
+bool closed_by_utf8_mark(const Checker& checker, Reader& reader, bool second) {
+  const bool in_string = checker.toggles.in_bibtex_string;
+  // The brace groups open in the field, which the look may leave.
+  const int groups = static_cast<int>(checker.stacks.brace_stack.count) - (in_string ? 1 : 2);
+  std::array<int, kQuotationLook> read;
+  size_t count = 0;
+  const auto next = [&reader, &read, &count]() {
+    const int c = reader.get_char();
+    read[count++] = c;
+    return c;
+  };
+  bool closed = false;
+  for (int depth = 0; count + 3 <= read.size();) {
+    const int c = next();
+    if (c == kEndOfInput || c == '\'' || c == '`' || c == '\n') break;
+    if (c == '{') ++depth;
+    if ((c == '}' && --depth < -groups) || (c == '"' && in_string && depth == -groups)) break;
+    if (c == 0xe2 && next() == 0x80 && next() == (second ? 0x9d : 0x99)) {
+      closed = true;
+      break;
+    }
+  }
+  while (count > 0) reader.unget_char(read[--count]);
+  return closed;
+}
+
 }  // namespace
 
 bool opens_entry_here(const Reader& reader) { return opener_follows_entry_type(reader) == 1; }
@@ -148,6 +197,52 @@ void on_bibtex_close_brace(Checker& checker) {
   }
   if (damage == 1 && checker.settings.nested) drop_what_fields_left_open(checker);
   on_close_brace(checker);
+}
+
+bool closes_field_label(const Checker& checker, const uint8_t* begin, const uint8_t* closer) {
+  if (!checker.settings.nested || delimited_entry_depth(checker) != 2) return false;
+  const uint8_t* p = closer;
+  while (p != begin && closer - p < 5 && (is_letter(p[-1]) || is_digit(p[-1]))) --p;
+  while (p != begin && (p[-1] == ' ' || p[-1] == '\t')) --p;
+  return p != begin && (p[-1] == '{' || p[-1] == '"') && is_list_label(p, closer, true);
+}
+
+void on_bibtex_percent(Checker& checker) {
+  if (!in_field_value(checker)) on_line_comment(checker);
+}
+
+void on_bibtex_url(Checker& checker, const Position& start) {
+  static constexpr Reader::ByteFlags kStops = flags_of("{}\n");
+  Reader& reader = checker.reader;
+  if (reader.peek_char() != '{') return;
+  reader.get_char();
+  for (uint32_t depth = 1;;) {
+    const int c = reader.skip_until(kStops);
+    if (c == kEndOfInput) break;
+    reader.get_char();
+    if (c == '\n') {
+      on_newline(checker);
+      // An empty line, or the at sign of an entry, ends the field.
+      const int next = reader.peek_char();
+      if (next == '\n' || next == '\r' || next == '@' || next == kEndOfInput) break;
+    } else if (c == '{') {
+      ++depth;
+    } else if (--depth == 0) {
+      return;
+    }
+  }
+  report_unclosed_region(checker, start, "\\url{");
+}
+
+void on_bibtex_backquote(Checker& checker) {
+  Reader& reader = checker.reader;
+  if (!checker.settings.ignore_backquote && !is_text_outside_entries(checker, -1)) {
+    const bool second = reader.peek_char() == '`';
+    if (second) reader.get_char();
+    if (closed_by_utf8_mark(checker, reader, second)) return;
+    if (second) reader.unget_char('`');
+  }
+  on_tex_backquote(checker);
 }
 
 void on_bibtex_dollar(Checker& checker) {

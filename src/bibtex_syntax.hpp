@@ -12,10 +12,26 @@ namespace pairscan {
 
 class Checker;
 class Reader;
+struct Position;
 
 // An at sign: it may start an entry (on_at). "@comment" starts none: the
 // block of braces or parentheses after it is a comment.
 void on_bibtex_at_sign(Checker& checker);
+
+// A percent sign: outside field values it begins a comment up to the end
+// of its line, as biber and most tools read it; in them it is text.
+void on_bibtex_percent(Checker& checker);
+
+// The argument of "\\url" after its name, read as TeX reads it: in braces,
+// which nest, up to the closing one. BibTeX breaks long lines, so it may go
+// on over the lines of its field; an empty line or an at sign at the start
+// of a line ends it unclosed.
+void on_bibtex_url(Checker& checker, const Position& start);
+
+// A backquote: TeX's (on_tex_backquote), but that a quotation which a
+// right quotation mark of UTF-8 closes on its line of the field (U+2019
+// after "`", U+201D after "``") is text, as TeX prints it.
+void on_bibtex_backquote(Checker& checker);
 
 // A dollar: TeX's (on_tex_dollar) in entries, text outside them.
 void on_bibtex_dollar(Checker& checker);
@@ -121,6 +137,15 @@ template <typename Lookbehind>
   if (c == kNotKnownHere) return kNotKnownHere;
   return c == '@' ? 1 : 0;
 }
+
+// Whether, in BibTeX, the closing parenthesis at closer ends a list label
+// that begins a field value, right after its opening brace or double
+// quote ("{C) Ketone aus Olefinen}"), where nothing but the entry and the
+// field is open; the bytes from begin up to closer are those before it.
+// Elsewhere in a value a line break is BibTeX's own, and "2)" after one
+// may be a "(2)" that lost its opener.
+[[gnu::noinline]] bool closes_field_label(const Checker& checker, const uint8_t* begin,
+                                          const uint8_t* closer);
 
 // Whether the opener read last, a parenthesis, opens an entry (see
 // follows_entry_type).

@@ -103,6 +103,51 @@ TEST(BibTeXSyntax, NothingWithoutTheOption) {
   EXPECT_EQ(check("see (x\n@book{k, t={a}}\n", bibtex_syntax_strict, true, 4096), (Outcome{"", 0}));
 }
 
+// What a correct file holds passes; the mistake beside it is found.
+TEST(BibTeXSyntax, CommentsLabelsUrlsAndQuotations) {
+  const struct {
+    std::string_view input;
+    bool clean;
+  } cases[] = {
+      // "%" outside field values, to the end of its line.
+      {"% (c) me}\n@book{k, t={x}}\n", true},
+      {"@book{k,\n  % t = {x (y},\n  y = {1},\n}\n", true},
+      {"@book{k, t = {x}%, y}\n}\n", true},
+      {"%@book{k,\n%  t = {x},\n%}\n@book{j, t={x}}\n", true},
+      {"@book{k, t = {50% (off}}\n", false},
+      {"@book{k, t = \"50% (off\"}\n", false},
+      {"@book{k, t = {x},\n  % note\n  y = {(1},\n}\n", false},
+      // A label that begins a field value.
+      {"@book{k, t = {C) Ketone}}\n", true},
+      {"@book{k, t = { ii) x}, u = \"12) y\"}\n", true},
+      {"@book{k, t = {See C) Ketone}}\n", false},
+      {"@book{k, t = {x\n  2) y}}\n", false},
+      {"@book{k, t = {Ca) x}}\n", false},
+      // A URL over the lines of its field, and one left open.
+      {"@misc{k, n = {\\url{http://x.org/\n  a_(b.html}}}\n", true},
+      {"@misc{k, n = {\\url{http://x.org/\n\n@misc{j, t={x}}\n", false},
+      // Quotations across braces, and one left open.
+      {"@book{k, t = {{``M} S'' {`A} b'}}\n", true},
+      {"@book{k, t = {``M}}\n@book{j, t={x}}\n", false},
+      {"@book{k, t = {`Mo}}\n", false},
+      // A right quotation mark of UTF-8 that closes one in its field.
+      {"@book{k, t = {`atoms\xe2\x80\x99?}, u = {``x\xe2\x80\x9d}}\n", true},
+      {"@book{k, t = \"{``M} S\xe2\x80\x9d\"}\n", true},
+      {"@book{k, t = {`Mo}, a = {O\xe2\x80\x99"
+       "Brien}}\n",
+       false},
+      {"@book{k, t = {``Mo\xe2\x80\x99}}\n", false},
+      {"@book{k, t = {`Mo\n\n\xe2\x80\x99}}\n", false},
+  };
+  for (const auto& c : cases) {
+    const std::string input(c.input);
+    EXPECT_EQ(check(input, bibtex_syntax_strict, false, 4096).error_count == 0, c.clean) << c.input;
+    EXPECT_EQ(check(input, bibtex_syntax_strict, true, 4096),
+              check(input, bibtex_syntax_strict, false, 4096))
+        << c.input;
+  }
+}
+
 // The fast path meets every brace that may open or close an entry, and
 // hands the other brackets outside entries over: it reports what the
 // character-at-a-time reading reports, whatever the blocks.
@@ -155,6 +200,15 @@ TEST(BibTeXSyntax, SameOutputAsPlainReading) {
       ">",
       "%",
       "% note = {x},\n",
+      "%@book{k,\n",
+      "C) ",
+      "{ii)",
+      "\\url{",
+      "\\url",
+      "``",
+      "''",
+      "\xe2\x80\x99",
+      "\xe2\x80\x9d",
       "\\{",
       "\\",
       "\n",

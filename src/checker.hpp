@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "fast_path.hpp"
+#include "lisp_syntax.hpp"
 #include "output.hpp"
 #include "reader.hpp"
 #include "rules.hpp"
@@ -69,6 +70,26 @@ class Checker final : public ReaderEvents {
   uint64_t input_serial = 0;
   CurrentLocation current_location;
   LineReports line_reports;
+  // The input as it can be read again: a file read at offsets from
+  // file_start on (fd -1: none), or bytes in memory; and how far it has
+  // been.
+  struct Rereadable {
+    int fd = -1;
+    int64_t file_start = 0;
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    LayoutCheckpoint read_to{};
+  };
+  Rereadable rereadable;
+  // Where the current unit began (the character before its first), and the
+  // error count then.
+  struct UnitStart {
+    Position at;
+    int64_t errors = 0;
+    bool counted_problem = false;
+    Position first_problem{};  // where the first counted problem was found
+  };
+  UnitStart unit_start;
 
   InputRules rules;
   FastPath* const fast_path;

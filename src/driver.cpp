@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cerrno>
-#include <cstddef>
 
 #include "checker.hpp"
 #include "handlers.hpp"
@@ -63,8 +62,12 @@ void check_fd(Checker& checker, int fd) {
     count_input_not_read(checker);
     return;
   }
+  // A pipe is read once; a file may be read again from where it stands.
+  const off_t file_start = ::lseek(fd, 0, SEEK_CUR);
+  checker.rereadable = {file_start < 0 ? -1 : fd, file_start, nullptr, 0, {}};
   checker.reader.attach_fd(fd);
   check_current_input(checker);
+  checker.rereadable = {};
 }
 
 void check_file(Checker& checker, const char* name) {
@@ -134,19 +137,6 @@ FileOpener system_file_opener() { return {open_file_for_reading, open_file_for_w
 
 namespace {
 
-// Whether byte stands right before the backslash of the word just read,
-// where the block shows what stands there.
-bool stands_before_backslash(const Reader& reader, const EscapeWordRow& word, int byte) {
-  const ptrdiff_t last = reader.index_of_last();
-  if (last < 0) return false;
-  Reader::Recent before;
-  reader.bytes_before(static_cast<size_t>(last), before);
-  // Before the last character: the rest of the word but it, its first
-  // byte and the backslash.
-  const size_t distance = word.rest.size() + 2;
-  return before.length >= distance && before.bytes[before.length - distance] == byte;
-}
-
 // After a backslash, c begins a control word in force: where the input
 // spells one, its rest is read and its handler called.
 void read_escape_word(Checker& checker, const InputRules& rules, int c) {
@@ -165,10 +155,7 @@ void read_escape_word(Checker& checker, const InputRules& rules, int c) {
       ++taken;
     }
     if (taken == word.rest.size()) {
-      if (word.works_after == EscapeWordRow::kAfterAnyByte ||
-          stands_before_backslash(reader, word, word.works_after)) {
-        word.handler(checker, backslash);
-      }
+      word.handler(checker, backslash);
       return;
     }
     while (taken > 0) reader.unget_char(static_cast<unsigned char>(word.rest[--taken]));
@@ -220,6 +207,7 @@ void scan_input(Checker& checker) {
   reset_toggles(checker);
   clear_stacks(checker);
   checker.reader.reset_position();
+  checker.unit_start = {checker.reader.position, checker.error_count, false, {}};
 
   Reader& reader = checker.reader;
   const InputRules& rules = checker.rules;
@@ -246,7 +234,9 @@ void check_current_input(Checker& checker) {
 void check_buffer(Checker& checker, std::string_view label, const uint8_t* data, size_t size) {
   set_input_name(checker, label);
   checker.reader.attach_memory(data, size);
+  checker.rereadable = {-1, 0, data, size, {}};
   check_current_input(checker);
+  checker.rereadable = {};
 }
 
 bool report_write_failed(Checker& checker) {

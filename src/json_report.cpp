@@ -28,6 +28,8 @@ std::string_view kind_code(ReportKind kind) {
       return "pushback-overflow";
     case ReportKind::kUnclosedRegion:
       return "unclosed-region";
+    case ReportKind::kIndentation:
+      return "indentation";
   }
   return "";
 }

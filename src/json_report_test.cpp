@@ -97,6 +97,7 @@ TEST(JsonReport, KindCodesAreDistinctAndCountedAsTheStatusIs) {
       {ReportKind::kMathPageBreak, "math-page-break", false, false},
       {ReportKind::kPushbackOverflow, "pushback-overflow", false, false},
       {ReportKind::kUnclosedRegion, "unclosed-region", false, true},
+      {ReportKind::kIndentation, "indentation", false, false},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(kind_code(row.kind), row.code);

@@ -1,5 +1,12 @@
 #include "lisp_syntax.hpp"
 
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
 #include "char_class.hpp"
 #include "checker.hpp"
 
@@ -71,6 +78,418 @@ void on_lisp_character(Checker& checker) {
     if (reader.peek_char() != '-') return;  // "\s" is a space, "\C" itself
     reader.get_char();
   }
+}
+
+bool InputCursor::take(int b, int& c) {
+  ++at_.byte;
+  if (b == '\n' && at_.after_carriage_return) {
+    at_.after_carriage_return = false;
+    return false;
+  }
+  at_.after_carriage_return = b == '\r';
+  c = b == '\r' ? '\n' : b;
+  Position& position = at_.position;
+  ++position.offset;
+  if (c == '\n') {
+    ++position.line;
+    position.column = 0;
+  } else if (c == '\t' && !tabs_take_one_) {
+    position.column = column_of_tab(position.column);
+  } else {
+    ++position.column;
+  }
+  indent_before_ = at_.indent;
+  at_.indent = c == '\n' ? 0 : c == '\t' ? (at_.indent / 8 + 1) * 8 : at_.indent + 1;
+  return true;
+}
+
+void InputCursor::pass_over(const uint8_t* data, size_t size) {
+  if (size == 0) return;
+  const uint8_t* const end = data + size;
+  const uint8_t* line = data;
+  Position& position = at_.position;
+  const auto feeds = std::count(data, end, '\n');
+  if (feeds != 0) {
+    position.line += feeds;
+    position.column = 0;
+    at_.indent = 0;
+    line = static_cast<const uint8_t*>(memrchr(data, '\n', size)) + 1;
+  }
+  position.offset += static_cast<int64_t>(size);
+  at_.byte += static_cast<int64_t>(size);
+  at_.after_carriage_return = false;
+  for (; line != end; ++line) {
+    if (*line == '\t' && !tabs_take_one_) {
+      position.column = column_of_tab(position.column);
+    } else {
+      ++position.column;
+    }
+    at_.indent = *line == '\t' ? (at_.indent / 8 + 1) * 8 : at_.indent + 1;
+  }
+}
+
+LispLayoutReader::LispLayoutReader(bool tabs_take_one, const LayoutCheckpoint& from,
+                                   const Position& end, int64_t last_line, bool first_is_final)
+    : cursor_(tabs_take_one, from),
+      end_(end),
+      last_line_(last_line),
+      first_is_final_(first_is_final) {}
+
+void LispLayoutReader::read(const uint8_t* data, size_t size) {
+  for (size_t i = 0; i < size && !done(); ++i) {
+    int c;
+    if (cursor_.take(data[i], c)) advance(c);
+  }
+}
+
+void LispLayoutReader::advance(int c) {
+  const int64_t indent = cursor_.indent_before();
+  const int before = previous_;
+  previous_ = c;
+  switch (state_) {
+    case State::kCode:
+      break;
+    case State::kEscape:
+    case State::kCharacter:
+      state_ = c == '\\' && state_ == State::kCharacter ? State::kEscape : State::kCode;
+      if (c == '\n') at_line_start_ = true;
+      return;
+    case State::kSharpSign:
+      state_ = State::kCode;
+      if (c == '|') {
+        state_ = State::kBlockComment;
+        comment_depth_ = 1;
+        previous_in_comment_ = 0;
+        return;
+      }
+      break;
+    case State::kString:
+      if (c == '"') state_ = State::kCode;
+      if (c == '\\') state_ = State::kStringEscape;
+      return;
+    case State::kStringEscape:
+      state_ = State::kString;
+      return;
+    case State::kLineComment:
+      if (c != '\n') return;
+      state_ = State::kCode;
+      break;
+    case State::kBlockComment:
+      if (previous_in_comment_ == '|' && c == '#') {
+        if (--comment_depth_ == 0) state_ = State::kCode;
+        c = 0;
+      } else if (previous_in_comment_ == '#' && c == '|') {
+        ++comment_depth_;
+        c = 0;
+      }
+      previous_in_comment_ = c;
+      return;
+  }
+  if (c == '\n') {
+    at_line_start_ = true;
+    return;
+  }
+  if (at_line_start_) {
+    if (c == ' ' || c == '\t' || c == '\f') return;
+    at_line_start_ = false;
+    code_line_begins(c, indent);
+    if (done()) return;
+  }
+  code_character(c, before, indent);
+}
+
+void LispLayoutReader::code_character(int c, int before, int64_t indent) {
+  switch (c) {
+    case '(':
+    case '[':
+      open(c, indent);
+      return;
+    case ')':
+    case ']':
+      close(c);
+      return;
+    case ';':
+      state_ = State::kLineComment;
+      return;
+    case '"':
+      state_ = State::kString;
+      return;
+    case '#':
+      state_ = State::kSharpSign;
+      return;
+    case '\\':
+      state_ = State::kEscape;
+      return;
+    case '?':
+      if (starts_token(before) || before == '\n') state_ = State::kCharacter;
+      return;
+    default:
+      return;
+  }
+}
+
+void LispLayoutReader::open(int c, int64_t indent) {
+  if (count_ == kCapacity) return;
+  Opener& opener = openers_[count_++];
+  opener.at = cursor_.at().position;
+  opener.at.delimiter = static_cast<int16_t>(c);
+  opener.indent = indent;
+  if (count_ > reached_) reached_ = count_;
+}
+
+void LispLayoutReader::close(int c) {
+  const int wanted = c == ')' ? '(' : '[';
+  if (count_ == 0) {
+    form_went_wrong_ = true;
+    return;
+  }
+  if (openers_[--count_].at.delimiter != wanted) form_went_wrong_ = true;
+}
+
+void LispLayoutReader::suspect(bool should_close, const Position& opener) {
+  if (form_hint_.found) return;
+  form_hint_ = {true, should_close, line_start_, opener};
+  if (first_is_final_) final_ = form_hint_;
+}
+
+void LispLayoutReader::code_line_begins(int first, int64_t indent) {
+  if (first == ';') return;
+  const Position here = cursor_.at().position;
+  // A line that begins with a closer may line it up with its opener, but
+  // not left of it. Old code sets docstrings in column 0.
+  const bool closer = first == ')' || first == ']';
+  const bool left_of_top = count_ != 0 && (closer ? indent < openers_[count_ - 1].indent
+                                                  : indent <= openers_[count_ - 1].indent &&
+                                                        (indent != 0 || first != '"'));
+  if (have_line_ && left_of_top) {
+    suspect(true, openers_[count_ - 1].at);
+  } else if (have_line_ && !closer) {
+    if (count_ < reached_) {
+      // What the last code line closed last lies just above the top,
+      // where the line closed more than it opened, or as much, with an
+      // opener of its own.
+      const Opener& closed = openers_[count_];
+      const bool closed_there =
+          count_ < count_at_line_start_ ||
+          (count_ == count_at_line_start_ && closed.at.line >= line_start_.line);
+      if (closed_there && closed.indent < indent) suspect(false, closed.at);
+    }
+  }
+  if (form_went_wrong_ && form_hint_.found) {
+    final_ = form_hint_;
+    return;
+  }
+  if (indent == 0 && !closer && count_ == 0) {
+    // A new top-level form.
+    form_hint_ = {};
+    form_went_wrong_ = false;
+  }
+  have_line_ = true;
+  line_start_ = here;
+  count_at_line_start_ = count_;
+}
+
+LayoutHint LispLayoutReader::place() const {
+  if (final_.found) return final_;
+  if (form_hint_.found && (form_went_wrong_ || count_ != 0)) return form_hint_;
+  return {};
+}
+
+namespace {
+
+// Counts an input's characters up to a target, and keeps where the last
+// line before it begins, and the last line that begins with an opener in
+// column 0, as Emacs finds the beginning of a top-level form.
+class LineStartFinder {
+ public:
+  LineStartFinder(bool tabs_take_one, const LayoutCheckpoint& from, int64_t target)
+      : cursor_(tabs_take_one, from), target_(target), line_start_(from), form_start_(from) {}
+  bool done() const { return cursor_.at().position.offset + 1 >= target_; }
+  const LayoutCheckpoint& at() const { return cursor_.at(); }
+  const LayoutCheckpoint& line_start() const { return line_start_; }
+  const LayoutCheckpoint& form_start() const { return form_start_; }
+
+  void read(const uint8_t* data, size_t size) {
+    for (size_t i = 0; i < size && !done();) {
+      const auto left = static_cast<size_t>(target_ - 1 - cursor_.at().position.offset);
+      const size_t bulk = std::min(size - i, left);
+      if (!cursor_.at().after_carriage_return && std::memchr(data + i, '\r', bulk) == nullptr) {
+        note_line_starts(data + i, bulk);
+        cursor_.pass_over(data + i, bulk);
+        last_ = data[i + bulk - 1];
+        i += bulk;
+        continue;
+      }
+      const int b = data[i++];
+      if (b == '(' && last_ == '\n') form_start_ = cursor_.at();
+      int c;
+      if (cursor_.take(b, c) && c == '\n') line_start_ = cursor_.at();
+      last_ = c;
+    }
+  }
+
+ private:
+  // The line starts among size bytes at data, before the cursor takes
+  // them.
+  void note_line_starts(const uint8_t* data, size_t size) {
+    const uint8_t* const end = data + size;
+    const auto* feed = static_cast<const uint8_t*>(memrchr(data, '\n', size));
+    if (feed != nullptr) line_start_ = checkpoint_before(data, feed + 1);
+    for (const uint8_t* p = end; p != data; --p) {
+      const int before = p - 1 == data ? last_ : p[-2];
+      if (p[-1] == '(' && before == '\n') {
+        form_start_ = checkpoint_before(data, p - 1);
+        return;
+      }
+    }
+  }
+
+  // Where the cursor would stand before the byte at to, from data on.
+  LayoutCheckpoint checkpoint_before(const uint8_t* data, const uint8_t* to) const {
+    LayoutCheckpoint at = cursor_.at();
+    const auto taken = static_cast<int64_t>(to - data);
+    at.byte += taken;
+    at.position.offset += taken;
+    if (taken != 0) {
+      at.position.line += std::count(data, to, '\n');
+      at.position.column = 0;
+      at.indent = 0;
+      at.after_carriage_return = false;
+    }
+    return at;
+  }
+
+  InputCursor cursor_;
+  int64_t target_;
+  int last_ = '\n';
+  LayoutCheckpoint line_start_;
+  LayoutCheckpoint form_start_;
+};
+
+// Reads the input again from where from stands, the bytes given to reader
+// until it is done.
+template <typename Reader>
+void read_again(const Checker::Rereadable& input, Reader& reader) {
+  if (input.data != nullptr) {
+    const auto from = static_cast<size_t>(reader.at().byte);
+    if (from < input.size) reader.read(input.data + from, input.size - from);
+    return;
+  }
+  std::array<uint8_t, 16384> bytes;
+  while (!reader.done()) {
+    const ssize_t got =
+        ::pread(input.fd, bytes.data(), bytes.size(), input.file_start + reader.at().byte);
+    if (got <= 0) return;
+    reader.read(bytes.data(), static_cast<size_t>(got));
+  }
+}
+
+// The outermost opener still open, or nullptr.
+const Position* outermost_open(const DelimiterStacks& stacks) {
+  const Position* outermost = nullptr;
+  for (const DelimiterStack* stack : {&stacks.paren_stack, &stacks.bracket_stack}) {
+    if (stack->count != 0 &&
+        (outermost == nullptr || stack->entries[0].offset < outermost->offset)) {
+      outermost = &stack->entries[0];
+    }
+  }
+  return outermost;
+}
+
+}  // namespace
+
+namespace {
+
+// The number of bytes of the input, or -1 where that is not known.
+int64_t input_size(const Checker::Rereadable& input) {
+  if (input.data != nullptr) return static_cast<int64_t>(input.size);
+  struct stat status;
+  if (::fstat(input.fd, &status) != 0 || !S_ISREG(status.st_mode)) return -1;
+  return static_cast<int64_t>(status.st_size) - input.file_start;
+}
+
+bool is_line_end(int b) { return b == '\n' || b == '\r'; }
+
+// Where every character is the byte of its offset (the unit ends the input
+// at an offset that is its size, so no carriage return folds into a line
+// feed), the line start is found backwards from the character at target,
+// not before the byte floor: the last line start before it (of its own
+// line), or with form, the last one before it at an opener in column 0. A
+// checkpoint before the byte found, or false where there is none.
+bool find_line_start_back(const Checker::Rereadable& input, const Position& target, int64_t floor,
+                          bool form, LayoutCheckpoint& found) {
+  std::array<uint8_t, 4096> bytes;
+  int64_t line_ends = 0;
+  int after = -1;  // the byte after the one looked at
+  for (int64_t end = target.offset - 1; end > floor;) {
+    const int64_t begin = std::max(floor, end - static_cast<int64_t>(bytes.size()));
+    const uint8_t* data;
+    if (input.data != nullptr) {
+      data = input.data + begin;
+    } else {
+      const auto size = static_cast<size_t>(end - begin);
+      if (::pread(input.fd, bytes.data(), size, input.file_start + begin) !=
+          static_cast<ssize_t>(size)) {
+        return false;
+      }
+      data = bytes.data();
+    }
+    for (int64_t k = end - 1; k >= begin; --k) {
+      const int b = data[k - begin];
+      if (is_line_end(b) && (!form || after == '(')) {
+        found = {k + 1, Position{k + 1, 0, target.line - line_ends, 0}, 0, false};
+        return true;
+      }
+      if (is_line_end(b)) ++line_ends;
+      after = b;
+    }
+    end = begin;
+  }
+  return false;
+}
+
+}  // namespace
+
+void report_lisp_layout(Checker& checker) {
+  Checker::Rereadable& input = checker.rereadable;
+  if (input.fd < 0 && input.data == nullptr) return;
+  const Checker::UnitStart& unit = checker.unit_start;
+  const Position* const open = outermost_open(checker.stacks);
+  // A problem that a suppression comment took back is none.
+  if (checker.error_count == unit.errors && open == nullptr) return;
+  const bool counted = unit.counted_problem;
+  if (!counted && open == nullptr) return;
+  const bool bs = checker.settings.byte_columns;
+  // A closer with nothing to close or of the wrong kind is read from the
+  // beginning of its top-level form to the end of its line; an opener
+  // still open from its line on, up to the first line whose indentation
+  // shows where a form closes.
+  const bool from_problem =
+      counted && (open == nullptr || unit.first_problem.offset < open->offset);
+  const Position& target = from_problem ? unit.first_problem : *open;
+  const Position& end = checker.reader.position;
+  // The unit's start, then the line start before the target: found
+  // backwards where the offsets are the bytes' (a file without carriage
+  // returns folded, whose unit ends the file), else counted forwards from
+  // where the last reading stopped.
+  LayoutCheckpoint from;
+  if (end.offset == input_size(input)) {
+    if (!find_line_start_back(input, target, unit.at.offset, from_problem, from)) {
+      from = {unit.at.offset, unit.at, 0, false};
+    }
+  } else {
+    LineStartFinder to_unit(bs, input.read_to, unit.at.offset + 1);
+    read_again(input, to_unit);
+    LineStartFinder to_target(bs, to_unit.at(), target.offset);
+    read_again(input, to_target);
+    from = from_problem ? to_target.form_start() : to_target.line_start();
+    input.read_to = to_target.at();
+  }
+  LispLayoutReader layout(bs, from, end, from_problem ? target.line : INT64_MAX, !from_problem);
+  read_again(input, layout);
+  if (layout.at().byte > input.read_to.byte) input.read_to = layout.at();
+  const LayoutHint hint = layout.place();
+  if (hint.found) report_layout_hint(checker, hint.line, hint.opener, hint.should_close);
 }
 
 }  // namespace pairscan

@@ -139,7 +139,8 @@ TEST(LispSyntax, MistakesAroundCommentsAndStringsAreFound) {
            "t:1:1:1:.-6:unmatched delimiter (\n"},
           {"no list labels in Lisp", "(a)\n  t)",
            "t:2:4:8:delimiter stack underflow: expected `(' on stack\n"
-           "t:2:4:8:delimiter stack underflow: expected `(' on stack\n"},
+           "t:2:4:8:delimiter stack underflow: expected `(' on stack\n"
+           "t:1:1:1:.-7:indentation: `(' at 1:1:1:.-7: should not close on this line\n"},
           {"no emoticons in Lisp", "(a) :)",
            "t:1:6:6:delimiter stack underflow: expected `(' on stack\n"
            "t:1:6:6:delimiter stack underflow: expected `(' on stack\n"},
@@ -178,6 +179,68 @@ TEST(LispSyntax, CommentsAndEmptyLines) {
            "t:4:1:15:delimiter stack underflow: expected `(' on stack\n"},
       },
       lisp_syntax_paragraphs);
+}
+
+// Where a unit has a problem, the indentation of its code tells on which
+// line a form should have closed, or should not have: only then, and
+// never counted.
+TEST(LispSyntax, IndentationShowsWhereAFormShouldClose) {
+  expect_cases(
+      {
+          {"line left of an open opener", "(defun f (x\n  (g x))\n",
+           "t:3:0:21:1 unclosed delimiter at end of file\n"
+           "t:1:1:1:.-20:unmatched delimiter (\n"
+           "t:1:1:1:.-20:indentation: `(' at 1:10:10:.-11: should close on this line\n"},
+          {"opener in column 0 inside a form", "(defun f ()\n  (g x)\n(defun h ()\n  (k))\n",
+           "t:5:0:39:1 unclosed delimiter at end of file\n"
+           "t:1:1:1:.-38:unmatched delimiter (\n"
+           "t:2:3:15:.-24:indentation: `(' at 1:1:1:.-38: should close on this line\n"},
+          {"a closer too many", "(defun f ()\n  (g x))\n  (h))\n",
+           "t:3:6:27:delimiter stack underflow: expected `(' on stack\n"
+           "t:3:6:27:delimiter stack underflow: expected `(' on stack\n"
+           "t:2:3:15:.-13:indentation: `(' at 1:1:1:.-27: should not close on this line\n"},
+          {"odd indentation of a correct form", "(progn\n(a)\n)\n", ""},
+          {"a problem the indentation does not show", "(a]\n(b)\n",
+           "t:1:3:3:delimiter stack underflow: expected `[' on stack\n"
+           "t:1:3:3:delimiter mismatch: saw `(' at 1:1:1:.-2: expected `['\n"
+           "t:1:1:1:.-7:unmatched delimiter (\n"},
+          {"tabs move to the next multiple of 8", "(defun f ()\n\t(g (h x\n\t y))\n",
+           "t:4:0:27:1 unclosed delimiter at end of file\n"
+           "t:1:1:1:.-26:unmatched delimiter (\n"
+           "t:2:1:14:.-13:indentation: `(' at 2:4:17:.-10: should close on this line\n"},
+          {"closer left of its opener", "(f\n  (g\n )\n  (h x)\n",
+           "t:5:0:19:1 unclosed delimiter at end of file\n"
+           "t:1:1:1:.-18:unmatched delimiter (\n"
+           "t:2:3:6:.-13:indentation: `(' at 2:3:6:.-13: should close on this line\n"},
+          {"on a page after a form feed", "(a)\n\f\n(d\n  (e f\n  g)\n",
+           "t:6:0:21:1 unclosed delimiter at end of file\n"
+           "t:3:1:7:.-14:unmatched delimiter (\n"
+           "t:4:3:12:.-9:indentation: `(' at 4:3:12:.-9: should close on this line\n"},
+          {"lines that begin in a string", "(a\n  \"b\n(c\"\n  (d)\n",
+           "t:5:0:18:1 unclosed delimiter at end of file\n"
+           "t:1:1:1:.-17:unmatched delimiter (\n"},
+          {"lines that begin in a block comment", "(a #| (\n|# (b)\n c)\n  d)\n",
+           "t:4:4:23:delimiter stack underflow: expected `(' on stack\n"
+           "t:4:4:23:delimiter stack underflow: expected `(' on stack\n"
+           "t:3:2:17:.-7:indentation: `(' at 1:1:1:.-23: should not close on this line\n"},
+          {"docstring in column 0", "(defvar v nil\n\"Doc.\")\n(a\n",
+           "t:4:0:25:1 unclosed delimiter at end of file\n"
+           "t:3:1:23:.-2:unmatched delimiter (\n"},
+          {"carriage returns before line feeds", "(defun f (x\r\n  (g x))\r\n",
+           "t:3:0:21:1 unclosed delimiter at end of file\n"
+           "t:1:1:1:.-20:unmatched delimiter (\n"
+           "t:1:1:1:.-20:indentation: `(' at 1:10:10:.-11: should close on this line\n"},
+      },
+      lisp_syntax_settings);
+  // Each unit is read again on its own.
+  expect_cases({{"two paragraphs", "(a\n  (b c\n  d)\n\n(e\n  (f g\n  h)\n",
+                 "t:5:0:16:1 unclosed delimiter at end of paragraph\n"
+                 "t:1:1:1:.-15:unmatched delimiter (\n"
+                 "t:2:3:6:.-10:indentation: `(' at 2:3:6:.-10: should close on this line\n"
+                 "t:8:0:31:1 unclosed delimiter at end of file\n"
+                 "t:5:1:17:.-14:unmatched delimiter (\n"
+                 "t:6:3:22:.-9:indentation: `(' at 6:3:22:.-9: should close on this line\n"}},
+               lisp_syntax_paragraphs);
 }
 
 // Without -syntax Lisp reads as it always has.

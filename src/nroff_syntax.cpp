@@ -288,16 +288,50 @@ bool closes_innermost(const Checker& checker, int closer) {
 // whole argument of a macro), which comes next: an opener is text, and so
 // is a closer, unless it closes the innermost opener where no opener was
 // shown. Reads it where it is text.
-void read_shown_bracket(Checker& checker, int bracket) {
+bool read_shown_bracket(Checker& checker, int bracket) {
   uint16_t& waiting = checker.toggles.shown_openers[bracket_kind(bracket)];
   if (is_opening_bracket(bracket)) {
     if (waiting != UINT16_MAX) ++waiting;
   } else if (waiting != 0) {
     --waiting;
   } else if (closes_innermost(checker, bracket)) {
-    return;
+    return false;
   }
   checker.reader.get_char();
+  return true;
+}
+
+// Whether c may be one of the delimiters that a page shows in a font of
+// their own (see read_delimiters_in_own_font).
+bool shown_in_own_font(int c) { return is_bracket(c) || c == '`' || c == '\'' || c == '"'; }
+
+// A few delimiters in a font of their own, between two font changes, as a
+// page shows characters ("\fI[\fR", "\fB`\fP", "\fB)]}\fR"), which come
+// next: they are shown rather than used, and read here, brackets as
+// read_shown_bracket reads them. Elsewhere nothing is read.
+void read_delimiters_in_own_font(Checker& checker) {
+  Reader& reader = checker.reader;
+  constexpr size_t kLongestRun = 8;
+  std::array<int, kLongestRun> run;
+  size_t count = 0;
+  bool quotes_or_brackets = false;
+  int c = reader.get_char();
+  while (count < kLongestRun && shown_in_own_font(c)) {
+    quotes_or_brackets = quotes_or_brackets || c != '"';
+    run[count++] = c;
+    c = reader.get_char();
+  }
+  const bool font_change_next = c == '\\' && reader.peek_char() == 'f';
+  reader.unget_char(c);
+  for (size_t k = count; k > 0; --k) reader.unget_char(run[k - 1]);
+  if (!font_change_next || !quotes_or_brackets) return;
+  for (size_t k = 0; k < count; ++k) {
+    if (!is_bracket(run[k])) {
+      reader.get_char();
+    } else if (!read_shown_bracket(checker, run[k])) {
+      return;
+    }
+  }
 }
 
 // Whether c may stand in the name of a special character that a page
@@ -336,6 +370,17 @@ bool read_described_name(Reader& reader) {
   return false;
 }
 
+// Whether "(" and two digits come next; nothing is read.
+bool comes_next_digits(Reader& reader) {
+  reader.get_char();
+  const int first = reader.get_char();
+  const int second = reader.get_char();
+  reader.unget_char(second);
+  reader.unget_char(first);
+  reader.unget_char('(');
+  return is_digit(first) && is_digit(second);
+}
+
 // After a printed backslash ("\e", "\(rs", "\[rs]"): the start of a
 // terminal's control sequence ("\e[", "\e033[", "\eE["), the text of an
 // escape that a page describes ("\e(em", "\e*(lq", "\ef[CR]"), or a bracket
@@ -365,6 +410,9 @@ void read_described_escape(Checker& checker) {
   reader.get_char();
   if (form != Argument::kName) take_sign(reader);
   const int after = reader.peek_char();
+  // A macro's argument is named by its number: "\e$(12" describes one, and
+  // "\e$(git describe)" is a shell's command substitution.
+  if (c == '$' && after == '(' && !comes_next_digits(reader)) return;
   if (after == '(' || after == '[') read_escape(reader, c, 0);
 }
 
@@ -407,6 +455,16 @@ bool closing_double_quote_next(Reader& reader) {
   reader.unget_char(quote);
   return is_line_end(after) || is_blank(after) || after == '\\' || after == '.' || after == ',' ||
          after == ';' || after == ':' || after == ')' || after == '?' || after == '!';
+}
+
+// Whether a double quote stands right before the backslash of an escape,
+// distance bytes before the character read last.
+bool double_quote_before(const Reader& reader, size_t distance) {
+  const ptrdiff_t last = reader.index_of_last();
+  if (last < 0) return false;
+  Reader::Recent before;
+  reader.bytes_before(static_cast<size_t>(last), before);
+  return before.length >= distance && before.bytes[before.length - distance] == '"';
 }
 
 // Reads the rest of an escape, after its backslash, in a word being looked
@@ -554,6 +612,12 @@ void read_escape_in_text(Checker& checker, int letter) {
       open_quotation(checker) != nullptr && !is_letter(reader.peek_char())) {
     close_quotation(checker, at);
   }
+}
+
+// Whether c, after a word, ends it: a blank, a line end or punctuation.
+bool ends_word(int c) {
+  return is_line_end(c) || is_blank(c) || c == ',' || c == '.' || c == ';' || c == ':' ||
+         c == ')' || c == ']' || c == '\\';
 }
 
 // ---------------------------------------------------------------- control lines
@@ -773,6 +837,30 @@ void read_control_line(Checker& checker, const Position& start, ControlLine wher
 
 }  // namespace
 
+bool is_nroff_list_label(const uint8_t* begin, const uint8_t* closer, bool begin_starts_line) {
+  const auto starts_line = [begin, begin_starts_line](const uint8_t* p) {
+    return p == begin ? begin_starts_line : p[-1] == '\n' || p[-1] == '\r';
+  };
+  const uint8_t* label = closer;
+  while (label != begin && (is_letter(label[-1]) || is_digit(label[-1]))) --label;
+  const uint8_t* p = label;
+  // A font change just before it, which the walk took in: "\fB".
+  if (label != begin && label[-1] == '\\' && closer - label >= 3 && label[0] == 'f') {
+    p = label - 1;
+    label += 2;
+  }
+  while (p != begin && is_blank(p[-1])) --p;
+  if (!starts_line(p)) {
+    // The first argument of a macro: ".IP ", "'B ".
+    const uint8_t* const name_end = p;
+    while (p != begin && is_letter(p[-1])) --p;
+    if (p == name_end || p == begin || (p[-1] != '.' && p[-1] != '\'') || !starts_line(p - 1)) {
+      return false;
+    }
+  }
+  return is_list_label(label, closer, true);
+}
+
 void on_nroff_escape(Checker& checker) { read_escape_in_text(checker, checker.reader.cur_char); }
 
 int nroff_escape_look(const Checker&, const uint8_t* data, size_t from, size_t end,
@@ -798,7 +886,27 @@ void on_nroff_font_name(Checker& checker, const Position&) {
 
 void on_nroff_italics(Checker& checker, const Position&) {
   Reader& reader = checker.reader;
-  read_quoted_word(reader, [&reader] { return closing_double_quote_next(reader); });
+  if (double_quote_before(reader, 3)) {
+    read_quoted_word(reader, [&reader] { return closing_double_quote_next(reader); });
+  } else {
+    read_delimiters_in_own_font(checker);
+  }
+}
+
+int nroff_italics_look(const Checker&, const uint8_t* data, size_t from, size_t end,
+                       size_t& resume) {
+  // The backslash stands three bytes before from; what stands before it
+  // in an earlier block is left to the scan loop.
+  if (from < 4 || data[from - 4] == '"') return 1;
+  if (from >= end || data[from] == '\r') return kNotKnownHere;
+  if (shown_in_own_font(data[from])) return 1;
+  resume = from;
+  return 0;
+}
+
+void on_nroff_bold_delimiter(Checker& checker, const Position&) {
+  checker.reader.unget_char(checker.reader.cur_char);
+  read_delimiters_in_own_font(checker);
 }
 
 void on_nroff_apostrophe(Checker& checker) {
@@ -859,6 +967,9 @@ void on_nroff_backquote(Checker& checker) {
     close_quotation(checker, at);
     return;
   }
+  // A backquote written for an apostrophe at the end of a word ("\(oq0`,
+  // refs/tags`") opens nothing: a quotation opens before its word.
+  if (!pair && (is_letter(before) || is_digit(before)) && ends_word(reader.peek_char())) return;
   backquote_step(checker, at, before);
 }
 

@@ -93,9 +93,17 @@ int nroff_escape_look(const Checker& checker, const uint8_t* data, size_t from, 
                       size_t& resume);
 // After a backslash and "f(" or "f[": the rest of a font's name.
 void on_nroff_font_name(Checker& checker, const Position& backslash);
-// After a double quote, a backslash and "fI": the quoted word of
-// characters in italics that may begin, as in "\fI[a\-z]\fP".
+// After a backslash and "fI": a few delimiters in italics between two font
+// changes are shown ("\fI[\fR"), and a double quote before the backslash
+// begins a quoted word of characters in italics, as in "\fI[a\-z]\fP".
 void on_nroff_italics(Checker& checker, const Position& backslash);
+// The look of on_nroff_italics (see WordLook): it has work after a double
+// quote, and before a delimiter that may be shown.
+int nroff_italics_look(const Checker& checker, const uint8_t* data, size_t from, size_t end,
+                       size_t& resume);
+// After a backslash, "fB" and a delimiter: a few delimiters in bold
+// between two font changes are shown, as in "\fB`\fP".
+void on_nroff_bold_delimiter(Checker& checker, const Position& backslash);
 // After a backslash: "e", a printed backslash, before the text of an
 // escape that a page describes, or a bracket shown after it.
 void on_nroff_printed_backslash(Checker& checker);
@@ -104,6 +112,12 @@ void on_nroff_printed_backslash(Checker& checker);
 void on_nroff_apostrophe(Checker& checker);
 // A backquote, or two of them, opens a quotation.
 void on_nroff_backquote(Checker& checker);
+// Whether the closing parenthesis at closer ends a list label ("1)", "a)")
+// that a manual page writes at the start of a line, in a font of its own
+// ("\fB1)\fR") or as the first argument of a macro (".IP 1) 4"). The
+// bytes from begin up to closer are known; begin_starts_line says whether
+// a line starts at begin.
+bool is_nroff_list_label(const uint8_t* begin, const uint8_t* closer, bool begin_starts_line);
 // A period at the start of a line begins a control line; ".ig" skips the
 // lines up to its end.
 void on_nroff_period(Checker& checker);

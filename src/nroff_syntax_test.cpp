@@ -316,3 +316,27 @@ TEST(NroffSyntax, RandomWordsReadAlikeBothWays) {
 
 }  // namespace
 }  // namespace pairscan
+
+// The bytes before a closing parenthesis, as the recent bytes give them:
+// whether they end a label, where the first of them starts a line or not.
+TEST(NroffSyntax, ListLabelsInFontsAndMacroArguments) {
+  struct Case {
+    const char* before;
+    bool begin_starts_line;
+    bool label;
+  };
+  const Case cases[] = {
+      {"1", true, true},          {"  iv", true, true},         {"x\n.IP 2", false, true},
+      {".IP \\fB3", true, true},  {"\\fBa", true, true},        {"'B b", true, true},
+      {".IP 2", false, false},    {"x 1", true, false},         {".IP x 1", true, false},
+      {"\\fB\\fB1", true, false}, {".IP \\fBfoo", true, false}, {"\\fB12345", true, false},
+      {". 1", true, false},       {"\\fB", true, false},
+  };
+  for (const Case& c : cases) {
+    const std::string bytes = std::string(c.before) + ")";
+    const auto* begin = reinterpret_cast<const uint8_t*>(bytes.data());
+    EXPECT_EQ(pairscan::is_nroff_list_label(begin, begin + bytes.size() - 1, c.begin_starts_line),
+              c.label)
+        << c.before;
+  }
+}

@@ -104,6 +104,10 @@ constexpr RuleRow kRows[] = {
     syntax_row('<', kTeXText, nullptr),
     syntax_row('>', kTeXText, nullptr),
     syntax_row('`', kTeXText, on_tex_backquote),
+    syntax_row('(', kTeX, on_tex_open_paren, &S::ignore_paren),
+    syntax_row('[', kTeX, on_tex_open_bracket, &S::ignore_bracket),
+    syntax_row(')', kTeX, on_tex_close_paren, &S::ignore_paren),
+    syntax_row(']', kTeX, on_tex_close_bracket, &S::ignore_bracket),
     syntax_row('$', kTeXText, on_tex_dollar),
     syntax_escape_row('(', kTeXText, on_tex_open_inline_formula),
     syntax_escape_row(')', kTeXText, on_tex_close_inline_formula),
@@ -132,6 +136,10 @@ constexpr RuleRow kRows[] = {
      .needs = &S::syntax},
     // A dollar outside entries is text, as the other delimiters are.
     syntax_row('$', kBibTeX, on_bibtex_dollar),
+    // A quotation may close with a quotation mark of UTF-8.
+    syntax_row('`', kBibTeX, on_bibtex_backquote),
+    // Outside field values a percent sign begins a comment line.
+    syntax_row('%', kBibTeX, on_bibtex_percent),
     // "@comment" starts no entry; what it holds is a comment.
     {.byte = '@',
      .modes = kBibTeX,
@@ -247,23 +255,34 @@ constexpr RuleRow kRows[] = {
 // follow each other.
 constexpr EscapeWordRow kEscapeWords[] = {
     // -syntax: TeX
-    {'b', "egin", kTeX, on_tex_begin, EscapeWordRow::kAfterAnyByte, tex_begin_look},
-    {'e', "nd", kTeX, on_tex_end, EscapeWordRow::kAfterAnyByte, tex_end_look},
+    {'b', "egin", kTeX, on_tex_begin, tex_begin_look},
+    {'e', "nd", kTeX, on_tex_end, tex_end_look},
     {'v', "erb", kTeXText, on_tex_verb},
     {'l', "stinline", kTeX, on_tex_lstinline},
-    {'u', "rl", kTeXText, on_tex_url},
+    {'u', "rl", kTeX, on_tex_url},
+    // -syntax: BibTeX, whose fields may break a URL over lines.
+    {'u', "rl", kBibTeX, on_bibtex_url},
     {'p', "ath", kTeXText, on_tex_path},
+    {'r', "egexp", kTeX, on_tex_regexp},
     // Macro files test for brackets as tokens.
     {'@', "ifnextchar", kTeX, on_tex_token_test},
     {'@', "let@token", kTeX, on_tex_token_test},
     {'k', "ernel@ifnextchar", kTeX, on_tex_token_test},
     // -syntax: Nroff
     // A font change holds a bracket where its name has two characters or
-    // more, and italics after a double quote may begin a quoted word of
-    // characters; other font changes are taken in stride.
+    // more, italics may begin a quoted word of characters or show
+    // delimiters, and so may bold where a delimiter follows; other font
+    // changes are taken in stride.
     {'f', "(", kNroff, on_nroff_font_name},
     {'f', "[", kNroff, on_nroff_font_name},
-    {'f', "I", kNroff, on_nroff_italics, '"'},
+    {'f', "I", kNroff, on_nroff_italics, nroff_italics_look},
+    {'f', "B(", kNroff, on_nroff_bold_delimiter},
+    {'f', "B)", kNroff, on_nroff_bold_delimiter},
+    {'f', "B[", kNroff, on_nroff_bold_delimiter},
+    {'f', "B]", kNroff, on_nroff_bold_delimiter},
+    {'f', "B{", kNroff, on_nroff_bold_delimiter},
+    {'f', "B}", kNroff, on_nroff_bold_delimiter},
+    {'f', "B`", kNroff, on_nroff_bold_delimiter},
 };
 
 }  // namespace

@@ -237,21 +237,15 @@ constexpr RuleRow escape_comment_row(uint8_t byte, ModeSet modes) {
 // reads them and calls handler with the backslash's position; any other
 // word that first begins does nothing, and the fast path takes it in
 // stride where its buffer shows that it spells none of the words.
-// A word with a byte it works after has work only where that byte stands
-// right before the backslash; elsewhere it does nothing either. A word
-// with a look tells the fast path, from the bytes after it, whether its
-// handler has work there: 1 or 0, or kNotKnownHere where the bytes from
-// index from up to end do not tell; where it has none, resume is where
-// the handler leaves the reader (every byte before it on the word's line).
+// A word with a look tells the fast path, from the bytes after it,
+// whether its handler has work there (see WordLook).
 using WordHandler = void (*)(Checker&, const Position& backslash);
 struct EscapeWordRow {
   uint8_t first;
   std::string_view rest;
   ModeSet modes;
   WordHandler handler;
-  int works_after = kAfterAnyByte;
   WordLook look = nullptr;
-  static constexpr int kAfterAnyByte = -1;
 };
 std::span<const EscapeWordRow> escape_word_rows();
 
@@ -325,12 +319,6 @@ void do_nothing(Checker& checker);
 
 void derive_input_rules(const Settings& settings, InputRules& rules);
 
-// Whether the bytes after a backslash may spell a control word in force
-// that has work there: they do, or they end before they tell. data[at] is
-// the byte after the backslash, and the bytes before end are shown; before
-// is the byte before the backslash, or a negative number where that is
-// not known. Most words that the byte begins part from each of them at
-// once.
 // The control word in force that the bytes after a backslash spell, the
 // first of them as the scan loop tries them; nullptr where they spell none
 // or end before they tell (unknown then says so). data[at] is the byte
@@ -355,15 +343,15 @@ inline const EscapeWordRow* spelled_escape_word(const EscapeWords& words, const 
   return nullptr;
 }
 
+// Whether the bytes after a backslash may spell a control word in force:
+// they do, or they end before they tell. data[at] is the byte after the
+// backslash, and the bytes before end are shown. Most words that the byte
+// begins part from each of them at once.
 [[gnu::always_inline]] inline bool may_be_escape_word(const EscapeWords& words, const uint8_t* data,
-                                                      size_t at, size_t end, int before) {
+                                                      size_t at, size_t end) {
   for (size_t k = words.first[data[at]]; k < words.count && words.words[k]->first == data[at];
        ++k) {
     const EscapeWordRow& word = *words.words[k];
-    if (word.works_after != EscapeWordRow::kAfterAnyByte && before >= 0 &&
-        before != word.works_after) {
-      continue;
-    }
     size_t i = 0;
     while (i < word.rest.size() && at + 1 + i < end &&
            data[at + 1 + i] == static_cast<uint8_t>(word.rest[i])) {

@@ -7,6 +7,7 @@
 #include "bibtex_syntax.hpp"
 #include "checker.hpp"
 #include "json_report.hpp"
+#include "lisp_syntax.hpp"
 #include "steps.hpp"
 
 namespace pairscan {
@@ -173,6 +174,11 @@ void write_report_line(Checker& checker, ReportKind kind, const Position& where,
 // failed pop removed.
 void report_counted(Checker& checker, CountedKind kind, int expected, const Position& top) {
   if (!keep_report(checker)) return;
+  Checker::UnitStart& unit = checker.unit_start;
+  if (!unit.counted_problem) {
+    unit.counted_problem = true;
+    unit.first_problem = checker.reader.position;
+  }
   OutputStream& out = *checker.report_stream;
   if (checker.settings.json) {
     report_counted_as_json(checker, kind, expected, top);
@@ -405,6 +411,28 @@ void report_unclosed_region(Checker& checker, const Position& start, std::string
   }
 }
 
+void report_layout_hint(Checker& checker, const Position& line, const Position& opener,
+                        bool should_close) {
+  const int64_t current = checker.reader.position.offset;
+  std::array<char, kCountedLineRoom> text;
+  char* p = build_location(checker.file_label, true, line, current, text.data());
+  const auto location_length = static_cast<size_t>(p - text.data());
+  p = append(p, ":indentation: ");
+  p = append_quoted(p, opener.delimiter);
+  p = append(p, " at ");
+  p = build_location({}, false, opener, current, p);
+  p = should_close ? append(p, ": should close on this line\n")
+                   : append(p, ": should not close on this line\n");
+  const std::string_view line_text(text.data(), static_cast<size_t>(p - text.data()));
+  if (checker.settings.json) {
+    const JsonLocation cited{opener, current - opener.offset};
+    write_json_report(*checker.report_stream, checker.file_label, ReportKind::kIndentation, false,
+                      line_text, location_length, {line, current - line.offset}, &cited);
+    return;
+  }
+  checker.report_stream->write(line_text);
+}
+
 void end_of_unit_report(Checker& checker, std::string_view label) {
   keep_reports_before(checker);
   const Settings& s = checker.settings;
@@ -440,8 +468,10 @@ void end_of_unit_report(Checker& checker, std::string_view label) {
   if (!s.ignore_brace) report_unmatched(checker, stacks.brace_stack, "{");
   if (!s.ignore_paren) report_unmatched(checker, stacks.paren_stack, "(");
   if (!s.ignore_bracket) report_unmatched(checker, stacks.bracket_stack, "[");
+  if (s.syntax && s.mode == Mode::kLisp) report_lisp_layout(checker);
   reset_toggles(checker);
   clear_stacks(checker);
+  checker.unit_start = {checker.reader.position, checker.error_count, false, {}};
 }
 
 void silence_current_line(Checker& checker) {

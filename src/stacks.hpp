@@ -125,6 +125,11 @@ void report_unmatched(Checker& checker, const DelimiterStack& stack, std::string
 // still open at the end of its unit: "unclosed " and what (at most
 // kLocatedTextLimit bytes), at start.
 void report_unclosed_region(Checker& checker, const Position& start, std::string_view what);
+// Where the indentation shows a form to close: on the line whose first
+// code character is at line, the opener should close (should_close) or
+// should not.
+void report_layout_hint(Checker& checker, const Position& line, const Position& opener,
+                        bool should_close);
 void end_of_unit_report(Checker& checker, std::string_view label);
 void reset_toggles(Checker& checker);
 void clear_stacks(Checker& checker);

@@ -7,6 +7,7 @@
 
 #include <string_view>
 
+#include "bibtex_syntax.hpp"
 #include "char_class.hpp"
 #include "checker.hpp"
 #include "handlers.hpp"
@@ -148,18 +149,27 @@ template <typename Lookahead>
   return 1;
 }
 
+// Whether quotes go on the nesting stack: where openers nest, but in
+// BibTeX under -syntax. Its field values hold TeX, whose quotation marks
+// are characters that braces do not group, as in "{``Molecular}
+// Structures''": there they balance on their own stack, and one left open
+// is found where the next entry begins.
+[[gnu::always_inline]] inline bool quotes_nest(const Settings& s) {
+  return s.nested && !(s.syntax && s.mode == Mode::kBibTeX);
+}
+
 // Whether an apostrophe would close the quotation opened last, which is
-// the innermost opener where openers nest.
+// the innermost opener where quotes nest.
 [[gnu::always_inline]] inline bool quotation_open(const Checker& checker) {
   const DelimiterStacks& stacks = checker.stacks;
   const DelimiterStack& nesting = stacks.nesting_stack;
   if (checker.settings.pair_quotes) {
-    if (checker.settings.nested) {
+    if (quotes_nest(checker.settings)) {
       return nesting.count != 0 && nesting.entries[nesting.count - 1].delimiter == '`';
     }
     return stacks.backquote_stack.count != 0;
   }
-  if (checker.settings.nested) {
+  if (quotes_nest(checker.settings)) {
     return nesting.count != 0 && nesting.entries[nesting.count - 1].delimiter == '\'';
   }
   return stacks.apostrophe_stack.count % 2 == 1;
@@ -193,7 +203,8 @@ template <typename Lookahead>
 
 // Whether, under -syntax, the closing parenthesis at index of the reader's
 // block, with no parenthesis open, is text: it ends an emoticon, or a list
-// label where nothing else is open either (see is_list_label). Lisp has
+// label where nothing else is open either (see is_list_label), or in
+// BibTeX one that begins a field value (see closes_field_label). Lisp has
 // neither outside its comments and strings: there "  t)" ends a form.
 [[gnu::always_inline]] inline bool closes_as_text(const Checker& checker, const Reader& reader,
                                                   size_t index) {
@@ -204,9 +215,15 @@ template <typename Lookahead>
   Reader::Recent before;
   const bool from_start = reader.bytes_before(index, before);
   const uint8_t* const closer = before.bytes.data() + before.length;
-  return is_emoticon(before.bytes.data(), closer) ||
-         (checker.stacks.nesting_stack.count == 0 &&
-          is_list_label(before.bytes.data(), closer, from_start));
+  if (is_emoticon(before.bytes.data(), closer)) return true;
+  if (checker.settings.mode == Mode::kBibTeX &&
+      closes_field_label(checker, before.bytes.data(), closer)) {
+    return true;
+  }
+  if (checker.stacks.nesting_stack.count != 0) return false;
+  return checker.settings.mode == Mode::kNroff
+             ? is_nroff_list_label(before.bytes.data(), closer, from_start)
+             : is_list_label(before.bytes.data(), closer, from_start);
 }
 
 // A quote is its own closer: the parity of its stack says whether it opens,
@@ -232,14 +249,15 @@ template <typename Lookahead>
       (!quotation_open(checker) || checker.toggles.texinfo_code_blocks != 0)) {
     return;
   }
+  const bool nest = quotes_nest(s);
   if (s.pair_quotes) {
-    pop_delimiter_at(checker, stacks.nesting_stack, at, '`');
+    if (nest) pop_delimiter_at(checker, stacks.nesting_stack, at, '`');
     pop_delimiter_at(checker, stacks.backquote_stack, at, '`');
   } else if (stacks.apostrophe_stack.count % 2 == 1) {
-    pop_delimiter_at(checker, stacks.nesting_stack, at, '\'');
+    if (nest) pop_delimiter_at(checker, stacks.nesting_stack, at, '\'');
     pop_delimiter_at(checker, stacks.apostrophe_stack, at, '\'');
   } else {
-    push_delimiter_at(checker, stacks.nesting_stack, at, '\'');
+    if (nest) push_delimiter_at(checker, stacks.nesting_stack, at, '\'');
     push_delimiter_at(checker, stacks.apostrophe_stack, at, '\'');
   }
 }
@@ -286,7 +304,7 @@ template <typename Lookahead>
   }
   // Even a backquote that closes by parity goes on the nesting stack; under
   // pair_quotes the apostrophe that closes the quotation pops it.
-  push_delimiter_at(checker, stacks.nesting_stack, at, '`');
+  if (quotes_nest(checker.settings)) push_delimiter_at(checker, stacks.nesting_stack, at, '`');
   if (checker.settings.pair_quotes || stacks.backquote_stack.count % 2 == 0) {
     push_delimiter_at(checker, stacks.backquote_stack, at, '`');
   } else {
@@ -330,6 +348,16 @@ template <typename Lookahead>
   if (checker.settings.mode == Mode::kBibTeX &&
       at.column <= 1 + checker.reader.leading_tab_columns()) {
     unwind_nesting_at(checker, at, 0);
+    // So are the quotations it left open, where they balance apart.
+    DelimiterStack& quotes = checker.stacks.backquote_stack;
+    if (checker.settings.syntax && quotes.count != 0) {
+      Position& position = checker.reader.position;
+      position.offset = at.offset;
+      position.column = at.column;
+      position.line = at.line;
+      report_unmatched(checker, quotes, "`");
+      quotes.count = 0;
+    }
   }
 }
 

@@ -43,8 +43,10 @@ class ReadAhead {
     return std::all_of(text.begin(), text.end(), [this](char c) { return take_if(c); });
   }
   size_t count() const { return count_; }
-  void give_back() {
-    while (count_ > 0) reader_.unget_char(taken_[--count_]);
+  void give_back() { give_back_to(0); }
+  // Gives back what was taken after the first count characters.
+  void give_back_to(size_t count) {
+    while (count_ > count) reader_.unget_char(taken_[--count_]);
   }
 
  private:
@@ -145,6 +147,9 @@ constexpr std::array<std::string_view, 8> kVerbatimEnvironments = {
 constexpr std::array<std::string_view, 7> kMathEnvironments = {
     "equation", "align", "gather", "multline", "eqnarray", "displaymath", "math"};
 
+// Lists whose options may give their labels (enumerate, enumitem's).
+constexpr std::array<std::string_view, 1> kLabelledLists = {"enumerate"};
+
 // "environment " and the name, as a report names the region.
 struct RegionName {
   std::array<char, 12 + EnvironmentName::kRoom> text;
@@ -184,6 +189,34 @@ void skip_verbatim_body(Checker& checker, const Position& start, const Environme
       return;
     }
   }
+}
+
+// Takes the options of an enumerate environment where they give its
+// labels a closing parenthesis of their own, as "[a)]", "[\qquad i)]" and
+// enumitem's "[label=\alph*)]" do: up to the bracket that ends them on
+// their line, where the braces pair and more parentheses close than open.
+// Any other options are given back.
+void take_label_options(ReadAhead& ahead) {
+  const size_t before = ahead.count();
+  if (!ahead.take_if('[')) return;
+  int depth = 0;
+  int parentheses = 0;
+  for (;;) {
+    const int c = ahead.peek();
+    if (c == kEndOfInput || c == '\n' || c == '%' || ahead.count() == ReadAhead::kRoom) break;
+    ahead.take();
+    if (c == '{') {
+      ++depth;
+    } else if (c == '}') {
+      if (--depth < 0) break;
+    } else if (c == '(' || c == ')') {
+      parentheses += c == '(' ? 1 : -1;
+    } else if (c == ']' && depth == 0) {
+      if (parentheses < 0) return;
+      break;
+    }
+  }
+  ahead.give_back_to(before);
 }
 
 void set_opener(TeXFormula& formula, const Position& start, std::string_view opener) {
@@ -276,7 +309,7 @@ void skip_argument_on_line(Checker& checker, const Position& start, std::string_
   }
 }
 
-// \url and \path, named word, after their name.
+// \url, \path and biblatex's \regexp, named word, after their name.
 void on_url_like(Checker& checker, const Position& start, std::string_view word) {
   Reader& reader = checker.reader;
   // Only the argument in braces: "\url|" is more often a short verbatim
@@ -336,6 +369,71 @@ void take_tested_token(Reader& reader) {
   }
 }
 
+// Characters that may stand with a bracket in a brace group that holds
+// it as text, as listings' "escapeinside={(*@}{@*)}" does.
+bool stands_with_lone_bracket(int c) {
+  static constexpr Reader::ByteFlags kSigns = flags_of("*@!|+-=:;,./&^_~?");
+  return c >= 0 && c < 256 && kSigns[static_cast<unsigned char>(c)];
+}
+
+// The most signs that a brace group holds beside its lone bracket.
+constexpr size_t kSignsBesideBracket = 3;
+
+// The brace that the bracket just read stands in, where the brace stack
+// holds it within a few characters before the bracket (an escaped brace
+// is on no stack), and nothing opened after it is open: nullptr where
+// there is none.
+const Position* brace_just_before(const Checker& checker) {
+  const DelimiterStacks& stacks = checker.stacks;
+  const DelimiterStack& braces = stacks.brace_stack;
+  if (braces.count == 0) return nullptr;
+  const Position& brace = braces.entries[braces.count - 1];
+  const int64_t distance = checker.reader.position.offset - brace.offset;
+  if (distance < 1 || distance > static_cast<int64_t>(kSignsBesideBracket) + 1) return nullptr;
+  const DelimiterStack& nesting = stacks.nesting_stack;
+  if (checker.settings.nested &&
+      (nesting.count == 0 || nesting.entries[nesting.count - 1].offset != brace.offset)) {
+    return nullptr;
+  }
+  return &brace;
+}
+
+// Whether the opening bracket just read stands alone in a brace group,
+// with a few signs at most: "{[}", "\bibpunct{(}{)}", "{(*@}".
+bool opens_nothing_in_braces(Checker& checker) {
+  Reader& reader = checker.reader;
+  const Position* brace = brace_just_before(checker);
+  if (reader.prev_char != '{' || brace == nullptr || brace->offset != reader.position.offset - 1) {
+    return false;
+  }
+  ReadAhead ahead(reader);
+  bool alone = false;
+  for (size_t signs = 0; signs <= kSignsBesideBracket; ++signs) {
+    const int c = ahead.peek();
+    if (c == '}') {
+      alone = true;
+      break;
+    }
+    if (!stands_with_lone_bracket(c)) break;
+    ahead.take();
+  }
+  ahead.give_back();
+  return alone;
+}
+
+// Whether the closing bracket just read ends a brace group that holds it
+// alone, with a few characters at most before it, the last of them a
+// sign: "{]}", "{@*)}".
+bool closes_nothing_in_braces(Checker& checker) {
+  Reader& reader = checker.reader;
+  const Position* brace = brace_just_before(checker);
+  if (brace == nullptr || (brace->offset != reader.position.offset - 1 &&
+                           !stands_with_lone_bracket(reader.prev_char))) {
+    return false;
+  }
+  return reader.peek_char() == '}';
+}
+
 }  // namespace
 
 void on_tex_backquote(Checker& checker) {
@@ -356,6 +454,33 @@ void on_tex_dollar(Checker& checker) {
   on_dollar(checker);
 }
 
+void on_tex_open_paren(Checker& checker) {
+  if (!opens_nothing_in_braces(checker)) on_open_paren(checker);
+}
+
+void on_tex_open_bracket(Checker& checker) {
+  if (!opens_nothing_in_braces(checker)) on_open_bracket(checker);
+}
+
+void on_tex_close_paren(Checker& checker) {
+  if (!closes_nothing_in_braces(checker)) on_close_paren(checker);
+}
+
+void on_tex_close_bracket(Checker& checker) {
+  if (!closes_nothing_in_braces(checker)) on_close_bracket(checker);
+}
+
+namespace {
+
+// Whether an environment has work where it begins, by its name: its body
+// is verbatim text or a formula, or its options may hold labels.
+bool begins_with_work(std::string_view name) {
+  return names_one_of(name, kVerbatimEnvironments) || names_one_of(name, kMathEnvironments) ||
+         names_one_of(name, kLabelledLists);
+}
+
+}  // namespace
+
 void on_tex_begin(Checker& checker, const Position& start) {
   Reader& reader = checker.reader;
   if (continues_control_word(reader.peek_char())) return;
@@ -366,10 +491,13 @@ void on_tex_begin(Checker& checker, const Position& start) {
     return;
   }
   // Any other environment's name is taken whole: its braces pair.
+  if (!begins_with_work(name.view())) return;
   if (names_one_of(name.view(), kVerbatimEnvironments)) {
     skip_verbatim_body(checker, start, name);
   } else if (names_one_of(name.view(), kMathEnvironments)) {
     open_display_formula(checker, start, RegionName(name.view()).view());
+  } else if (names_one_of(name.view(), kLabelledLists)) {
+    take_label_options(ahead);
   }
 }
 
@@ -408,9 +536,7 @@ int environment_look(const uint8_t* data, size_t from, size_t end, size_t& resum
 }  // namespace
 
 int tex_begin_look(const Checker&, const uint8_t* data, size_t from, size_t end, size_t& resume) {
-  return environment_look(data, from, end, resume, [](std::string_view name) {
-    return names_one_of(name, kVerbatimEnvironments) || names_one_of(name, kMathEnvironments);
-  });
+  return environment_look(data, from, end, resume, begins_with_work);
 }
 
 int tex_end_look(const Checker& checker, const uint8_t* data, size_t from, size_t end,
@@ -465,6 +591,10 @@ void on_tex_url(Checker& checker, const Position& start) {
 
 void on_tex_path(Checker& checker, const Position& start) {
   if (!continues_control_word(checker.reader.peek_char())) on_url_like(checker, start, "\\path");
+}
+
+void on_tex_regexp(Checker& checker, const Position& start) {
+  if (!continues_control_word(checker.reader.peek_char())) on_url_like(checker, start, "\\regexp");
 }
 
 void on_tex_token_test(Checker& checker, const Position&) {

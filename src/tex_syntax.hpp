@@ -19,11 +19,23 @@ void on_tex_backquote(Checker& checker);
 // A dollar sign that is a whole argument is no math shift.
 void on_tex_dollar(Checker& checker);
 
+// A bracket that stands alone in a brace group, but for a few signs, is
+// text: "{[}", "\bibpunct{(}{)}", listings' "escapeinside={(*@}{@*)}".
+// Any other is a delimiter. Such a bracket could only fail: the brace
+// after an opener, or the brace before a closer, is there to pair.
+void on_tex_open_paren(Checker& checker);
+void on_tex_open_bracket(Checker& checker);
+void on_tex_close_paren(Checker& checker);
+void on_tex_close_bracket(Checker& checker);
+
 // After a backslash and the control words that change how what follows
 // them is read (the reader stands after the word; backslash is where it
-// began): \begin, \end, \verb, \lstinline, \url, \path, and
-// \@ifnextchar, \kernel@ifnextchar and \@let@token, whose argument is a
-// token. A longer word that begins with one of them is left as it was.
+// began): \begin (which also reads the options of enumerate that give its
+// labels a closing parenthesis of their own, "[label=\alph*)]"), \end,
+// \verb, \lstinline, \url, \path, \regexp (whose argument biblatex hands
+// on as a string: "\regexp{^(.+)$}"), and \@ifnextchar, \kernel@ifnextchar
+// and \@let@token, whose argument is a token. A longer word that begins
+// with one of them is left as it was.
 void on_tex_begin(Checker& checker, const Position& backslash);
 void on_tex_end(Checker& checker, const Position& backslash);
 // Whether on_tex_begin and on_tex_end have work at the bytes after the
@@ -39,6 +51,7 @@ void on_tex_verb(Checker& checker, const Position& backslash);
 void on_tex_lstinline(Checker& checker, const Position& backslash);
 void on_tex_url(Checker& checker, const Position& backslash);
 void on_tex_path(Checker& checker, const Position& backslash);
+void on_tex_regexp(Checker& checker, const Position& backslash);
 void on_tex_token_test(Checker& checker, const Position& backslash);
 
 // After a backslash: "\(" and "\)" around an inline formula, "\[" and

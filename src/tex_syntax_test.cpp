@@ -85,6 +85,14 @@ TEST(TeXSyntax, CountsWhatIsStillFound) {
       {"\\@ifnextchar[{x}{y}\n", 0},
       {"\\@ifnextchar\\x[{x}{y}\n", 1},
       {"{$}\n", 0},
+      // Brackets alone in braces, but for a few signs, are text.
+      {"\\bibpunct{(}{)} {[}a{]} escapeinside={(*@}{@*)}\n", 0},
+      {"\\emph{(a}\n", 2},
+      {"\\{(} x\n", 3},
+      // Labels with a closing parenthesis of their own.
+      {"\\begin{enumerate}[label=\\alph*)] \\begin{enumerate}[a)]\n", 0},
+      {"\\begin{enumerate}[(a] x\n", 2},
+      {"\\regexp{^(.+)$}\n", 0},
   };
   for (const auto& c : cases) {
     for (bool fast : {false, true}) {
@@ -192,6 +200,12 @@ TEST(TeXSyntax, SameOutputAsPlainReading) {
       "\\p",
       "\\k",
       "\\@",
+      "\\begin{enumerate}[",
+      "\\regexp{",
+      "{(}",
+      "{)}",
+      "{*]}",
+      "\\{[}",
   };
   std::mt19937 random(20);
   for (int round = 0; round < 400; ++round) {

@@ -79,4 +79,68 @@ CASES = [
     t_case("bib-brace-pair-outside-entries", BIB, "@book{k, t={x}}\n% note = {14},\n"),
     # ------------------------------------------------------------ double quotes
     t_case("bib-double-quote-inside-braces", BIB, "@book{k, title = {Stadtb\"ucherei}}\n"),
+    # ------------------------------------------------------------ percent comments
+    # Outside field values "%" begins a comment up to the end of its line:
+    # between fields, after a field, outside entries, and on the lines of
+    # an entry commented out whole (as biber reads them).
+    t_case("bib-comment-between-fields", BIB,
+           "@book{k,\n  title = {T},\n  % note = {x (y},\n  year = {2000},\n}\n"),
+    t_case("bib-comment-after-a-field", BIB, "@book{k, options = {a}%, b}\n}\n"),
+    t_case("bib-comment-outside-entries", BIB, "% see http://x.org/y}\n@book{k, t={x}}\n"),
+    t_case("bib-entry-commented-out", BIB,
+           "%@book{k,\n%  title = {T},\n%}\n@book{j, t={x}}\n"),
+    t_case("bib-comment-without-syntax", ["-BibTeX"], "% see (x}\n@book{k, t={x}}\n",
+           stdout=underflow("t", 1, 9, 9, "{") + mismatch("t", 1, 9, 9, "(", 1, 7, 7, "{")
+           + listing("t", 1, 7, 7, 26, "("), status=1),
+    # A suppression comment is one of them.
+    t_case("bib-suppression-comment", BIB, "@book{k,\n  t = {a (b}, % pairscan: ignore\n}\n"),
+    # In a field value it is text, and what follows it is still read.
+    t_case("bib-percent-in-a-braced-value", BIB, "@book{k, note = {50% (off}}\n",
+           stdout=mismatch("t", 1, 26, 26, "(", 1, 22, 22, "{")
+           + unwound("t", 1, 17, 17, 27, "{") + listing("t", 1, 22, 22, 28, "("), status=1),
+    t_case("bib-percent-in-a-quoted-value", BIB, "@book{k, note = \"50% (off\"}\n",
+           stdout=mismatch("t", 1, 26, 26, "(", 1, 22, 22, "\"")
+           + unwound("t", 1, 17, 17, 26, "\"") + listing("t", 1, 22, 22, 28, "("), status=1),
+    # A mistake on the line after a comment line is found.
+    t_case("bib-mistake-after-a-comment-line", BIB,
+           "@book{k,\n  % note\n  title = {a (b},\n}\n",
+           stdout=mismatch("t", 3, 16, 34, "(", 3, 14, 32, "{")
+           + unwound("t", 3, 11, 29, 37, "{") + listing("t", 3, 14, 32, 38, "("), status=1),
+    # ------------------------------------------------------------ labels
+    # A list label may begin a field value ("C) Ketone aus Olefinen")...
+    t_case("bib-label-begins-a-value", BIB, "@book{k, subtitle = {C) Ketone}, t = \"2) x\"}\n"),
+    # ... but not go on from text, nor from a line break, which BibTeX
+    # makes anywhere: there "2)" may be a "(2)" that lost its opener.
+    t_case("bib-label-after-text", BIB, "@book{k, title = {See C) Ketone}}\n",
+           stdout=underflow("t", 1, 24, 24, "(") + mismatch("t", 1, 24, 24, "{", 1, 18, 18, "(")
+           + underflow("t", 1, 33, 33, "{"), status=1),
+    t_case("bib-label-after-a-line-break", BIB, "@book{k, title = {a\n 2) b}}\n",
+           stdout=underflow("t", 2, 3, 23, "(") + mismatch("t", 2, 3, 23, "{", 1, 18, 18, "(")
+           + underflow("t", 2, 7, 27, "{"), status=1),
+    # ------------------------------------------------------------ \url
+    # BibTeX breaks long lines, and a URL with them.
+    t_case("bib-url-over-lines", BIB,
+           "@misc{k, note = {\\url{http://x.org/\n  a/b_(c%7E.html}}}\n"),
+    t_case("bib-url-left-open", BIB, "@misc{k, note = {\\url{http://x.org/\n\n@misc{j, t={x}}\n",
+           stdout=unclosed(1, 18, 18, 37, "\\url{") + unwound("t", 1, 17, 17, 38, "{")
+           + unwound("t", 1, 6, 6, 38, "{") + listing("t", 1, 6, 6, 53, "{")
+           + listing("t", 1, 17, 17, 53, "{"), status=1),
+    # ------------------------------------------------------------ quotations
+    # TeX's quotation marks are characters that braces do not group.
+    t_case("bib-quotation-across-braces", BIB,
+           "@book{k, title = {{``Molecular} Structures'' and {`A} b'}}\n"),
+    # A right quotation mark of UTF-8 closes one in its field, as TeX
+    # prints it; one in another field closes none.
+    t_case("bib-quotation-closed-by-a-utf8-mark", BIB,
+           "@book{k, t = {`atoms\u2019?}, u = {``x\u201d}, v = \"{``M} S\u201d\"}\n"),
+    t_case("bib-utf8-mark-in-another-field", BIB,
+           "@book{k, title = {`atoms}, author = {O\u2019Brien}}\n@book{j, t={x}}\n",
+           stdout=listing("t", 1, 19, 19, 50, "`"), status=1),
+    # One left open is found where the next entry begins, or at the end.
+    t_case("bib-quotation-left-open", BIB, "@book{k, title = {``Molecular}}\n@book{j, t={x}}\n",
+           stdout=listing("t", 1, 19, 19, 33, "`") + listing("t", 1, 20, 20, 33, "`"),
+           status=1),
+    t_case("bib-quotation-left-open-at-the-end", BIB, "@book{k, title = {``Molecular}}\n",
+           stdout=listing("t", 1, 19, 19, 32, "`") + listing("t", 1, 20, 20, 32, "`"),
+           status=1),
 ]

@@ -16,6 +16,12 @@ def unclosed(label, line, col, off, cur, what):
     return "%s:unclosed %s\n" % (loc(label, line, col, off, cur), what)
 
 
+def indentation(label, line, col, off, cur, o_line, o_col, o_off, says):
+    return "%s:indentation: `(' at %s: %s on this line\n" % (
+        loc(label, line, col, off, cur), loc(label, o_line, o_col, o_off, cur)[len(label) + 1:],
+        says)
+
+
 # A file that Emacs reads as it stands: every delimiter in its comments,
 # strings and character literals is text.
 CORRECT = (
@@ -78,7 +84,46 @@ CASES = [
          status=1),
     case("syn_lisp_no_list_label", SYN + ["t.el"],
          {"t.el": "(a)\n  t)\n"},
-         stdout=underflow("t.el", 2, 4, 8, "(") * 2, status=1),
+         stdout=underflow("t.el", 2, 4, 8, "(") * 2
+         + indentation("t.el", 1, 1, 1, 9, 1, 1, 1, "should not close"), status=1),
+    # Where a unit has a problem, its indentation tells where a form should
+    # have closed: a line at or left of the innermost opener still open, an
+    # opener in column 0 inside a form, a line indented past what the line
+    # before it closed. The line is never counted.
+    case("syn_lisp_indentation_missing_closer", SYN + ["t.el"],
+         {"t.el": "(defun f ()\n  (let ((a 1)\n        (b 2))\n    (g (h x) y)))\n"
+                  "(defun k ()\n  (let ((a 1\n        (b 2))\n    (g a b)))\n"},
+         stdout=summary("t.el", 9, 0, 113, 1) + listing("t.el", 5, 1, 60, 113, "(")
+         + indentation("t.el", 6, 3, 74, 113, 6, 9, 80, "should close"), status=1),
+    case("syn_lisp_indentation_column_0", SYN + ["t.el"],
+         {"t.el": "(defun f ()\n  (g (h x)\n(defun k ()\n  (m))\n"},
+         stdout=summary("t.el", 5, 0, 42, 2) + listing("t.el", 1, 1, 1, 42, "(")
+         + listing("t.el", 2, 3, 15, 42, "(")
+         + indentation("t.el", 2, 3, 15, 42, 2, 3, 15, "should close"), status=1),
+    case("syn_lisp_indentation_closer_too_many", SYN + ["t.el"],
+         {"t.el": "(defun f ()\n  (g h x) y)\n  (m))\n"},
+         stdout=underflow("t.el", 3, 6, 31, "(") * 2
+         + indentation("t.el", 2, 3, 15, 32, 1, 1, 1, "should not close"), status=1),
+    case("syn_lisp_indentation_not_without_problem", SYN + ["t.el"],
+         {"t.el": "(progn\n(a)\n  )\n"}),
+    case("syn_lisp_indentation_not_without_syntax", ["-Lisp", "t.el"],
+         {"t.el": "(defun f ()\n  (g (h x)\n(defun k ()\n  (m))\n"},
+         stdout=summary("t.el", 5, 0, 42, 2) + listing("t.el", 1, 1, 1, 42, "(")
+         + listing("t.el", 2, 3, 15, 42, "(")),
+    # Standard input from a pipe cannot be read again: no indentation line.
+    case("syn_lisp_indentation_not_from_a_pipe", SYN,
+         stdin=b"(defun f ()\n  (g (h x)\n(defun k ()\n  (m))\n",
+         stdout=summary("stdin", 5, 0, 42, 2) + listing("stdin", 1, 1, 1, 42, "(")
+         + listing("stdin", 2, 3, 15, 42, "("), status=1),
+    case("syn_lisp_indentation_json", ["-Lisp", "-syntax", "-json", "t.el"],
+         {"t.el": "(a\n  (b c)\n(d)\n"},
+         stdout='{"file":"t.el","line":4,"column":0,"offset":15,"distance":0,'
+                '"kind":"unclosed","counted":false,"message":"1 unclosed delimiter at end of file"}\n'
+                '{"file":"t.el","line":1,"column":1,"offset":1,"distance":14,'
+                '"kind":"unmatched","counted":false,"message":"unmatched delimiter ("}\n'
+                '{"file":"t.el","line":2,"column":3,"offset":6,"distance":9,'
+                '"kind":"indentation","counted":false,"message":"indentation: `(\' at 1:1:1:.-14: '
+                'should close on this line","opener":{"line":1,"column":1,"offset":1,"distance":14}}\n'),
     case("syn_lisp_json_unclosed_region", ["-Lisp", "-syntax", "-json", "t.el"],
          {"t.el": "\"a"},
          stdout='{"file":"t.el","line":1,"column":1,"offset":1,"distance":1,'

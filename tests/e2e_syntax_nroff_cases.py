@@ -86,6 +86,15 @@ SKIPPED = [
     # A bracket that is a macro's whole argument.
     ("macro-argument", ".B ]\n.BR { ,\n.B [\\&\n"),
     ("emoticon", "none :\\-) here\n"),
+    # Delimiters in a font of their own, between font changes, are shown.
+    ("delimiters-in-own-font", "lacks \\fI?\\fR or \\fI[\\fR,\nquote \\fB`\\fP, \\fB)]}\\fR\n"),
+    ("shown-pair-in-own-font", "\\fB[\\fR\\fIfile\\fR\\fB]\\fR\n"),
+    # List labels as a macro's first argument, or in a font of their own.
+    ("labels", ".IP 1) 4\none\n.IP \\fB2)\\fR 4\ntwo\n.B a)\n\\fBiii)\\fR three\n"),
+    # A backquote that ends a word opens nothing.
+    ("backquote-ends-word", "prefixed with \\(oq0` and refs/tags`\n"),
+    # "\$(" names a macro's argument with two digits only.
+    ("printed-shell-substitution", "run \"\\e$(git describe)\" here\n"),
 ]
 
 FOUND = [
@@ -118,6 +127,14 @@ FOUND = [
            status=1),
     # A shown closer closes the innermost opener.
     t_case("found-shown-closer-closes", "(see \\e)) x\n", stdout=twice(1, 9, 9), status=1),
+    # A label only begins a line or a macro's arguments.
+    t_case("found-label-after-text", ".IP x 1)\n", stdout=twice(1, 8, 8), status=1),
+    # Delimiters in a font of their own among other characters are used.
+    t_case("found-bracket-in-bold-word", "x \\fB[foo\\fR\n", stdout=one_left(1, 6, 6, 2, 13, "["),
+           status=1),
+    # A backquote before a word still opens a quotation.
+    t_case("found-backquote-before-word", "and `repack.\n", stdout=one_left(1, 5, 5, 2, 13, "`"),
+           status=1),
     # Without -syntax the escapes' brackets count as before.
     t_case("found-without-syntax", "\\f(CW\n", stdout=one_left(1, 3, 3, 2, 6, "("),
            options=["-Nroff"]),

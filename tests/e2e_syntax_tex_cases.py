@@ -109,6 +109,28 @@ CASES = [
     # ------------------------------------------------------------ macro files
     t_case("tex-token-tests", TEX,
            "\\@ifnextchar[{\\a}{\\b}\n\\kernel@ifnextchar ({\\a}{\\b}\n\\ifx\\@let@token)\\fi\n"),
+    # ------------------------------------------------------------ brackets that are text
+    # A bracket alone in braces, but for a few signs, is a character.
+    t_case("tex-brackets-alone-in-braces", TEX,
+           "\\bibpunct{(}{)} \\textcolor{o}{[}x\\textcolor{o}{]}\n"
+           "\\lstset{escapeinside={(*@}{@*)}}\n"),
+    # One with text beside it is a delimiter, and so is one after an
+    # escaped brace.
+    t_case("tex-bracket-with-text-in-braces", TEX, "\\emph{(a}\n",
+           stdout=mismatch("t", 1, 9, 9, "(", 1, 7, 7, "{") + one_left(1, 7, 7, 2, 0, 10, "("),
+           status=1),
+    t_case("tex-bracket-after-escaped-brace", TEX, "\\{(} x\n",
+           stdout=underflow("t", 1, 4, 4, "{") + mismatch("t", 1, 4, 4, "(", 1, 3, 3, "{")
+           + listing("t", 1, 3, 3, 7, "("), status=1),
+    # Labels that close a parenthesis of their own, and biblatex's
+    # regular expressions.
+    t_case("tex-labels-in-options", TEX,
+           "\\begin{enumerate}[label=\\alph*)]\n\\item x\n\\end{enumerate}\n"
+           "\\begin{enumerate}[\\qquad i)]\n\\end{enumerate}\n"),
+    t_case("tex-label-options-still-checked", TEX, "\\begin{enumerate}[(a] x\n",
+           stdout=mismatch("t", 1, 21, 21, "(", 1, 19, 19, "[") + one_left(1, 19, 19, 2, 0, 24, "("),
+           status=1),
+    t_case("tex-regexp", TEX, "\\step[match=\\regexp{^(.+)$}, replace=\\regexp{a$1}]\n"),
     # ------------------------------------------------------------ BibTeX field values
     t_case("bib-tex-in-field-values", BIB,
            "@article{k, title = {a <b> \\url{x%y} \\( f' \\) ``q''}}\n"),

@@ -38,6 +38,8 @@ KINDS = {
     "pushback-overflow": (False, r"pushback buffer overflowed 2048-entry limit: "
                                  r"future diagnostics may be unreliable for this file"),
     "unclosed-region": (False, r"unclosed .+"),
+    "indentation": (False, r"indentation: `.' at \d+:\d+:\d+(:\.-\d+)?: "
+                           r"should (not )?close on this line"),
 }
 LOCATION = re.compile(rb"^(\d+):(\d+):(\d+)(?::\.-(\d+))?:")
 MISMATCH_AT = re.compile(r" at (\d+):(\d+):(\d+)(?::\.-(\d+))?:")
@@ -80,7 +82,7 @@ def check_json(binary, options, name):
     for number, (line, raw) in enumerate(zip(text_lines, json_lines), 1):
         obj = json.loads(raw)
         keys = list(obj)
-        want = FIELDS + (["opener"] if obj.get("kind") == "mismatch" else [])
+        want = FIELDS + (["opener"] if obj.get("kind") in ("mismatch", "indentation") else [])
         if keys != want:
             raise Mismatch("line %d: fields %s" % (number, keys))
         kind = obj["kind"]
@@ -97,7 +99,7 @@ def check_json(binary, options, name):
         rebuilt = text_of(label, obj)
         if rebuilt != line:
             raise Mismatch("line %d:\n  text %r\n  json %r" % (number, line, rebuilt))
-        if kind == "mismatch":
+        if kind in ("mismatch", "indentation"):
             at = MISMATCH_AT.search(obj["message"])
             opener = obj["opener"]
             named = (int(at.group(1)), int(at.group(2)), int(at.group(3)),

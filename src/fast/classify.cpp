@@ -400,8 +400,7 @@ namespace {
     const uint8_t next = data[at + 1];
     return classes.plain_after_escape[next] ||
            (classes.escape_words.begun_by[next] &&
-            !may_be_escape_word(classes.escape_words, data, at + 1, size,
-                                at > 0 ? int{data[at - 1]} : kNotKnownHere));
+            !may_be_escape_word(classes.escape_words, data, at + 1, size));
   };
   const auto may_lie_in_pair = [size, &takes_in_stride](size_t at) {
     return at + 1 < size && (at + 1) / 64 == at / 64 && takes_in_stride(at);

@@ -836,9 +836,7 @@ struct LaneCursor {
         // so is one that the buffer shows too little of to tell.
         const EscapeWords& words = fast.classes().escape_words;
         if (!plain_after_escape[next] &&
-            !(words.begun_by[next] &&
-              !may_be_escape_word(words, data, after, end,
-                                  i > start ? int{data[i - 1]} : int{reader.cur_char}))) {
+            !(words.begun_by[next] && !may_be_escape_word(words, data, after, end))) {
           // A word, or an escaped byte, whose look says that its handler
           // has no work here is passed over with what the handler would
           // read.
@@ -846,8 +844,7 @@ struct LaneCursor {
           const EscapeWordRow* word = words.begun_by[next]
                                           ? spelled_escape_word(words, data, after, end, unknown)
                                           : nullptr;
-          const bool word_looks = word != nullptr && word->look != nullptr &&
-                                  word->works_after == EscapeWordRow::kAfterAnyByte;
+          const bool word_looks = word != nullptr && word->look != nullptr;
           const WordLook look = word_looks             ? word->look
                                 : words.begun_by[next] ? nullptr
                                                        : after_backslash_look[next];
