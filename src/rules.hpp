@@ -347,8 +347,8 @@ inline const EscapeWordRow* spelled_escape_word(const EscapeWords& words, const 
 // they do, or they end before they tell. data[at] is the byte after the
 // backslash, and the bytes before end are shown. Most words that the byte
 // begins part from each of them at once.
-[[gnu::always_inline]] inline bool may_be_escape_word(const EscapeWords& words, const uint8_t* data,
-                                                      size_t at, size_t end) {
+inline bool may_be_escape_word(const EscapeWords& words, const uint8_t* data, size_t at,
+                               size_t end) {
   for (size_t k = words.first[data[at]]; k < words.count && words.words[k]->first == data[at];
        ++k) {
     const EscapeWordRow& word = *words.words[k];

@@ -52,6 +52,8 @@ void derive_byte_classes(const InputRules& rules, ByteClassTable& classes) {
     classes.begins_comment[b] = rules.action[b] == LaneAction::kLineComment;
     classes.begins_string[b] =
         rules.action[b] == LaneAction::kString && rules.pairing['"'] != kCountedQuote;
+    classes.begins_syntax[b] = classes.begins_comment[b] || classes.begins_string[b] ||
+                               classes.pairing[b] == kLineStartOnly;
     classes.begins_comment_after_backslash[b] =
         rules.backslash == '\\' && rules.after_backslash_action[b] == LaneAction::kLineComment;
     classes.line_comments = classes.line_comments || classes.begins_comment[b] ||
@@ -467,25 +469,6 @@ namespace {
       const bool escaped = at == after_escape;
       if (escaped && escape_in_pair) continue;
       uint8_t role = escaped ? uint8_t{kBreaks} : classes.pairing[data[at]];
-      // A string that holds nothing that needs a look: where the lane meets
-      // its opening quote, it passes over it to its closing one, which
-      // leaves every stack as it was. The levels leave both out; the lane
-      // starts at the lowest inside it, where the scan loop has read its
-      // opening quote as something else.
-      if (at == quiet_string_end) {
-        leaving_from[0] |= uint64_t{1} << (at % 64);
-        mark_inside(quiet_string_start, at);
-        continue;
-      }
-      if (!escaped && classes.begins_string[data[at]]) {
-        const size_t close = next_look(at);
-        if (close < size && data[close] == '"') {
-          quiet_string_start = at;
-          quiet_string_end = close;
-          leaving_from[0] |= uint64_t{1} << (at % 64);
-          continue;
-        }
-      }
       // What may be the closer of an entry ends no pair, so that the fast
       // lane meets it: one that no other of its kind holds, one that stands
       // alone on its line, and one just before the next entry.
@@ -555,23 +538,48 @@ namespace {
         quiet |= uint64_t{1} << (at % 64);
         continue;
       }
-      if (role == kLineStartOnly && at > 0 && data[at - 1] != '\r' &&
-          (data[at - 1] != '\n' ||
-           line_start_has_work(classes.line_start_work, byte_after(at)) == 0)) {
-        // It begins no line, or a line where it has no work: it does
-        // nothing, whatever the stacks hold.
-        quiet |= uint64_t{1} << (at % 64);
-        continue;
-      }
-      if ((!escaped && classes.begins_comment[data[at]] && quiet_comment(at, at + 1)) ||
-          (role == kEscape && at + 1 < size &&
-           classes.begins_comment_after_backslash[data[at + 1]] && quiet_comment(at, at + 2))) {
-        quiet |= uint64_t{1} << (at % 64);
-        continue;
-      }
-      if (role == kEscape && does_nothing(at)) {
-        quiet |= uint64_t{1} << (at % 64);
-        continue;
+      if (role == kEscape) {
+        // An escape that begins a comment that holds nothing the lane looks
+        // at, or that the lane takes in stride with a byte that needs no look,
+        // does nothing, whatever the stacks hold.
+        if ((at + 1 < size && classes.begins_comment_after_backslash[data[at + 1]] &&
+             quiet_comment(at, at + 2)) ||
+            does_nothing(at)) {
+          quiet |= uint64_t{1} << (at % 64);
+          continue;
+        }
+      } else if (!escaped && classes.begins_syntax[data[at]]) {
+        // A string that holds nothing that needs a look: where the lane meets
+        // its opening quote, it passes over it to its closing one, which
+        // leaves every stack as it was. The levels leave both out; the lane
+        // starts at the lowest inside it, where the scan loop has read its
+        // opening quote as something else.
+        if (at == quiet_string_end) {
+          leaving_from[0] |= uint64_t{1} << (at % 64);
+          mark_inside(quiet_string_start, at);
+          continue;
+        }
+        if (classes.begins_string[data[at]]) {
+          const size_t close = next_look(at);
+          if (close < size && data[close] == '"') {
+            quiet_string_start = at;
+            quiet_string_end = close;
+            leaving_from[0] |= uint64_t{1} << (at % 64);
+            continue;
+          }
+        }
+        if (role == kLineStartOnly && at > 0 && data[at - 1] != '\r' &&
+            (data[at - 1] != '\n' ||
+             line_start_has_work(classes.line_start_work, byte_after(at)) == 0)) {
+          // It begins no line, or a line where it has no work: it does
+          // nothing, whatever the stacks hold.
+          quiet |= uint64_t{1} << (at % 64);
+          continue;
+        }
+        if (classes.begins_comment[data[at]] && quiet_comment(at, at + 1)) {
+          quiet |= uint64_t{1} << (at % 64);
+          continue;
+        }
       }
       if (role == kEscape || role == kLoneEscape) {
         after_escape = at + 1;

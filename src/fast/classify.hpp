@@ -54,6 +54,9 @@ struct ByteClassTable {
   // The bytes that begin a string in double quotes that the fast lane
   // passes over.
   std::array<bool, 256> begins_string{};
+  // Any of those, or a byte of the role kLineStartOnly: the bytes that the
+  // pair finder may find to do nothing by what follows them.
+  std::array<bool, 256> begins_syntax{};
   // What each byte is to pair_brackets (a PairingRole); all kBreaks turns
   // the pairing off.
   std::array<uint8_t, 256> pairing{};
