@@ -154,7 +154,8 @@ void read_escape_word(Checker& checker, const InputRules& rules, int c) {
       reader.get_char();
       ++taken;
     }
-    if (taken == word.rest.size()) {
+    if (taken == word.rest.size() &&
+        !(is_whole_tex_word(word) && continues_tex_control_word(reader.peek_char()))) {
       word.handler(checker, backslash);
       return;
     }

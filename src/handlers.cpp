@@ -14,12 +14,16 @@ namespace {
 // The reader's look-ahead: it reads on and gives back.
 struct ReaderLookahead {
   Reader& reader;
+  static constexpr int kMost = 4;
   int operator()(int k) const {
     if (k == 1) return reader.peek_char();
-    const int first = reader.get_char();
-    const int second = reader.peek_char();
-    reader.unget_char(first);
-    return second;
+    if (k > kMost) return kNotKnownHere;
+    std::array<int, kMost> read{};
+    int count = 0;
+    while (count < k - 1) read[count++] = reader.get_char();
+    const int wanted = reader.peek_char();
+    while (count > 0) reader.unget_char(read[--count]);
+    return wanted;
   }
 };
 
@@ -37,13 +41,12 @@ namespace {
 bool skip_quoted_delimiter(Checker& checker) {
   Reader& reader = checker.reader;
   if (!checker.settings.syntax ||
-      (checker.settings.mode == Mode::kLisp && lisp_quote_operator_after(reader.prev_char)) ||
-      quotes_a_delimiter(ReaderLookahead{reader}) != 1) {
+      (checker.settings.mode == Mode::kLisp && lisp_quote_operator_after(reader.prev_char))) {
     return false;
   }
-  reader.get_char();
-  reader.get_char();
-  return true;
+  const int length = quotes_a_delimiter(ReaderLookahead{reader});
+  for (int k = 0; k < length; ++k) reader.get_char();
+  return length > 0;
 }
 
 }  // namespace
@@ -124,7 +127,21 @@ bool empty_lines_do_nothing(const Settings& settings) {
 void paragraph_check(Checker& checker) {
   report_open_math(checker, ReportKind::kMathEmptyLine, ":empty line in inline math mode\n",
                    ":empty line in display math mode\n");
-  if (checker.settings.paragraph_reset) end_of_unit_report(checker, "paragraph");
+  // An empty line in a fenced block of code is a line of the code.
+  if (!checker.settings.paragraph_reset || checker.toggles.in_code_fence) return;
+  // In prose a quotation may run on over paragraphs, as long quotations
+  // do, while a bracket may not: with quotations alone open the paragraph
+  // ends no unit.
+  const DelimiterStacks& stacks = checker.stacks;
+  if (prose_paragraphs(checker.settings) && stacks.paren_stack.count == 0 &&
+      stacks.bracket_stack.count == 0 && stacks.brace_stack.count == 0 &&
+      stacks.angle_stack.count == 0) {
+    return;
+  }
+  // A list runs on over paragraphs.
+  const auto last_labels = checker.toggles.last_labels;
+  end_of_unit_report(checker, "paragraph");
+  checker.toggles.last_labels = last_labels;
 }
 
 // Looks past a line end for a line that is empty or holds only blanks. Such

@@ -53,18 +53,25 @@ int apostrophe_in_word(int before, Lookahead&& next) {
 }
 
 // Whether, under -syntax, the quote before next quotes a delimiter alone,
-// as in '(' or `)': 1 or 0, or kNotKnownHere. The three are text.
+// as in '(' or `)', a run of up to three of one ('((' or `]]'), or a
+// double quote (`"'): the number of characters that follow the quote up
+// to the closing one and it included, which are text, or 0 where it does
+// not; kNotKnownHere where next cannot tell.
 template <typename Lookahead>
 int quotes_a_delimiter(Lookahead&& next) {
   const int first = next(1);
   if (first == kNotKnownHere) return kNotKnownHere;
   if (first != '(' && first != ')' && first != '[' && first != ']' && first != '{' &&
-      first != '}' && first != '<' && first != '>') {
+      first != '}' && first != '<' && first != '>' && first != '"') {
     return 0;
   }
-  const int second = next(2);
-  if (second == kNotKnownHere) return kNotKnownHere;
-  return second == '\'' || second == '`' ? 1 : 0;
+  for (int k = 2; k <= 4; ++k) {
+    const int c = next(k);
+    if (c == kNotKnownHere) return kNotKnownHere;
+    if (c == '\'' || c == '`') return k;
+    if (c != first || k == 4 || first == '"') return 0;
+  }
+  return 0;
 }
 
 // Whether, in Lisp, an apostrophe after before is the quote operator,

@@ -94,11 +94,15 @@ constexpr RuleRow kRows[] = {
              A::kOpenAngleBeforeWord),
     lane_row(syntax_row('>', kProse, on_prose_greater_than, &S::ignore_angle),
              A::kCloseAngleInnermost),
+    syntax_row('`', kProse, on_prose_backquote, &S::ignore_backquote),
+    syntax_escape_row('`', kProse, on_prose_escaped_backquote),
+    syntax_row('"', kProse, on_prose_double_quote, &S::ignore_double_quote),
 
     // -syntax: TeX
     // Where BibTeX's field values hold TeX, what TeX reads alike holds
     // there too; "%" and the environments belong to TeX documents alone.
-    line_comment_row('%', kTeX),
+    // Docstrip's guard lines ("%<class>code") hold code.
+    line_comment_row('%', kTeX, on_tex_comment),
     // Babel's shorthands ("a, "|, "~, "=, "") and relations.
     syntax_row('"', kTeX, nullptr),
     syntax_row('<', kTeXText, nullptr),
@@ -255,19 +259,49 @@ constexpr RuleRow kRows[] = {
 // follow each other.
 constexpr EscapeWordRow kEscapeWords[] = {
     // -syntax: TeX
+    // Of two words of which one begins the other, the longer comes first.
     {'b', "egin", kTeX, on_tex_begin, tex_begin_look},
     {'e', "nd", kTeX, on_tex_end, tex_end_look},
+    {'e', "def", kTeX, on_tex_def},
     {'v', "erb", kTeXText, on_tex_verb},
     {'l', "stinline", kTeX, on_tex_lstinline},
+    {'l', "et", kTeX, on_tex_let},
+    {'l', "eft", kTeX, on_tex_delimiter_size},
     {'u', "rl", kTeX, on_tex_url},
     // -syntax: BibTeX, whose fields may break a URL over lines.
     {'u', "rl", kBibTeX, on_bibtex_url},
     {'p', "ath", kTeXText, on_tex_path},
-    {'r', "egexp", kTeX, on_tex_regexp},
+    {'p', "rotected@edef", kTeX, on_tex_def},
+    {'p', "rotected@xdef", kTeX, on_tex_def},
+    {'p', "rovidecommand", kTeX, on_tex_new_command},
+    {'p', "roviderobustcmd", kTeX, on_tex_new_command},
     // Macro files test for brackets as tokens.
     {'@', "ifnextchar", kTeX, on_tex_token_test},
     {'@', "let@token", kTeX, on_tex_token_test},
     {'k', "ernel@ifnextchar", kTeX, on_tex_token_test},
+    {'i', "fnextchar", kTeX, on_tex_token_test},
+    // Comparisons of tokens.
+    {'i', "fx", kTeX, on_tex_token_comparison},
+    {'i', "fcat", kTeX, on_tex_token_comparison},
+    {'i', "f", kTeX, on_tex_token_comparison},
+    // Definitions: the name, the parameter text and the body.
+    {'d', "ef", kTeX, on_tex_def},
+    {'g', "def", kTeX, on_tex_def},
+    {'x', "def", kTeX, on_tex_def},
+    {'n', "ewcommand", kTeX, on_tex_new_command},
+    {'n', "ewrobustcmd", kTeX, on_tex_new_command},
+    {'n', "ewenvironment", kTeX, on_tex_new_environment},
+    {'r', "enewcommand", kTeX, on_tex_new_command},
+    {'r', "enewrobustcmd", kTeX, on_tex_new_command},
+    {'r', "enewenvironment", kTeX, on_tex_new_environment},
+    {'r', "ight", kTeX, on_tex_delimiter_size},
+    {'r', "egexp", kTeX, on_tex_regexp},
+    {'D', "eclareRobustCommand", kTeX, on_tex_new_command},
+    {'D', "eclareDocumentCommand", kTeX, on_tex_document_command},
+    {'N', "ewDocumentCommand", kTeX, on_tex_document_command},
+    {'N', "ewDocumentEnvironment", kTeX, on_tex_document_environment},
+    {'R', "enewDocumentCommand", kTeX, on_tex_document_command},
+    {'R', "enewDocumentEnvironment", kTeX, on_tex_document_environment},
     // -syntax: Nroff
     // A font change holds a bracket where its name has two characters or
     // more, italics may begin a quoted word of characters or show
@@ -367,6 +401,8 @@ void derive_input_rules(const Settings& settings, InputRules& rules) {
     if (!words.begun_by[word.first]) words.first[word.first] = static_cast<uint8_t>(words.count);
     words.words[words.count++] = &word;
     words.begun_by[word.first] = true;
+    const auto second = static_cast<uint8_t>(word.rest[0]);
+    words.second[word.first][second >> 6] |= uint64_t{1} << (second & 63);
     rules.breaks_escape[word.first] = true;
     rules.plain_after_escape[word.first] = false;
   }

@@ -10,6 +10,7 @@
 #include <span>
 #include <string_view>
 
+#include "char_class.hpp"
 #include "position.hpp"
 #include "settings.hpp"
 
@@ -174,9 +175,11 @@ constexpr RuleRow syntax_row(uint8_t byte, ModeSet modes, Handler handler,
 void on_line_comment(Checker& checker);
 
 // A row of the language syntax for a byte that begins a line comment,
-// which the fast path passes over where it can.
-constexpr RuleRow line_comment_row(uint8_t byte, ModeSet modes) {
-  RuleRow row = syntax_row(byte, modes, on_line_comment);
+// which the fast path passes over where it can: where the comment holds
+// nothing that the scan loop reads in it (holds_nothing_comments_read),
+// handler reads it as on_line_comment does.
+constexpr RuleRow line_comment_row(uint8_t byte, ModeSet modes, Handler handler = on_line_comment) {
+  RuleRow row = syntax_row(byte, modes, handler);
   row.action = LaneAction::kLineComment;
   return row;
 }
@@ -249,15 +252,29 @@ struct EscapeWordRow {
 };
 std::span<const EscapeWordRow> escape_word_rows();
 
+// Whether c, after a control word of TeX, makes it a longer one: a letter,
+// or the at sign that macro files use as one.
+inline bool continues_tex_control_word(int c) { return is_letter(c) || c == '@'; }
+
+// Whether the word is one of TeX's, of TeX and BibTeX alone, which a
+// letter after it makes another word that reaches no handler.
+constexpr bool is_whole_tex_word(const EscapeWordRow& word) {
+  constexpr ModeSet kTeXModes = mode_bit(Mode::kTeX) | mode_bit(Mode::kBibTeX);
+  return (word.modes & ~kTeXModes) == 0;
+}
+
 // The control words in force, and the bytes that begin one.
 struct EscapeWords {
-  static constexpr size_t kMost = 16;
+  static constexpr size_t kMost = 48;
   std::array<const EscapeWordRow*, kMost> words;
   size_t count = 0;
   std::array<bool, 256> begun_by{};
   // The index of the first of the words that each byte begins, which
   // follow each other.
   std::array<uint8_t, 256> first{};
+  // For each byte that begins a word, the bytes that come second in one,
+  // as bits: most escapes part from every word there.
+  std::array<std::array<uint64_t, 4>, 256> second{};
 };
 
 // The rows, for the derivation and for the tests that draw their
@@ -349,6 +366,10 @@ inline const EscapeWordRow* spelled_escape_word(const EscapeWords& words, const 
 // begins part from each of them at once.
 inline bool may_be_escape_word(const EscapeWords& words, const uint8_t* data, size_t at,
                                size_t end) {
+  if (at + 1 < end) {
+    const uint8_t second = data[at + 1];
+    if ((words.second[data[at]][second >> 6] >> (second & 63) & 1) == 0) return false;
+  }
   for (size_t k = words.first[data[at]]; k < words.count && words.words[k]->first == data[at];
        ++k) {
     const EscapeWordRow& word = *words.words[k];
@@ -357,7 +378,11 @@ inline bool may_be_escape_word(const EscapeWords& words, const uint8_t* data, si
            data[at + 1 + i] == static_cast<uint8_t>(word.rest[i])) {
       ++i;
     }
-    if (i == word.rest.size() || at + 1 + i == end) return true;
+    if (at + 1 + i == end) return true;
+    if (i == word.rest.size() &&
+        !(is_whole_tex_word(word) && continues_tex_control_word(data[at + 1 + i]))) {
+      return true;
+    }
   }
   return false;
 }

@@ -64,6 +64,13 @@ struct Settings {
   bool operator==(const Settings&) const = default;
 };
 
+// Whether prose's paragraphs are read under -syntax: with
+// -paragraph-reset, a paragraph with quotations alone open ends no unit,
+// and neither does an empty line in fenced code.
+inline bool prose_paragraphs(const Settings& s) {
+  return s.syntax && s.mode == Mode::kNone && s.paragraph_reset;
+}
+
 inline void reset_settings(Settings& s) {
   s.ignore_angle = false;
   s.ignore_at = true;

@@ -9,6 +9,7 @@
 #include "json_report.hpp"
 #include "lisp_syntax.hpp"
 #include "steps.hpp"
+#include "tex_syntax.hpp"
 
 namespace pairscan {
 
@@ -329,6 +330,8 @@ void report_push_overflow(Checker& checker, const Position& at) {
 }
 
 void report_failed_pop(Checker& checker, const Position& at, const Position* top, int expected) {
+  // TeX's definitions keep brackets that need not pair in their bodies.
+  if (tex_forgives_failed_pop(checker, top, expected)) return;
   move_reader_to(checker, at);
   if (top == nullptr) {
     report_underflow(checker, expected);
@@ -463,6 +466,9 @@ void end_of_unit_report(Checker& checker, std::string_view label) {
     report_unmatched(checker, stacks.display_math_stack, "$$");
   }
   report_open_tex_formulas(checker);
+  if (checker.toggles.in_code_fence) {
+    report_unclosed_region(checker, checker.toggles.code_fence_start, "code block ```");
+  }
   if (!s.ignore_double_quote) report_unmatched(checker, stacks.double_quote_stack, "\"");
   if (!s.ignore_angle) report_unmatched(checker, stacks.angle_stack, "<");
   if (!s.ignore_brace) report_unmatched(checker, stacks.brace_stack, "{");
@@ -541,7 +547,7 @@ void on_open_brace(Checker& c) { open_bracket<&DelimiterStacks::brace_stack, '{'
 void on_open_angle(Checker& c) { open_bracket<&DelimiterStacks::angle_stack, '<', 3>(c); }
 namespace {
 
-[[gnu::noinline]] bool closes_as_text_here(const Checker& c) {
+[[gnu::noinline]] bool closes_as_text_here(Checker& c) {
   const ptrdiff_t index = c.reader.index_of_last();
   return index >= 0 && closes_as_text(c, c.reader, static_cast<size_t>(index));
 }

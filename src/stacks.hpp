@@ -52,7 +52,41 @@ struct TeXFormula {
   std::string_view opener() const { return {opener_text.data(), opener_length}; }
 };
 
+// The body of a TeX definition being read ("\def\x#1{body}"): the index
+// that its opening brace takes on the brace stack, and that brace's offset;
+// -1 where no definition was seen. The body is open while that entry is.
+struct TeXDefinitionBody {
+  uint16_t index = 0;
+  int64_t offset = -1;
+  int64_t line = 0;
+  // An environment's: its end code is a second body, the group that opens
+  // at the same depth after the begin code.
+  bool has_end_code = false;
+};
+
+// The run of docstrip guard lines ("%<class>code") last read: the line of
+// the last one and the guard of the first, whose code is read; lines of
+// other guards in the run are alternatives to it. A run may begin where a
+// block ends ("%</dtx>"), with the block's guard.
+struct DocstripRun {
+  static constexpr size_t kRoom = 32;
+  int64_t last_line = -1;
+  int64_t block_start = 0;  // the offset of the last "%<*name>"
+  uint8_t guard_length = 0;
+  std::array<char, kRoom> guard{};
+};
+
 // Run-state flags, cleared at every unit boundary.
+// A list label ("1)", "3b)", "c)", "iv)") as far as the labels after it
+// go on from it: its number (-1 for none), its letter (0 for none) and
+// the value of its roman number (0 for none), upper case or not.
+struct ListLabel {
+  int16_t number = -1;
+  uint8_t letter = 0;
+  uint8_t roman = 0;
+  bool roman_upper = false;
+};
+
 struct Toggles {
   bool in_math = false;            // an odd number of "$" seen
   bool in_bibtex_string = false;   // a double-quoted BibTeX string is open
@@ -66,6 +100,16 @@ struct Toggles {
   // The Texinfo blocks of code (@example and its kind) open, in which
   // apostrophes and backquotes are characters of the code.
   uint16_t texinfo_code_blocks = 0;
+  // TeX under -syntax: the definition whose body is being read, and the
+  // docstrip guards.
+  TeXDefinitionBody tex_definition;
+  DocstripRun docstrip_run;
+  // Prose under -syntax: a fenced block of code is open, where it began.
+  bool in_code_fence = false;
+  Position code_fence_start{};
+  // Under -syntax: the list labels read last in the unit, numbered ones
+  // and lettered ones apart, as a list in a list has the other kind.
+  std::array<ListLabel, 2> last_labels{};
 };
 
 inline bool tex_formula_open(const Toggles& toggles) {

@@ -175,25 +175,39 @@ template <typename Lookahead>
   return stacks.apostrophe_stack.count % 2 == 1;
 }
 
+// Whether a possessive's apostrophe may follow the character: one that
+// closes a group, a quotation of code or markup around a word. A double
+// quote may open a quotation as well, and is taken before "s" alone.
+[[gnu::always_inline]] inline bool ends_a_word_group(int c) {
+  return c == ')' || c == ']' || c == '}' || c == '>' || c == '`' || c == '*' || c == '_';
+}
+
 // Whether prose's quotation rules hold: under -syntax, with no language.
 [[gnu::always_inline]] inline bool prose_quotes(const Settings& s) {
   return s.syntax && s.mode == Mode::kNone && !s.pair_quotes;
 }
 
+// Whether a quote in prose would close the quotation a backquote opened:
+// it is the innermost one where openers nest.
+[[gnu::always_inline]] inline bool prose_backquote_open(const Checker& checker) {
+  const DelimiterStack& nesting = checker.stacks.nesting_stack;
+  return checker.settings.nested
+             ? nesting.count != 0 && nesting.entries[nesting.count - 1].delimiter == '`'
+             : checker.stacks.backquote_stack.count != 0;
+}
+
 // In prose a quotation that a backquote opened closes with a backquote (as
 // code does in Markdown) or with an apostrophe (as in `this'); true when
-// the quote at at closed one. The second backquote of a pair that opens,
-// as in ``this'', opens too.
+// the quote at at closed one. Right after the backquote it closes only
+// at_once: the second backquote of a pair that opens, as in ``this'',
+// opens too, and so does an apostrophe before a word in code
+// (`'latex x'`), while "`' pair" names the two.
 [[gnu::always_inline]] inline bool closes_prose_backquote(Checker& checker, const Position& at,
-                                                          bool backquote) {
+                                                          bool at_once) {
   DelimiterStacks& stacks = checker.stacks;
-  const DelimiterStack& nesting = stacks.nesting_stack;
   const DelimiterStack& own = stacks.backquote_stack;
-  const bool open = checker.settings.nested
-                        ? nesting.count != 0 && nesting.entries[nesting.count - 1].delimiter == '`'
-                        : own.count != 0;
-  if (!open ||
-      (backquote && own.count != 0 && own.entries[own.count - 1].offset == at.offset - 1)) {
+  const bool open = prose_backquote_open(checker);
+  if (!open || (!at_once && own.count != 0 && own.entries[own.count - 1].offset == at.offset - 1)) {
     return false;
   }
   pop_delimiter_at(checker, stacks.nesting_stack, at, '`');
@@ -206,7 +220,7 @@ template <typename Lookahead>
 // label where nothing else is open either (see is_list_label), or in
 // BibTeX one that begins a field value (see closes_field_label). Lisp has
 // neither outside its comments and strings: there "  t)" ends a form.
-[[gnu::always_inline]] inline bool closes_as_text(const Checker& checker, const Reader& reader,
+[[gnu::always_inline]] inline bool closes_as_text(Checker& checker, const Reader& reader,
                                                   size_t index) {
   if (!checker.settings.syntax || checker.settings.mode == Mode::kLisp ||
       checker.stacks.paren_stack.count != 0) {
@@ -223,26 +237,30 @@ template <typename Lookahead>
   if (checker.stacks.nesting_stack.count != 0) return false;
   return checker.settings.mode == Mode::kNroff
              ? is_nroff_list_label(before.bytes.data(), closer, from_start)
-             : is_list_label(before.bytes.data(), closer, from_start);
+             : is_list_label(before.bytes.data(), closer, from_start, checker.toggles.last_labels);
 }
 
 // A quote is its own closer: the parity of its stack says whether it opens,
 // unless pair_quotes makes "`" the opener and "'" the closer. On every step
 // that touches both, the nesting stack comes first. Each step is for the
 // character at at, with the character before it.
-[[gnu::always_inline]] inline void apostrophe_step(Checker& checker, const Position& at,
-                                                   int before) {
+[[gnu::always_inline]] inline void apostrophe_step(Checker& checker, const Position& at, int before,
+                                                   bool opens_code_word = false) {
   const Settings& s = checker.settings;
   DelimiterStacks& stacks = checker.stacks;
   if (is_text_outside_entries(checker, -1)) return;
   // The quote operator of Lisp.
   if (s.mode == Mode::kLisp && lisp_quote_operator_after(before)) return;
-  // A prime in a formula.
-  if (in_formula(checker.toggles)) return;
-  if (prose_quotes(s) && closes_prose_backquote(checker, at, false)) return;
-  // A possessive: after a letter or a digit (the 1990's), closing no
-  // quotation.
-  if (s.syntax && (is_letter(before) || is_digit(before)) && !quotation_open(checker)) return;
+  // A prime in a formula; a character of prose's fenced code.
+  if (in_formula(checker.toggles) || checker.toggles.in_code_fence) return;
+  if (prose_quotes(s) && closes_prose_backquote(checker, at, !opens_code_word)) return;
+  // A possessive: after a letter or a digit (the 1990's), or after what
+  // ends a word's group, quotation of code or markup (statfs(2)'s,
+  // `code`' style, *bold*'s), closing no quotation.
+  if (s.syntax && (is_letter(before) || is_digit(before) || ends_a_word_group(before)) &&
+      !quotation_open(checker)) {
+    return;
+  }
   // Texinfo writes straight quotes too ('like this'), where no backquote
   // opened a quotation; in its blocks of code a quote is a character.
   if (s.syntax && s.mode == Mode::kTeXinfo &&
@@ -276,13 +294,30 @@ template <typename Lookahead>
     if (text == kNotKnownHere) return false;
     if (text == 1) return true;
   }
-  // Under -syntax the apostrophes of words are never quotes.
+  // Under -syntax the apostrophes of words are never quotes, nor is the
+  // possessive "s" after a quotation or a group ("GNU"'s, statfs(2)'s).
+  if (checker.settings.syntax && (before == '"' || ends_a_word_group(before))) {
+    const int first = next(1);
+    if (first == kNotKnownHere) return false;
+    if (first == 's') {
+      const int second = next(2);
+      if (second == kNotKnownHere) return false;
+      if (!is_letter(second)) return true;
+    }
+  }
   if (checker.settings.no_quote_check || checker.settings.syntax) {
     const int in_word = apostrophe_in_word(before, next);
     if (in_word == kNotKnownHere) return false;
     if (in_word == 1) return true;
   }
-  apostrophe_step(checker, at, before);
+  // Right after a backquote, before a word: an apostrophe in code.
+  bool opens_code_word = false;
+  if (before == '`' && prose_quotes(checker.settings)) {
+    const int first = next(1);
+    if (first == kNotKnownHere) return false;
+    opens_code_word = is_letter(first) || is_digit(first);
+  }
+  apostrophe_step(checker, at, before, opens_code_word);
   return true;
 }
 
@@ -296,7 +331,7 @@ template <typename Lookahead>
   // TeX's inverted question and exclamation marks.
   if (checker.settings.mode == Mode::kTeX && (before == '?' || before == '!')) return;
   if (prose_quotes(checker.settings)) {
-    if (!closes_prose_backquote(checker, at, true)) {
+    if (!closes_prose_backquote(checker, at, false)) {
       push_delimiter_at(checker, stacks.nesting_stack, at, '`');
       push_delimiter_at(checker, stacks.backquote_stack, at, '`');
     }

@@ -63,8 +63,109 @@ void skip_silenced_region(Reader& reader) {
   }
 }
 
+bool is_bracket(int c) {
+  return c == '(' || c == ')' || c == '[' || c == ']' || c == '{' || c == '}' || c == '<' ||
+         c == '>';
+}
+
+// Takes the next character where it is expected.
+bool take_if(Reader& reader, int expected) {
+  if (reader.peek_char() != expected) return false;
+  reader.get_char();
+  return true;
+}
+
+// Whether what follows a quote character shows it opens nothing: white
+// space or the end, or a mark of punctuation or two dashes or more before
+// white space or the end.
+bool names_a_character(Reader& reader) {
+  const auto ends_a_word = [](int c) { return c == kEndOfInput || is_white(c); };
+  const int first = reader.peek_char();
+  if (ends_a_word(first)) return true;
+  if (first != '.' && first != ',' && first != ';' && first != ':' && first != '-') return false;
+  // Dashes run on to the end of a box's corner, as in "`----".
+  constexpr int kMost = 16;
+  std::array<int, kMost> read{};
+  int count = 0;
+  read[count++] = reader.get_char();
+  while (first == '-' && count < kMost && reader.peek_char() == '-')
+    read[count++] = reader.get_char();
+  const bool alone = ends_a_word(reader.peek_char()) && (first != '-' || count >= 2);
+  while (count > 0) reader.unget_char(read[--count]);
+  return alone;
+}
+
 bool is_roman_digit(int c) {
   return c == 'i' || c == 'v' || c == 'x' || c == 'I' || c == 'V' || c == 'X';
+}
+
+bool is_lower(int c) { return c >= 'a' && c <= 'z'; }
+
+// The vowels that TeX's \" puts an umlaut on, as in J"org.
+bool is_umlaut_vowel(int c) {
+  switch (c | 0x20) {
+    case 'a':
+    case 'e':
+    case 'i':
+    case 'o':
+    case 'u':
+    case 'y':
+      return is_letter(c);
+    default:
+      return false;
+  }
+}
+
+int decimal_value(const uint8_t* from, const uint8_t* to) {
+  int value = 0;
+  for (; from != to; ++from) value = value * 10 + (*from - '0');
+  return value;
+}
+
+// The value of up to four roman digits; 0 where they make no number.
+uint8_t roman_value(const uint8_t* from, const uint8_t* to) {
+  const auto digit = [](uint8_t c) {
+    switch (c | 0x20) {
+      case 'i':
+        return 1;
+      case 'v':
+        return 5;
+      default:
+        return 10;
+    }
+  };
+  int value = 0;
+  for (const uint8_t* p = from; p != to; ++p) {
+    const int here = digit(*p);
+    value += p + 1 != to && digit(p[1]) > here ? -here : here;
+  }
+  return static_cast<uint8_t>(value > 0 ? value : 0);
+}
+
+// Whether label comes right after last in a list, or repeats it (a slip
+// of the numbering, no bracket's): 2) after 1) or 1c), 3b) after 3a), c)
+// after b), iii) after ii).
+bool goes_on_from(const ListLabel& last, const ListLabel& label) {
+  const auto next_or_same = [](int before, int after) {
+    return after == before + 1 || after == before;
+  };
+  if (label.number >= 0) {
+    if (label.letter == 0) return last.number >= 0 && next_or_same(last.number, label.number);
+    return (last.number == label.number && next_or_same(last.letter, label.letter)) ||
+           (last.number + 1 == label.number && label.letter == 'a');
+  }
+  if (label.letter != 0 && last.number < 0 && last.letter != 0 &&
+      next_or_same(last.letter, label.letter)) {
+    return true;
+  }
+  return label.roman != 0 && last.roman != 0 && last.roman_upper == label.roman_upper &&
+         next_or_same(last.roman, label.roman);
+}
+
+// Whether label is the first of a list: 0), 1), a), A), i), I).
+bool starts_a_list(const ListLabel& label) {
+  if (label.number >= 0) return label.number <= 1 && label.letter == 0;
+  return label.letter == 'a' || label.letter == 'A' || label.roman == 1;
 }
 
 }  // namespace
@@ -118,9 +219,17 @@ void on_line_comment(Checker& checker) {
 
 bool holds_nothing_comments_read(const uint8_t* data, size_t size) {
   if (std::memchr(data, '\r', size) != nullptr) return false;
+  // A docstrip guard ("%<class>code") may begin the comment, or one of the
+  // comments of a block, and hold code.
+  if (size != 0 && data[0] == '<') return false;
+  const uint8_t* const end = data + size;
+  for (const uint8_t* angle = data; (angle = static_cast<const uint8_t*>(std::memchr(
+                                         angle, '<', static_cast<size_t>(end - angle)))) != nullptr;
+       ++angle) {
+    if (angle != data && angle[-1] == '%') return false;
+  }
   // A suppression comment's colon is rarer than any letter of it.
   constexpr std::string_view kName = "pairscan";
-  const uint8_t* const end = data + size;
   for (const uint8_t* colon = data; (colon = static_cast<const uint8_t*>(std::memchr(
                                          colon, ':', static_cast<size_t>(end - colon)))) != nullptr;
        ++colon) {
@@ -139,22 +248,68 @@ bool plain_line_comment(const uint8_t* data, size_t from, size_t to) {
          holds_nothing_comments_read(data + from, to - from);
 }
 
-bool is_list_label(const uint8_t* begin, const uint8_t* closer, bool begin_starts_line) {
-  // One letter, up to three digits, or up to four roman digits.
+namespace {
+
+// is_list_label, where in_a_list says whether a label at the start of a
+// line must be the first of a list or go on from the one before it.
+bool ends_list_label(const uint8_t* begin, const uint8_t* closer, bool begin_starts_line,
+                     std::array<ListLabel, 2>& last, bool in_a_list) {
+  // Up to five letters and digits before the parenthesis.
   const uint8_t* p = closer;
-  size_t letters = 0, digits = 0, roman = 0, length = 0;
-  while (p != begin && length < 5 && (is_letter(p[-1]) || is_digit(p[-1]))) {
-    --p;
-    ++length;
-    letters += is_letter(*p) ? 1 : 0;
-    digits += is_digit(*p) ? 1 : 0;
-    roman += is_roman_digit(*p) ? 1 : 0;
+  while (p != begin && closer - p < 5 && (is_letter(p[-1]) || is_digit(p[-1]))) --p;
+  const auto length = static_cast<size_t>(closer - p);
+  if (length == 0 || (p != begin && (is_letter(p[-1]) || is_digit(p[-1])))) return false;
+  size_t digits = 0, roman = 0, upper_roman = 0;
+  while (digits < length && is_digit(p[digits])) ++digits;
+  for (const uint8_t* q = p; q != closer; ++q) {
+    roman += is_roman_digit(*q) ? 1 : 0;
+    upper_roman += *q == 'I' || *q == 'V' || *q == 'X' ? 1 : 0;
   }
-  const bool label =
-      (length == 1) || (digits == length && length <= 3) || (roman == length && length <= 4);
-  if (length == 0 || !label || letters + digits != length) return false;
-  while (p != begin && (p[-1] == ' ' || p[-1] == '\t')) --p;
-  return p == begin ? begin_starts_line : p[-1] == '\n' || p[-1] == '\r';
+  ListLabel label;
+  bool part = false;
+  if (digits == length && length <= 3) {
+    label.number = static_cast<int16_t>(decimal_value(p, closer));
+  } else if (digits >= 1 && digits <= 2 && length == digits + 1 && is_lower(closer[-1])) {
+    // A numbered item's part, as in "3b)".
+    label.number = static_cast<int16_t>(decimal_value(p, closer - 1));
+    label.letter = closer[-1];
+    part = true;
+  } else if (length == 1 && is_letter(*p)) {
+    label.letter = *p;
+  } else if (roman != length || length > 4) {
+    return false;
+  }
+  if (roman == length && (upper_roman == 0 || upper_roman == length)) {
+    label.roman = roman_value(p, closer);
+    label.roman_upper = upper_roman != 0;
+  }
+  if (label.number < 0 && label.letter == 0 && label.roman == 0) return false;
+
+  const uint8_t* q = p;
+  while (q != begin && (q[-1] == ' ' || q[-1] == '\t')) --q;
+  const bool line_start = q == begin ? begin_starts_line : q[-1] == '\n' || q[-1] == '\r';
+  const bool in_text = !line_start && q != p;
+  ListLabel& last_of_its_kind = last[label.number >= 0 ? 0 : 1];
+  bool accepted = line_start && (!in_a_list || part || starts_a_list(label) ||
+                                 goes_on_from(last_of_its_kind, label));
+  if (in_text) {
+    accepted = part || goes_on_from(last_of_its_kind, label) ||
+               (q != begin && q[-1] == ':' && starts_a_list(label));
+  }
+  if (accepted) last_of_its_kind = label;
+  return accepted;
+}
+
+}  // namespace
+
+bool is_list_label(const uint8_t* begin, const uint8_t* closer, bool begin_starts_line,
+                   std::array<ListLabel, 2>& last) {
+  return ends_list_label(begin, closer, begin_starts_line, last, true);
+}
+
+bool is_list_label(const uint8_t* begin, const uint8_t* closer, bool begin_starts_line) {
+  std::array<ListLabel, 2> none{};
+  return ends_list_label(begin, closer, begin_starts_line, none, false);
 }
 
 bool is_emoticon(const uint8_t* begin, const uint8_t* closer) {
@@ -171,6 +326,59 @@ void on_prose_less_than(Checker& checker) {
 
 void on_prose_greater_than(Checker& checker) {
   if (prose_angle_closes(checker)) on_close_angle(checker);
+}
+
+void on_prose_backquote(Checker& checker) {
+  static constexpr Reader::StopBytes kLineFeed("\n");
+  Reader& reader = checker.reader;
+  Toggles& toggles = checker.toggles;
+  const int next = reader.peek_char();
+  if (reader.prev_char == '\n' && next == '`') {
+    const Position start = reader.position;
+    reader.get_char();
+    if (take_if(reader, '`')) {
+      // A fence, and the words after it (the language of the code).
+      toggles.in_code_fence = !toggles.in_code_fence;
+      toggles.code_fence_start = start;
+      reader.skip_until(kLineFeed);
+      return;
+    }
+    reader.unget_char('`');
+  }
+  if (toggles.in_code_fence) return;
+  if (!prose_backquote_open(checker)) {
+    // One or two backquotes that open nothing: the characters named, as in
+    // "a spurious `." or "instead of `` when".
+    if (next == '`') {
+      reader.get_char();
+      const bool alone = names_a_character(reader);
+      reader.unget_char('`');
+      if (alone) {
+        reader.get_char();
+        return;
+      }
+    } else if (names_a_character(reader)) {
+      return;
+    }
+  }
+  on_backquote(checker);
+}
+
+void on_prose_escaped_backquote(Checker& checker) {
+  closes_prose_backquote(checker, checker.reader.position, true);
+}
+
+void on_prose_double_quote(Checker& checker) {
+  if (checker.toggles.in_code_fence) return;
+  Reader& reader = checker.reader;
+  const int next = reader.peek_char();
+  if (is_letter(reader.prev_char) && is_umlaut_vowel(next)) return;
+  if (is_bracket(next)) {
+    reader.get_char();
+    if (take_if(reader, '"')) return;
+    reader.unget_char(next);
+  }
+  on_double_quote(checker);
 }
 
 }  // namespace pairscan

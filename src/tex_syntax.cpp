@@ -48,6 +48,13 @@ class ReadAhead {
   void give_back_to(size_t count) {
     while (count_ > count) reader_.unget_char(taken_[--count_]);
   }
+  void give_back_last() {
+    if (count_ > 0) reader_.unget_char(taken_[--count_]);
+  }
+  bool taken_ends_with(std::string_view text) const {
+    return count_ >= text.size() &&
+           std::equal(text.begin(), text.end(), taken_.begin() + (count_ - text.size()));
+  }
 
  private:
   Reader& reader_;
@@ -321,12 +328,17 @@ void on_url_like(Checker& checker, const Position& start, std::string_view word)
 
 // Whether the backquote just read, after before, makes the code of a
 // character, as in "\char`\{", "\catcode`\%", "\lccode`\~=`\A",
-// "\ifnum\count@<`#2" or "{`a}"; then it reads the character with it.
-bool takes_character_code(Reader& reader, int before) {
+// "\ifnum\count@<`#2" or "{`a}"; then it reads the character with it, but
+// for a brace in a definition's body (in_body).
+bool takes_character_code(Reader& reader, int before, bool in_body) {
   const int next = reader.peek_char();
   if (next == '\n' || next == kEndOfInput) return false;
   // After a control word, in an assignment or in a comparison.
   const bool after_command = is_letter(before) || before == '=' || before == '<' || before == '>';
+  // "\ifnum`}=0" in a definition's body: the code of a brace, which TeX
+  // still counts as a brace of the body ("\iffalse{\fi\ifnum`}=0\fi" holds
+  // a pair).
+  if (in_body && (next == '{' || next == '}')) return after_command;
   if (next == '\\') {
     // "`\x" with a character after the backslash, but not the second
     // backquote of a quotation ("``\&''"), nor one before a word
@@ -367,6 +379,273 @@ void take_tested_token(Reader& reader) {
   if (c != kEndOfInput && c != '\n' && c != '\\' && c != '{' && c != '}' && c != '%') {
     reader.get_char();
   }
+}
+
+// The most lines from the begin code of an environment's definition to
+// the brace of its end code.
+constexpr int64_t kEndCodeReach = 60;
+
+// Whether the body of the definition last seen is open: the brace stack
+// holds its brace, or for an environment's, the brace of a group opened
+// after it at the same depth near it, its end code. With closed, also
+// where that brace is the one just taken from the stack.
+bool in_definition_body(const Checker& checker, bool closed = false, bool end_code = true) {
+  const TeXDefinitionBody& body = checker.toggles.tex_definition;
+  const DelimiterStack& braces = checker.stacks.brace_stack;
+  const size_t count = braces.count + (closed ? 1u : 0u);
+  if (body.offset < 0 || count <= body.index || body.index >= DelimiterStack::kCapacity) {
+    return false;
+  }
+  const Position& brace = braces.entries[body.index];
+  return brace.offset == body.offset ||
+         (end_code && body.has_end_code && brace.offset > body.offset &&
+          brace.line - body.line <= kEndCodeReach);
+}
+
+// Notes that the brace after the reader's position opens a definition's
+// body, unless it stands in the body of another, whose part it is (in
+// what may be an environment's end code, the new one is taken).
+void note_definition_body(Checker& checker, bool has_end_code = false) {
+  if (in_definition_body(checker, false, false)) return;
+  TeXDefinitionBody& body = checker.toggles.tex_definition;
+  body.index = checker.stacks.brace_stack.count;
+  body.offset = checker.reader.position.offset + 1;
+  body.line = checker.reader.position.line;
+  body.has_end_code = has_end_code;
+}
+
+// The same where the brace comes after blanks, or on the next line.
+void note_definition_body_ahead(Checker& checker, bool has_end_code) {
+  ReadAhead ahead(checker.reader);
+  for (int blanks = 0; blanks < 16 && is_blank(ahead.peek()); ++blanks) ahead.take();
+  if (ahead.take_if('\n')) {
+    for (int blanks = 0; blanks < 32 && is_blank(ahead.peek()); ++blanks) ahead.take();
+  }
+  if (ahead.peek() == '{') note_definition_body(checker, has_end_code);
+  ahead.give_back();
+}
+
+// What a handler took of a definition or a comparison. A doubled
+// backslash ("\\") taken last is given back to the scan loop, which reads
+// the character after it as no escaped one.
+class TokenReader {
+ public:
+  explicit TokenReader(Reader& reader) : ahead_(reader) {}
+
+  ReadAhead& ahead() { return ahead_; }
+  bool has_room() const { return ahead_.count() < ReadAhead::kRoom - 2; }
+  int peek() const { return ahead_.peek(); }
+  void take() {
+    ahead_.take();
+    doubled_ = false;
+  }
+  void skip_blanks() {
+    for (int blanks = 0; blanks < 8 && is_blank(peek()) && has_room(); ++blanks) take();
+  }
+
+  // A control sequence after its backslash, taken: a control word, or the
+  // one character of a control symbol. False where the line ends first.
+  bool take_control_sequence_name() {
+    const int first = peek();
+    if (first == kEndOfInput || first == '\n' || !has_room()) return false;
+    const size_t start = ahead_.count();
+    take();
+    doubled_ = first == '\\';
+    if (continues_control_word(first)) {
+      while (continues_control_word(peek()) && has_room()) take();
+    }
+    last_word_length_ = ahead_.count() - start + 1;
+    return true;
+  }
+
+  // A control sequence, or a character other than a brace, a blank, a
+  // comment sign or a line end that refuse says nothing against.
+  template <typename Refuse>
+  bool take_token(Refuse&& refuse) {
+    const int c = peek();
+    if (c == '\\') {
+      take();
+      return take_control_sequence_name();
+    }
+    if (c == kEndOfInput || is_white(c) || c == '{' || c == '}' || c == '%' || refuse(c) ||
+        !has_room()) {
+      return false;
+    }
+    take();
+    return true;
+  }
+
+  bool ends_in_doubled_backslash() const { return doubled_; }
+  // Whether the token taken last is the control word \ and word.
+  bool took_word(std::string_view word) const {
+    return last_word_length_ == word.size() + 1 && ahead_.taken_ends_with(word) &&
+           !continues_control_word(peek());
+  }
+  // Leaves the rest to the scan loop.
+  void finish() {
+    if (doubled_) ahead_.give_back_last();
+  }
+  void give_back() { ahead_.give_back(); }
+
+ private:
+  ReadAhead ahead_;
+  bool doubled_ = false;
+  size_t last_word_length_ = 0;  // with the backslash
+};
+
+// The name that a definition defines or \let sets: a control sequence
+// ("\x", "\(") or an active character ("~").
+bool take_defined_name(TokenReader& tokens) {
+  tokens.skip_blanks();
+  return tokens.take_token([](int) { return false; });
+}
+
+// A definition's parameter text, taken up to the brace of its body where
+// that stands on the line: its brackets, parentheses and dollar signs
+// delimit arguments. Where the line holds no such brace, nothing is
+// taken.
+void take_parameter_text(Checker& checker) {
+  TokenReader tokens(checker.reader);
+  for (;;) {
+    const int c = tokens.peek();
+    if (c == '{') {
+      note_definition_body(checker);
+      tokens.finish();
+      return;
+    }
+    if (c == kEndOfInput || c == '\n' || c == '\r' || c == '}' || c == '%' || !tokens.has_room()) {
+      tokens.give_back();
+      return;
+    }
+    tokens.take();
+    if (c == '\\' && !tokens.take_control_sequence_name()) {
+      tokens.give_back();
+      return;
+    }
+  }
+}
+
+// Takes what stands in brackets or braces on the line, with no other
+// bracket or brace inside: "[2]", "{\x}", "{name}".
+bool take_simple_group(ReadAhead& ahead, int opener, int closer) {
+  if (!ahead.take_if(opener)) return false;
+  for (;;) {
+    const int c = ahead.peek();
+    if (c == closer) {
+      ahead.take();
+      return true;
+    }
+    if (c == kEndOfInput || c == '\n' || c == '\r' || c == '%' || c == '{' || c == '}' ||
+        c == '[' || c == ']' || ahead.count() >= ReadAhead::kRoom - 1) {
+      return false;
+    }
+    ahead.take();
+  }
+}
+
+// A token that a comparison or \let takes: a control sequence, a
+// parameter ("#1"), or a bracket, which is one character token.
+bool take_compared_token(TokenReader& tokens) {
+  tokens.skip_blanks();
+  if (tokens.peek() == '#') {
+    tokens.take();
+    if (is_digit(tokens.peek()) || tokens.peek() == '#') tokens.take();
+    return true;
+  }
+  return tokens.take_token([](int c) { return c != '[' && c != ']' && c != '(' && c != ')'; });
+}
+
+// The docstrip guard after "%<" at a line's start, and its closing ">".
+// False, with nothing taken, where none stands there.
+bool take_docstrip_guard(ReadAhead& ahead, std::array<char, DocstripRun::kRoom>& guard,
+                         size_t& length) {
+  length = 0;
+  for (;;) {
+    const int c = ahead.peek();
+    if (c == '>') {
+      ahead.take();
+      return length != 0;
+    }
+    const bool in_expression = is_letter(c) || is_digit(c) || c == '*' || c == '/' || c == '+' ||
+                               c == '-' || c == '!' || c == '&' || c == '|' || c == ',' ||
+                               c == '(' || c == ')' || c == '@' || c == '_' || c == '.';
+    if (!in_expression || length == guard.size()) return false;
+    guard[length++] = static_cast<char>(ahead.take());
+  }
+}
+
+// The name, the number of arguments and the default of the first of a
+// LaTeX definition, and its body.
+void read_new_command(Checker& checker, bool environment) {
+  Reader& reader = checker.reader;
+  if (continues_control_word(reader.peek_char())) return;
+  TokenReader name(reader);
+  name.ahead().take_if('*');
+  name.skip_blanks();
+  if (name.peek() == '\\') {
+    name.take();
+    if (!name.take_control_sequence_name()) {
+      name.give_back();
+      return;
+    }
+  } else if (!take_simple_group(name.ahead(), '{', '}')) {
+    name.give_back();
+    return;
+  }
+  name.finish();
+  // The number of arguments and the default of the first, where they
+  // stand on the line: the body follows them.
+  ReadAhead arguments(reader);
+  if (arguments.peek() == '[' &&
+      !(take_simple_group(arguments, '[', ']') &&
+        (arguments.peek() != '[' || take_simple_group(arguments, '[', ']')))) {
+    arguments.give_back();
+    return;
+  }
+  note_definition_body_ahead(checker, environment);
+}
+
+// Takes a group of balanced braces on the line: "{m O{x}}".
+bool take_balanced_group(ReadAhead& ahead) {
+  if (!ahead.take_if('{')) return false;
+  for (int depth = 1; depth != 0;) {
+    const int c = ahead.peek();
+    if (c == kEndOfInput || c == '\n' || c == '\r' || c == '%' || c == '\\' ||
+        ahead.count() >= ReadAhead::kRoom - 1) {
+      return false;
+    }
+    depth += c == '{' ? 1 : c == '}' ? -1 : 0;
+    ahead.take();
+  }
+  return true;
+}
+
+// The name and the argument specification of an xparse definition, and
+// its body.
+void read_document_command(Checker& checker, bool environment) {
+  Reader& reader = checker.reader;
+  if (continues_control_word(reader.peek_char())) return;
+  TokenReader name(reader);
+  name.skip_blanks();
+  if (name.peek() == '\\') {
+    name.take();
+    if (!name.take_control_sequence_name() || name.ends_in_doubled_backslash()) {
+      name.give_back();
+      return;
+    }
+  } else if (!take_simple_group(name.ahead(), '{', '}')) {
+    name.give_back();
+    return;
+  }
+  ReadAhead specification(reader);
+  for (int blanks = 0; blanks < 8 && is_blank(specification.peek()); ++blanks) {
+    specification.take();
+  }
+  if (!take_balanced_group(specification)) {
+    specification.give_back();
+    return;
+  }
+  note_definition_body_ahead(checker, environment);
 }
 
 // Characters that may stand with a bracket in a brace group that holds
@@ -434,6 +713,36 @@ bool closes_nothing_in_braces(Checker& checker) {
   return reader.peek_char() == '}';
 }
 
+// Whether the closing parenthesis just read, with none open, ends a label
+// that ends its group in a definition's body: right after a control word,
+// a parameter or a group, and right before the closing brace, where a
+// brace of the body is the innermost opener
+// ("\renewcommand\labelenumii{\theenumii)}").
+bool closes_label_in_body(Checker& checker) {
+  if (checker.stacks.paren_stack.count != 0 || !in_definition_body(checker)) return false;
+  const DelimiterStack& nesting = checker.stacks.nesting_stack;
+  if (checker.settings.nested &&
+      (nesting.count == 0 || nesting.entries[nesting.count - 1].delimiter != '{')) {
+    return false;
+  }
+  Reader& reader = checker.reader;
+  const ptrdiff_t index = reader.index_of_last();
+  if (index < 0 || reader.peek_char() != '}') return false;
+  Reader::Recent recent;
+  reader.bytes_before(static_cast<size_t>(index), recent);
+  const uint8_t* const begin = recent.bytes.data();
+  const uint8_t* p = begin + recent.length;
+  if (p == begin) return false;
+  --p;
+  if (*p == '}') return true;
+  // "#1)", "##1)"
+  if (is_digit(*p)) return p != begin && p[-1] == '#';
+  // "\theenumii)": letters that a backslash begins.
+  if (!continues_control_word(*p)) return false;
+  while (p != begin && continues_control_word(p[-1])) --p;
+  return p != begin && p[-1] == '\\';
+}
+
 }  // namespace
 
 void on_tex_backquote(Checker& checker) {
@@ -443,12 +752,12 @@ void on_tex_backquote(Checker& checker) {
   const int before = reader.prev_char;
   // A whole argument, as in \useshorthands{`}.
   if (before == '{' && reader.peek_char() == '}') return;
-  if (takes_character_code(reader, before)) return;
+  if (takes_character_code(reader, before, in_definition_body(checker))) return;
   backquote_step(checker, at, before);
 }
 
 void on_tex_dollar(Checker& checker) {
-  if (checker.settings.ignore_dollar) return;
+  if (checker.settings.ignore_dollar || in_definition_body(checker)) return;
   // A whole argument, as in \def\ans{$}.
   if (checker.reader.prev_char == '{' && checker.reader.peek_char() == '}') return;
   on_dollar(checker);
@@ -463,7 +772,7 @@ void on_tex_open_bracket(Checker& checker) {
 }
 
 void on_tex_close_paren(Checker& checker) {
-  if (!closes_nothing_in_braces(checker)) on_close_paren(checker);
+  if (!closes_nothing_in_braces(checker) && !closes_label_in_body(checker)) on_close_paren(checker);
 }
 
 void on_tex_close_bracket(Checker& checker) {
@@ -471,6 +780,12 @@ void on_tex_close_bracket(Checker& checker) {
 }
 
 namespace {
+
+// Whether \begin or \end, next the byte after it, reads nothing: it is
+// part of a longer control word, or stands in a definition's body.
+bool environment_word_reads_nothing(const Checker& checker, int next) {
+  return continues_control_word(next) || in_definition_body(checker);
+}
 
 // Whether an environment has work where it begins, by its name: its body
 // is verbatim text or a formula, or its options may hold labels.
@@ -483,7 +798,7 @@ bool begins_with_work(std::string_view name) {
 
 void on_tex_begin(Checker& checker, const Position& start) {
   Reader& reader = checker.reader;
-  if (continues_control_word(reader.peek_char())) return;
+  if (environment_word_reads_nothing(checker, reader.peek_char())) return;
   ReadAhead ahead(reader);
   EnvironmentName name;
   if (!take_environment_name(ahead, name)) {
@@ -503,7 +818,7 @@ void on_tex_begin(Checker& checker, const Position& start) {
 
 void on_tex_end(Checker& checker, const Position&) {
   Reader& reader = checker.reader;
-  if (continues_control_word(reader.peek_char())) return;
+  if (environment_word_reads_nothing(checker, reader.peek_char())) return;
   ReadAhead ahead(reader);
   EnvironmentName name;
   if (!take_environment_name(ahead, name)) {
@@ -518,10 +833,12 @@ namespace {
 // The look of on_tex_begin and on_tex_end at the bytes after their word;
 // work tells whether they have work at the name they take.
 template <typename HasWork>
-int environment_look(const uint8_t* data, size_t from, size_t end, size_t& resume,
-                     HasWork&& has_work) {
+int environment_look(const Checker& checker, const uint8_t* data, size_t from, size_t end,
+                     size_t& resume, HasWork&& has_work) {
   BytesAhead ahead(data, from, end);
-  if (continues_control_word(ahead.peek()) && !ahead.ran_out()) {
+  const int next = ahead.peek();
+  if (ahead.ran_out()) return kNotKnownHere;
+  if (environment_word_reads_nothing(checker, next)) {
     resume = from;
     return 0;
   }
@@ -535,20 +852,21 @@ int environment_look(const uint8_t* data, size_t from, size_t end, size_t& resum
 
 }  // namespace
 
-int tex_begin_look(const Checker&, const uint8_t* data, size_t from, size_t end, size_t& resume) {
-  return environment_look(data, from, end, resume, begins_with_work);
+int tex_begin_look(const Checker& checker, const uint8_t* data, size_t from, size_t end,
+                   size_t& resume) {
+  return environment_look(checker, data, from, end, resume, begins_with_work);
 }
 
 int tex_end_look(const Checker& checker, const uint8_t* data, size_t from, size_t end,
                  size_t& resume) {
-  return environment_look(data, from, end, resume, [&checker](std::string_view name) {
+  return environment_look(checker, data, from, end, resume, [&checker](std::string_view name) {
     return closes_display_formula(checker.toggles, RegionName(name).view());
   });
 }
 
 void on_tex_verb(Checker& checker, const Position& start) {
   Reader& reader = checker.reader;
-  if (continues_control_word(reader.peek_char())) return;
+  if (continues_control_word(reader.peek_char()) || in_definition_body(checker)) return;
   ReadAhead ahead(reader);
   const bool starred = ahead.take_if('*');
   const int delimiter = ahead.peek();
@@ -562,7 +880,7 @@ void on_tex_verb(Checker& checker, const Position& start) {
 
 void on_tex_lstinline(Checker& checker, const Position& start) {
   Reader& reader = checker.reader;
-  if (continues_control_word(reader.peek_char())) return;
+  if (continues_control_word(reader.peek_char()) || in_definition_body(checker)) return;
   ReadAhead ahead(reader);
   // Options in brackets, on the line.
   if (ahead.take_if('[')) {
@@ -602,19 +920,171 @@ void on_tex_token_test(Checker& checker, const Position&) {
 }
 
 void on_tex_open_inline_formula(Checker& checker) {
+  if (in_definition_body(checker)) return;
   TeXFormula& inline_formula = checker.toggles.tex_inline_formula;
   close_as_unclosed(checker, inline_formula);
   set_opener(inline_formula, backslash_before(checker.reader), "\\(");
 }
 
 void on_tex_close_inline_formula(Checker& checker) {
-  checker.toggles.tex_inline_formula.open = false;
+  if (!in_definition_body(checker)) checker.toggles.tex_inline_formula.open = false;
 }
 
 void on_tex_open_display_formula(Checker& checker) {
+  if (in_definition_body(checker)) return;
   open_display_formula(checker, backslash_before(checker.reader), "\\[");
 }
 
-void on_tex_close_display_formula(Checker& checker) { close_display_formula(checker, "\\["); }
+void on_tex_close_display_formula(Checker& checker) {
+  if (!in_definition_body(checker)) close_display_formula(checker, "\\[");
+}
+
+void on_tex_def(Checker& checker, const Position&) {
+  if (continues_control_word(checker.reader.peek_char())) return;
+  TokenReader name(checker.reader);
+  if (!take_defined_name(name)) {
+    name.give_back();
+    return;
+  }
+  const int after = checker.reader.peek_char();
+  if (after == '{') note_definition_body(checker);
+  const bool doubled = name.ends_in_doubled_backslash();
+  name.finish();
+  if (doubled) return;
+  // The body may begin on the next line, with no parameter text.
+  if (after == '\n' || is_blank(after)) note_definition_body_ahead(checker, false);
+  take_parameter_text(checker);
+}
+
+void on_tex_new_command(Checker& checker, const Position&) { read_new_command(checker, false); }
+
+void on_tex_new_environment(Checker& checker, const Position&) { read_new_command(checker, true); }
+
+void on_tex_document_command(Checker& checker, const Position&) {
+  read_document_command(checker, false);
+}
+
+void on_tex_document_environment(Checker& checker, const Position&) {
+  read_document_command(checker, true);
+}
+
+void on_tex_delimiter_size(Checker& checker, const Position&) {
+  Reader& reader = checker.reader;
+  if (continues_control_word(reader.peek_char()) || !in_definition_body(checker)) return;
+  TokenReader tokens(reader);
+  if (!take_compared_token(tokens)) tokens.give_back();
+  tokens.finish();
+}
+
+void on_tex_let(Checker& checker, const Position&) {
+  if (continues_control_word(checker.reader.peek_char())) return;
+  TokenReader tokens(checker.reader);
+  if (!take_defined_name(tokens)) {
+    tokens.give_back();
+    return;
+  }
+  tokens.skip_blanks();
+  if (tokens.peek() == '=') tokens.take();
+  take_compared_token(tokens);
+  tokens.finish();
+}
+
+void on_tex_token_comparison(Checker& checker, const Position&) {
+  if (continues_control_word(checker.reader.peek_char())) return;
+  TokenReader tokens(checker.reader);
+  // Two tokens, where \noexpand before one counts for none.
+  for (int compared = 0; compared < 2 && take_compared_token(tokens);) {
+    if (!tokens.took_word("noexpand")) ++compared;
+  }
+  tokens.finish();
+}
+
+bool tex_forgives_failed_pop(Checker& checker, const Position* top, int expected) {
+  if (!checker.settings.syntax || checker.settings.mode != Mode::kTeX) return false;
+  // A closing brace of the body where square brackets that the body opened
+  // are open, or where the begin code of an environment closes,
+  // parentheses too, which its end code closes: the brace stack gave up
+  // the brace, the nesting stack the bracket on its top.
+  if (expected != '{') return false;
+  DelimiterStacks& stacks = checker.stacks;
+  DelimiterStack& nesting = stacks.nesting_stack;
+  if (top == nullptr || top != &nesting.entries[nesting.count] ||
+      !in_definition_body(checker, true)) {
+    return false;
+  }
+  const TeXDefinitionBody& body = checker.toggles.tex_definition;
+  const Position& brace = stacks.brace_stack.entries[stacks.brace_stack.count];
+  const bool begin_code = body.has_end_code && brace.offset == body.offset;
+  size_t under = nesting.count;
+  std::array<uint16_t, 2> taken{};  // square brackets, parentheses
+  for (;;) {
+    const Position& entry = nesting.entries[under];
+    const bool paren = entry.delimiter == '(';
+    if (entry.delimiter != '[' && !(paren && begin_code)) break;
+    DelimiterStack& own = paren ? stacks.paren_stack : stacks.bracket_stack;
+    uint16_t& from_own = taken[paren ? 1 : 0];
+    if (entry.offset < body.offset || own.count <= from_own ||
+        own.entries[own.count - 1 - from_own].offset != entry.offset || under == 0) {
+      return false;
+    }
+    ++from_own;
+    --under;
+  }
+  const Position& opener = nesting.entries[under];
+  if (under == nesting.count || opener.delimiter != '{' || opener.offset != brace.offset) {
+    return false;
+  }
+  stacks.bracket_stack.count = static_cast<uint16_t>(stacks.bracket_stack.count - taken[0]);
+  stacks.paren_stack.count = static_cast<uint16_t>(stacks.paren_stack.count - taken[1]);
+  nesting.count = static_cast<uint16_t>(under);
+  return true;
+}
+
+void on_tex_comment(Checker& checker) {
+  Reader& reader = checker.reader;
+  if (reader.position.column == 1 && reader.peek_char() == '<') {
+    ReadAhead ahead(reader);
+    ahead.take();
+    std::array<char, DocstripRun::kRoom> guard;
+    size_t length = 0;
+    if (take_docstrip_guard(ahead, guard, length)) {
+      DocstripRun& run = checker.toggles.docstrip_run;
+      const int64_t line = reader.position.line;
+      const bool follows_run = run.last_line == line - 1;
+      // "%<*name>" and "%</name>" mark blocks, and the rest of their line
+      // is no code. The guard lines right after a block's end stand in
+      // for its last lines: the block's guard is the run's.
+      const bool block_start = guard[0] == '*';
+      const bool block_end = guard[0] == '/';
+      const size_t from = block_start || block_end ? 1 : 0;
+      const std::string_view expression(guard.data() + from, length - from);
+      const DelimiterStack& nesting = checker.stacks.nesting_stack;
+      if (block_start) {
+        if (follows_run) run.last_line = line;
+        run.block_start = reader.position.offset;
+      } else if (block_end && !follows_run) {
+        // Only a block that leaves an opener open has lines to stand in
+        // for.
+        const bool leaves_open =
+            nesting.count != 0 && nesting.entries[nesting.count - 1].offset > run.block_start;
+        run.last_line = leaves_open ? line : -1;
+        std::copy(expression.begin(), expression.end(), run.guard.begin());
+        run.guard_length = static_cast<uint8_t>(expression.size());
+      } else {
+        const bool alternative = follows_run && !block_end &&
+                                 expression != std::string_view(run.guard.data(), run.guard_length);
+        if (!follows_run) {
+          std::copy(expression.begin(), expression.end(), run.guard.begin());
+          run.guard_length = static_cast<uint8_t>(expression.size());
+        }
+        run.last_line = line;
+        if (!block_end && !alternative) return;
+      }
+    } else {
+      ahead.give_back();
+    }
+  }
+  on_line_comment(checker);
+}
 
 }  // namespace pairscan

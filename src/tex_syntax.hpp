@@ -33,9 +33,9 @@ void on_tex_close_bracket(Checker& checker);
 // began): \begin (which also reads the options of enumerate that give its
 // labels a closing parenthesis of their own, "[label=\alph*)]"), \end,
 // \verb, \lstinline, \url, \path, \regexp (whose argument biblatex hands
-// on as a string: "\regexp{^(.+)$}"), and \@ifnextchar, \kernel@ifnextchar
-// and \@let@token, whose argument is a token. A longer word that begins
-// with one of them is left as it was.
+// on as a string: "\regexp{^(.+)$}"), and \@ifnextchar, \kernel@ifnextchar,
+// \ifnextchar and \@let@token, whose argument is a token. A longer word
+// that begins with one of them is left as it was.
 void on_tex_begin(Checker& checker, const Position& backslash);
 void on_tex_end(Checker& checker, const Position& backslash);
 // Whether on_tex_begin and on_tex_end have work at the bytes after the
@@ -53,6 +53,46 @@ void on_tex_url(Checker& checker, const Position& backslash);
 void on_tex_path(Checker& checker, const Position& backslash);
 void on_tex_regexp(Checker& checker, const Position& backslash);
 void on_tex_token_test(Checker& checker, const Position& backslash);
+
+// Definitions, read as TeX reads them: it runs nothing of a body but
+// keeps its tokens, so a formula, \verb or a verbatim environment does not
+// begin there, and the brackets of a body need not pair within it (the
+// two halves of "\[" in "\def\[{$$}" and "\def\]{$$}", an option left
+// open for the text after the macro). \def, \gdef, \edef, \xdef,
+// \protected@edef and \protected@xdef: the name, and the parameter text up
+// to the body, whose brackets delimit arguments ("\def\x[#1]{...}").
+void on_tex_def(Checker& checker, const Position& backslash);
+// \newcommand, \renewcommand, \providecommand, \DeclareRobustCommand,
+// \newrobustcmd and its kin: the name, the number of arguments and the
+// default of the first, on the line.
+void on_tex_new_command(Checker& checker, const Position& backslash);
+// \newenvironment and \renewenvironment alike, whose begin code and end
+// code are bodies both.
+void on_tex_new_environment(Checker& checker, const Position& backslash);
+// \NewDocumentCommand, \RenewDocumentCommand, \ProvideDocumentCommand,
+// \DeclareDocumentCommand: the name and the argument specification; the
+// same for environments, with two bodies.
+void on_tex_document_command(Checker& checker, const Position& backslash);
+void on_tex_document_environment(Checker& checker, const Position& backslash);
+// \left and \right in a definition's body, where the bracket after them is
+// a token that need not pair there ("\left(" in an environment's begin
+// code, "\right)" in its end code).
+void on_tex_delimiter_size(Checker& checker, const Position& backslash);
+// \let: the name and the token it is set to ("\let\)\(").
+void on_tex_let(Checker& checker, const Position& backslash);
+// \if, \ifx and \ifcat: the tokens compared ("\ifx\next[").
+void on_tex_token_comparison(Checker& checker, const Position& backslash);
+// Whether the pop of expected, which found top, is no mistake: a closing
+// brace in a definition's body where square brackets that the body opened
+// are open ("\def\x{\y[}", an option that the text after the macro ends),
+// or where an environment's begin code ends, parentheses too (its end code
+// closes them). Forgiven, those brackets are closed with the brace.
+bool tex_forgives_failed_pop(Checker& checker, const Position* top, int expected);
+
+// A comment sign; at a line's start, a docstrip guard ("%<class>" or
+// "%<*driver>"): what follows a guard of one line is code, but where the
+// line before held a guard of another expression, which it stands in for.
+void on_tex_comment(Checker& checker);
 
 // After a backslash: "\(" and "\)" around an inline formula, "\[" and
 // "\]" around a displayed one.

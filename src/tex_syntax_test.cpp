@@ -223,5 +223,139 @@ TEST(TeXSyntax, SameOutputAsPlainReading) {
   }
 }
 
+// ---------------------------------------------------------------- macro files
+
+// Definitions and docstrip guards: what TeX reads as no delimiter counts
+// nothing; what is still a mistake counts.
+TEST(TeXSyntaxMacroFiles, CountsWhatIsStillFound) {
+  const struct {
+    const char* input;
+    int64_t errors;
+  } cases[] = {
+      // Parameter texts.
+      {"\\def\\x[#1]{#1}\\def\\y(#1,#2){}\\gdef\\z#1]{}\n", 0},
+      {"\\edef\\x$#1 ${#1}\\xdef\\y#1\\{#2\\}{#2}\n", 0},
+      {"\\expandafter\\def\\csname x(\\endcsname{}\n", 0},
+      // Where the line holds no body, nothing of it is taken.
+      {"[\\edef\\x\\y]%\n", 0},
+      {"\\def\\x[%\n", 1},
+      // Bodies run nothing.
+      {"\\def\\x{$}\\def\\y{\\(}\\def\\z{\\]}\n", 0},
+      {"\\def\\x\n  {$\\hbox{$a$}$}\n", 0},
+      {"\\newcommand*{\\x}[1][a]{\\verb|#1}\n", 0},
+      {"\\newcommand\\x{\\begin{verbatim}}(\n", 1},
+      // Openers left open, closers alone.
+      {"\\def\\x{\\y[}\\newcommand{\\z}{\\w[#1][}\n", 0},
+      {"\\def\\x{(a}\n", 2},
+      {"\\def\\x{a]}\n", 3},
+      {"\\def\\x{{\\theenumii)}{#1)}\\alph{x})}\n", 0},
+      {"\\def\\x{\\theenumii) }\n", 3},
+      {"\\def\\x{a)}\n", 3},
+      {"\\def\\x{\\y{)a}}\n", 3},
+      {"\\theenumii)\n", 2},
+      // Environments.
+      {"\\newenvironment{x}{(\\left[}{\\right]\\y)}\n", 0},
+      {"\\renewenvironment{x}[1]\n  {\\left(}\n  {\\right)}\n", 0},
+      {"\\NewDocumentCommand\\x{m O{}}{\\y[}\n", 0},
+      // Names and tokens.
+      {"\\def\\({$}\\let\\)\\(\\let\\[=\\relax\n", 0},
+      {"\\if\\x[\\fi\\ifx(#1\\fi\\ifcat\\noexpand#1\\noexpand]\\fi\\ifnextchar[\n", 0},
+      {"\\ifnum(\n", 1},
+      // Codes of braces.
+      {"\\def\\x{\\iffalse{\\fi\\ifnum`}=0\\fi}\n", 0},
+      {"\\def\\x{\\ifnum`{=0\\fi}\n", 1},
+      // Docstrip guards.
+      {"%<a>\\x{\n%<b>\\y{\n}\n", 0},
+      {"%<a>\\x{\n%<a>\\y{\n}\n", 1},
+      {"%<a>\\x{\n\n%<b>\\y{\n}\n", 1},
+      {"x %<a>{\n", 0},
+      {"%<*a>{\n%</a>\n", 0},  // the rest of a block marker line is no code
+      {"%<*a>\n[\n%</a>\n%<b>[\n]\n", 0},
+      {"%<*a>\n%</a>\n%<b>[\n]\n", 0},
+      {"%<a b>{\n", 0},
+  };
+  for (const auto& c : cases) {
+    for (bool fast : {false, true}) {
+      EXPECT_EQ(check(c.input, tex_syntax_strict, fast, 4096).error_count, c.errors)
+          << c.input << (fast ? " (fast)" : " (plain)");
+    }
+  }
+}
+
+// Both readings agree on pieces of macro files, whatever the blocks.
+TEST(TeXSyntaxMacroFiles, SameOutputAsPlainReading) {
+  const std::vector<std::function<void(Settings&)>> settings = {
+      tex_syntax_strict,
+      [](Settings& s) {
+        tex_syntax_strict(s);
+        s.nested = false;
+      },
+      [](Settings& s) {
+        tex_syntax_strict(s);
+        s.json = true;
+        s.ignore_bracket = true;
+      },
+  };
+  const std::vector<std::string> pieces = {
+      "\\def\\x",
+      "\\def\\\\",
+      "\\gdef",
+      "\\edef\\(",
+      "#1",
+      "#2]",
+      "\\newcommand{\\x}[2][a]",
+      "\\newenvironment{e}",
+      "\\NewDocumentEnvironment{e}{m}",
+      "\\let\\)",
+      "\\let",
+      "=",
+      "\\if",
+      "\\ifx\\y",
+      "\\noexpand",
+      "\\left",
+      "\\right",
+      "\\theenumii",
+      "\\ifnum`",
+      "\n%<a>",
+      "\n%<b>",
+      "\n%<*a>",
+      "\n%</a>",
+      "\n%",
+      "{",
+      "}",
+      "(",
+      ")",
+      "[",
+      "]",
+      "$",
+      "\\[",
+      "\\]",
+      "\\verb|",
+      "|",
+      "\\begin{verbatim}",
+      "\\end{verbatim}",
+      "%",
+      "\n",
+      " ",
+      "x",
+      "\\\\",
+      "\\",
+  };
+  std::mt19937 random(21);
+  for (int round = 0; round < 400; ++round) {
+    std::string input;
+    const int count = 1 + static_cast<int>(random() % 120);
+    for (int k = 0; k < count; ++k) input += pieces[random() % pieces.size()];
+    for (const auto& configure : settings) {
+      const Outcome plain = check(input, configure, false, 4096);
+      for (size_t read_size : {size_t{1}, size_t{7}, size_t{64}, size_t{4096}}) {
+        EXPECT_EQ(check(input, configure, true, read_size), plain)
+            << "round " << round << " read size " << read_size << "\n"
+            << input;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pairscan

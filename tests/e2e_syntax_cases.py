@@ -4,7 +4,7 @@ possessives and list labels, and how -syntax is given.
 Positions are written as line:column:offset, worked out by hand.
 """
 
-from report_lines import case, listing, summary, underflow, mismatch
+from report_lines import case, listing, loc, summary, underflow, mismatch
 
 SY = ["-syntax"]
 STRICT = ["-syntax", "-strict"]
@@ -13,6 +13,10 @@ STRICT = ["-syntax", "-strict"]
 def t_case(name, options, text, stdout="", status=0):
     """A case with one input file named t."""
     return case(name, options + ["t"], {"t": text}, stdout=stdout, status=status)
+
+
+def unclosed(line, col, off, cur, what):
+    return "%s:unclosed %s\n" % (loc("t", line, col, off, cur), what)
 
 
 def twice(line, col, off):
@@ -34,7 +38,13 @@ CASES = [
     t_case("syn-possessive-inside-parens-in-a-quotation", ["-TeX"] + STRICT,
            "``the (students' results)''\n"),
     # ------------------------------------------------------------ list labels
-    t_case("syn-labels-at-line-start", STRICT, "1) one\n  b) two\niv) three\n\tviii) x\n"),
+    # At the start of a line a label starts a list or goes on from the one
+    # before of its kind, over paragraphs too.
+    t_case("syn-labels-at-line-start", STRICT,
+           "1) one\n  a) x\n  b) y\n2) two\n\n2) again\ni) three\n\tii) x\n0) zero\n"),
+    # Out of its list it may be a "(C)" that lost its opener.
+    t_case("syn-label-out-of-its-list-found", SY, "(c) 2006 A\nC) 2013 B\n",
+           stdout=twice(2, 2, 13), status=1),
     t_case("syn-labels-without-syntax", [], "1) one\nb) two\n",
            stdout=twice(1, 2, 2) + twice(2, 2, 9), status=1),
     # In running text "2)" may be a "(2)" that lost its opener.
@@ -68,6 +78,52 @@ CASES = [
            stdout=summary("t", 2, 0, 10, 1) + listing("t", 1, 5, 5, 10, "<"), status=1),
     t_case("syn-prose-angles-without-syntax", [], "a -> b\n",
            stdout=underflow("t", 1, 4, 4, "<") * 2, status=1),
+    # Under -paragraph-reset an empty line ends a paragraph, a unit: what a
+    # deleted closer left open is found there, not closed further on.
+    t_case("syn-prose-paragraph-is-a-unit", STRICT + ["-paragraph-reset"], "a (b\n\nc d)\n",
+           stdout=summary("t", 3, 0, 6, 1, "paragraph") + listing("t", 1, 3, 3, 6, "(")
+           + twice(3, 4, 10), status=1),
+    t_case("syn-prose-file-is-the-unit", STRICT, "a (b\n\nc d)\n"),
+    # A quotation alone runs on over paragraphs, as long quotations do.
+    t_case("syn-prose-quotation-runs-on", STRICT + ["-paragraph-reset"], "``a\n\nb'' c\n"),
+    # Fenced code: its quote characters are code, its empty lines end no
+    # paragraph, its brackets are checked.
+    t_case("syn-prose-fenced-code", STRICT + ["-paragraph-reset"],
+           "```sh\necho 'it (x)\n\nls `pwd`\n```\nok\n"),
+    t_case("syn-prose-fenced-code-brackets-found", STRICT, "```\nf(x\n```\n",
+           stdout=summary("t", 4, 0, 12, 1) + listing("t", 2, 2, 6, 12, "("), status=1),
+    t_case("syn-prose-fence-left-open", STRICT, "```\nx\n",
+           stdout=unclosed(1, 1, 1, 6, "code block ```"), status=1),
+    # In code a backslash escapes nothing.
+    t_case("syn-prose-backslash-in-code", STRICT, "(now delimited by `\\`)\n"),
+    # One or two backquotes before white space or punctuation name the
+    # character.
+    t_case("syn-prose-backquotes-named", STRICT,
+           "a spurious `.\ninstead of `` when\n   `----\nthe `--no-' form\n"),
+    # An apostrophe right after a backquote, before a word, is one in code.
+    t_case("syn-prose-apostrophe-after-backquote", STRICT,
+           "Run `'latex x.ins'` now, not an unbalanced `' pair\n"),
+    # A double quote between a letter and a vowel is TeX's umlaut; before
+    # another letter it is a quote (a typo here).
+    t_case("syn-prose-umlaut", STRICT, "J\"org and Universit\"at\n"),
+    t_case("syn-prose-quote-before-consonant", STRICT, "a work\"s title\n",
+           stdout=listing("t", 1, 7, 7, 15, "\""), status=1),
+    # Delimiters quoted alone: in double quotes, and runs of one.
+    t_case("syn-prose-quoted-alone", STRICT, "the \"[\" target, `((' and `[['\n"),
+    # Possessives after a group, a quotation, code or markup; after a
+    # double quote an apostrophe may open a quotation.
+    t_case("syn-prose-possessives-after-groups", STRICT,
+           "statfs(2)'s id, \"GNU\"'s, `biblatex`' style, *S&P*'s\n"),
+    t_case("syn-prose-quote-in-a-quotation", STRICT, "\"'To be,' he wrote\"\n"),
+    # Labels in running text: a list after a colon, each label going on from
+    # the one before of its kind, and a numbered item's part.
+    t_case("syn-prose-labels-in-running-text", STRICT,
+           "granted: 1) for code; 2) separate; or 3) for\nthe terms of 3b) or 4), then\n"
+           "reasons: a) it and b) not\nby: 1) x, 2) y by: i) p or ii) q; or 3) z\n"),
+    t_case("syn-prose-label-after-colon-starts-a-list-only", SY, "steps: 3) x\n",
+           stdout=twice(1, 9, 9), status=1),
+    t_case("syn-prose-label-that-skips-found", SY, "see: 1) a and 3) b\n",
+           stdout=twice(1, 16, 16), status=1),
     # ------------------------------------------------------------ suppression
     # The reports written about the line before its comment are taken back,
     # and its openers dropped; other lines are checked as ever.

@@ -109,6 +109,59 @@ CASES = [
     # ------------------------------------------------------------ macro files
     t_case("tex-token-tests", TEX,
            "\\@ifnextchar[{\\a}{\\b}\n\\kernel@ifnextchar ({\\a}{\\b}\n\\ifx\\@let@token)\\fi\n"),
+    # ------------------------------------------------------------ macro files: definitions
+    # A parameter text's brackets and dollar signs delimit arguments.
+    t_case("tex-parameter-texts", TEX,
+           "\\def\\x[#1]{(#1)}\n\\def\\@tempa(#1,#2){#1}\n\\def\\filedate$#1: #2 ${#2}\n"),
+    # A body runs nothing: its formulas need not close there, and the
+    # names "\[" and "\]" open none.
+    t_case("tex-formulas-in-bodies", TEX,
+           "\\def\\[{$$}\\def\\]{$$}\n\\def\\x{\\hbox to\\hsize\\bgroup$\\displaystyle}\n"),
+    t_case("tex-verbatim-in-bodies", TEX, "\\newcommand{\\x}{\\verb|}\n\\def\\y{\\begin{verbatim}}\n"),
+    # An option opened for the text after the macro.
+    t_case("tex-option-left-open-in-a-body", TEX, "\\def\\x{\\foo[}\\def\\y{\\Gin@ii[#1][}\n"),
+    # A label's parenthesis after a control word, a parameter or a group,
+    # that ends its group.
+    t_case("tex-labels-in-bodies", TEX,
+           "\\renewcommand\\labelenumii{\\theenumii)}\n\\newcommand{\\x}[2][a]{{#2)}\\alph{x})}\n"),
+    # An environment's begin code opens what its end code closes.
+    t_case("tex-environment-codes", TEX,
+           "\\newenvironment{p}{\\left(x}{y\\right)}\n\\NewDocumentEnvironment{n}{O{x}m}\n"
+           "  {(\\emph{#2}}\n  {\\emph{end})}\n"),
+    # The code of a brace in a body is a brace of the body, as TeX counts.
+    t_case("tex-brace-code-in-a-body", TEX, "\\def\\x{\\iffalse{\\fi\\ifnum`}=0\\fi}\n"),
+    # Tokens compared, tested and set are no delimiters.
+    t_case("tex-tokens-compared-and-set", TEX,
+           "\\if\\@tempa[\\fi \\ifx\\next(\\fi \\if\\noexpand#1\\noexpand]\\fi\n"
+           "\\let\\(\\relax \\let\\)\\( \\let\\x=[\n\\ifnextchar(\\a\\b\n"),
+    # Still found: a lone square bracket, a parenthesis left open and a
+    # brace left open in a body, and a label's parenthesis outside one.
+    t_case("tex-lone-square-bracket-in-a-body", TEX, "\\def\\x{a]}\n",
+           stdout=underflow("t", 1, 9, 9, "[") + mismatch("t", 1, 9, 9, "{", 1, 7, 7, "[")
+           + underflow("t", 1, 10, 10, "{"), status=1),
+    t_case("tex-parenthesis-left-open-in-a-body", TEX, "\\def\\x{(a}\n",
+           stdout=mismatch("t", 1, 10, 10, "(", 1, 8, 8, "{") + summary("t", 2, 0, 11, 1)
+           + listing("t", 1, 8, 8, 11, "("), status=1),
+    t_case("tex-brace-left-open-in-a-body", TEX, "\\def\\x{\\hbox{a}\n",
+           stdout=one_left(1, 7, 7, 2, 0, 16, "{"), status=1),
+    t_case("tex-label-outside-a-body", TEX, "a)\n\\emph{x})\n",
+           stdout=underflow("t", 2, 9, 12, "(") * 2, status=1),
+    # A doubled backslash as a name escapes nothing after it.
+    t_case("tex-doubled-backslash-defined", TEX, "\\def\\\\{\\relax}\\def\\y{(a}\n",
+           stdout=mismatch("t", 1, 24, 24, "(", 1, 22, 22, "{") + summary("t", 2, 0, 25, 1)
+           + listing("t", 1, 22, 22, 25, "("), status=1),
+    # ------------------------------------------------------------ macro files: docstrip guards
+    # The code of a guard line is read; a line of another guard right
+    # after it is an alternative to it.
+    t_case("tex-docstrip-alternatives", TEX,
+           "\\def\\x{%\n%<class>  \\ClassWarning{c}{%\n%<package>  \\PackageWarning{p}{%\n"
+           "  text}%\n}\n"),
+    # Guard lines right after a block that leaves an opener open stand in
+    # for its end.
+    t_case("tex-docstrip-block-alternatives", TEX,
+           "%<*dtx>\n\\ProvidesFile{x}[v1\n%</dtx>\n%<pkg>\\ProvidesPackage{x}[v1\n  text]\n"),
+    t_case("tex-docstrip-mistake-found", TEX, "%<class>\\foo{a\n",
+           stdout=one_left(1, 13, 13, 2, 0, 15, "{"), status=1),
     # ------------------------------------------------------------ brackets that are text
     # A bracket alone in braces, but for a few signs, is a character.
     t_case("tex-brackets-alone-in-braces", TEX,
