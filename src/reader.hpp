@@ -170,6 +170,14 @@ class Reader {
     return next_ - 1 - block_;
   }
 
+  // The character delivered back characters before the last one (1: the
+  // one before it), where they were delivered one by one, as what was
+  // given back is: after a delivery in place only the last two are there.
+  int delivered_before_last(size_t back) const {
+    return history_[(history_index_ + kHistoryCapacity - back % kHistoryCapacity) %
+                    kHistoryCapacity];
+  }
+
   int16_t cur_char = '\n';
   int16_t prev_char = '\n';
   Position position;

@@ -128,6 +128,26 @@ TEST(Reader, PushbackRestoresExactPositions) {
   EXPECT_EQ(second_columns, first_columns);
 }
 
+// What was delivered before the last character, read again after a
+// pushback as at its first reading.
+TEST(Reader, DeliveredBeforeLastAfterAPushback) {
+  Fixture f("{(*@}x");
+  Reader& r = *f.reader;
+  for (int i = 0; i < 5; ++i) r.get_char();
+  const auto before_last = [&r] {
+    std::string before;
+    for (size_t back = 4; back >= 1; --back)
+      before += static_cast<char>(r.delivered_before_last(back));
+    return before;
+  };
+  EXPECT_EQ(before_last(), "{(*@");
+  for (const char c : std::string("}@*(")) r.unget_char(c);
+  EXPECT_EQ(r.cur_char, '{');
+  for (int i = 0; i < 4; ++i) r.get_char();
+  EXPECT_EQ(r.cur_char, '}');
+  EXPECT_EQ(before_last(), "{(*@");
+}
+
 TEST(Reader, PushingBackALineFeedRestoresTheLineBefore) {
   Fixture f("ab\ncd");
   Reader& r = *f.reader;

@@ -517,6 +517,15 @@ void clear_stacks(Checker& checker) {
 
 namespace {
 
+// Whether the pop of a closer of opener would fail: nothing of its kind
+// is open, or, where openers nest, another is innermost.
+bool pop_fails(const Checker& c, const DelimiterStack& own, int opener) {
+  const DelimiterStack& nesting = c.stacks.nesting_stack;
+  return own.count == 0 ||
+         (c.settings.nested &&
+          (nesting.count == 0 || nesting.entries[nesting.count - 1].delimiter != opener));
+}
+
 // An opener goes on its own stack first, then on the nesting stack; a
 // closer pops in the same order, so for one character the own stack's
 // diagnostic comes first.
@@ -532,11 +541,33 @@ void open_bracket(Checker& c) {
   push_delimiter_at(c, c.stacks.nesting_stack, c.reader.position, opener);
 }
 
+// The pops of a closer where one fails, which write the reports.
+template <DelimiterStack DelimiterStacks::*own, char opener, int kind>
+[[gnu::noinline]] void close_failing_bracket(Checker& c) {
+  // Brackets that stand alone in TeX's brace groups fail the pop of their
+  // closer, or of the brace after them, and are met there.
+  if (scan_loop_takes_failed_closer(c, opener)) {
+    if (kind == 2) {
+      drop_tex_bracket_alone_in_braces(c);
+    } else if (tex_closer_alone_in_braces(c) || (kind == 0 && tex_closes_label_in_body(c))) {
+      return;
+    }
+  }
+  pop_delimiter_at(c, c.stacks.*own, c.reader.position, opener);
+  pop_delimiter_at(c, c.stacks.nesting_stack, c.reader.position, opener);
+}
+
 template <DelimiterStack DelimiterStacks::*own, char opener, int kind>
 void close_bracket(Checker& c) {
   if (is_text_outside_entries(c, kind)) return;
-  pop_delimiter_at(c, c.stacks.*own, c.reader.position, opener);
-  pop_delimiter_at(c, c.stacks.nesting_stack, c.reader.position, opener);
+  DelimiterStack& own_stack = c.stacks.*own;
+  if (pop_fails(c, own_stack, opener)) [[unlikely]] {
+    close_failing_bracket<own, opener, kind>(c);
+    return;
+  }
+  // An own stack holds its opener alone.
+  --own_stack.count;
+  if (c.settings.nested) --c.stacks.nesting_stack.count;
 }
 
 }  // namespace

@@ -240,6 +240,23 @@ template <typename Lookahead>
              : is_list_label(before.bytes.data(), closer, from_start, checker.toggles.last_labels);
 }
 
+// Whether the closer of opener, whose pop fails, is the scan loop's: in
+// TeX under -syntax it may end a bracket that stands alone in braces
+// (see tex_closer_alone_in_braces, which looks ahead), where a closing
+// brace finds a bracket innermost, or a closing bracket a brace.
+[[gnu::always_inline]] inline bool scan_loop_takes_failed_closer(const Checker& checker,
+                                                                 int opener) {
+  const Settings& s = checker.settings;
+  if (!s.syntax || s.mode != Mode::kTeX || opener == '<') return false;
+  // Without the nesting check a closing brace fails nothing that a
+  // bracket opened.
+  if (!s.nested) return opener != '{';
+  const DelimiterStack& nesting = checker.stacks.nesting_stack;
+  if (nesting.count == 0) return false;
+  const int top = nesting.entries[nesting.count - 1].delimiter;
+  return opener == '{' ? top == '(' || top == '[' : top == '{';
+}
+
 // A quote is its own closer: the parity of its stack says whether it opens,
 // unless pair_quotes makes "`" the opener and "'" the closer. On every step
 // that touches both, the nesting stack comes first. Each step is for the

@@ -677,33 +677,29 @@ const Position* brace_just_before(const Checker& checker) {
   return &brace;
 }
 
-// Whether the opening bracket just read stands alone in a brace group,
-// with a few signs at most: "{[}", "\bibpunct{(}{)}", "{(*@}".
-bool opens_nothing_in_braces(Checker& checker) {
+}  // namespace
+
+void on_tex_backquote(Checker& checker) {
+  if (checker.settings.ignore_backquote) return;
   Reader& reader = checker.reader;
-  const Position* brace = brace_just_before(checker);
-  if (reader.prev_char != '{' || brace == nullptr || brace->offset != reader.position.offset - 1) {
-    return false;
-  }
-  ReadAhead ahead(reader);
-  bool alone = false;
-  for (size_t signs = 0; signs <= kSignsBesideBracket; ++signs) {
-    const int c = ahead.peek();
-    if (c == '}') {
-      alone = true;
-      break;
-    }
-    if (!stands_with_lone_bracket(c)) break;
-    ahead.take();
-  }
-  ahead.give_back();
-  return alone;
+  const Position at = reader.position;
+  const int before = reader.prev_char;
+  // A whole argument, as in \useshorthands{`}.
+  if (before == '{' && reader.peek_char() == '}') return;
+  if (takes_character_code(reader, before, in_definition_body(checker))) return;
+  backquote_step(checker, at, before);
 }
 
-// Whether the closing bracket just read ends a brace group that holds it
-// alone, with a few characters at most before it, the last of them a
-// sign: "{]}", "{@*)}".
-bool closes_nothing_in_braces(Checker& checker) {
+void on_tex_dollar(Checker& checker) {
+  if (checker.settings.ignore_dollar || in_definition_body(checker)) return;
+  // A whole argument, as in \def\ans{$}.
+  if (checker.reader.prev_char == '{' && checker.reader.peek_char() == '}') return;
+  on_dollar(checker);
+}
+
+bool tex_closer_alone_in_braces(Checker& checker) {
+  // A few characters at most before it, the last of them a sign: "{]}",
+  // "{@*)}".
   Reader& reader = checker.reader;
   const Position* brace = brace_just_before(checker);
   if (brace == nullptr || (brace->offset != reader.position.offset - 1 &&
@@ -713,12 +709,7 @@ bool closes_nothing_in_braces(Checker& checker) {
   return reader.peek_char() == '}';
 }
 
-// Whether the closing parenthesis just read, with none open, ends a label
-// that ends its group in a definition's body: right after a control word,
-// a parameter or a group, and right before the closing brace, where a
-// brace of the body is the innermost opener
-// ("\renewcommand\labelenumii{\theenumii)}").
-bool closes_label_in_body(Checker& checker) {
+bool tex_closes_label_in_body(Checker& checker) {
   if (checker.stacks.paren_stack.count != 0 || !in_definition_body(checker)) return false;
   const DelimiterStack& nesting = checker.stacks.nesting_stack;
   if (checker.settings.nested &&
@@ -743,40 +734,45 @@ bool closes_label_in_body(Checker& checker) {
   return p != begin && p[-1] == '\\';
 }
 
-}  // namespace
-
-void on_tex_backquote(Checker& checker) {
-  if (checker.settings.ignore_backquote) return;
+void drop_tex_bracket_alone_in_braces(Checker& checker) {
+  DelimiterStacks& stacks = checker.stacks;
+  DelimiterStack& nesting = stacks.nesting_stack;
+  const DelimiterStack& braces = stacks.brace_stack;
+  // Where openers do not nest, the brace pairs with its own opener and
+  // fails nothing.
+  if (nesting.count < 2 || braces.count == 0) return;
+  const Position& bracket = nesting.entries[nesting.count - 1];
+  const Position& brace = nesting.entries[nesting.count - 2];
+  // The bracket right after the brace, which is the brace group's own
+  // (an escaped brace, as in "\{(}", is on no stack).
+  if ((bracket.delimiter != '(' && bracket.delimiter != '[') || brace.delimiter != '{' ||
+      brace.offset != bracket.offset - 1 ||
+      braces.entries[braces.count - 1].offset != brace.offset) {
+    return;
+  }
   Reader& reader = checker.reader;
-  const Position at = reader.position;
-  const int before = reader.prev_char;
-  // A whole argument, as in \useshorthands{`}.
-  if (before == '{' && reader.peek_char() == '}') return;
-  if (takes_character_code(reader, before, in_definition_body(checker))) return;
-  backquote_step(checker, at, before);
-}
-
-void on_tex_dollar(Checker& checker) {
-  if (checker.settings.ignore_dollar || in_definition_body(checker)) return;
-  // A whole argument, as in \def\ans{$}.
-  if (checker.reader.prev_char == '{' && checker.reader.peek_char() == '}') return;
-  on_dollar(checker);
-}
-
-void on_tex_open_paren(Checker& checker) {
-  if (!opens_nothing_in_braces(checker)) on_open_paren(checker);
-}
-
-void on_tex_open_bracket(Checker& checker) {
-  if (!opens_nothing_in_braces(checker)) on_open_bracket(checker);
-}
-
-void on_tex_close_paren(Checker& checker) {
-  if (!closes_nothing_in_braces(checker) && !closes_label_in_body(checker)) on_close_paren(checker);
-}
-
-void on_tex_close_bracket(Checker& checker) {
-  if (!closes_nothing_in_braces(checker)) on_close_bracket(checker);
+  const int64_t between = reader.position.offset - bracket.offset - 1;
+  if (between < 0 || between > static_cast<int64_t>(kSignsBesideBracket)) return;
+  const auto signs = static_cast<size_t>(between);
+  if (signs == 1 && !stands_with_lone_bracket(reader.prev_char)) return;
+  if (signs > 1) {
+    // The input holds them where the brace came last from the reader's
+    // block; where it came again after a look-ahead gave it back, all of
+    // them did, one by one.
+    const ptrdiff_t index = reader.index_of_last();
+    Reader::Recent before{};
+    if (index >= 0) reader.bytes_before(static_cast<size_t>(index), before);
+    if (index >= 0 && before.length < signs) return;
+    for (size_t back = 1; back <= signs; ++back) {
+      const int c =
+          index >= 0 ? int{before.bytes[before.length - back]} : reader.delivered_before_last(back);
+      if (!stands_with_lone_bracket(c)) return;
+    }
+  }
+  DelimiterStack& own = bracket.delimiter == '(' ? stacks.paren_stack : stacks.bracket_stack;
+  if (own.count == 0 || own.entries[own.count - 1].offset != bracket.offset) return;
+  --own.count;
+  --nesting.count;
 }
 
 namespace {

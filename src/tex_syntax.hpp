@@ -21,12 +21,20 @@ void on_tex_dollar(Checker& checker);
 
 // A bracket that stands alone in a brace group, but for a few signs, is
 // text: "{[}", "\bibpunct{(}{)}", listings' "escapeinside={(*@}{@*)}".
-// Any other is a delimiter. Such a bracket could only fail: the brace
-// after an opener, or the brace before a closer, is there to pair.
-void on_tex_open_paren(Checker& checker);
-void on_tex_open_bracket(Checker& checker);
-void on_tex_close_paren(Checker& checker);
-void on_tex_close_bracket(Checker& checker);
+// Any other is a delimiter. Such a bracket could only fail, the brace
+// after an opener or the brace before a closer being there to pair, so
+// the rule is met where a closer's pop would fail, the reader at the
+// closer. Whether the closing parenthesis or bracket just read is one:
+[[gnu::noinline]] bool tex_closer_alone_in_braces(Checker& checker);
+// Whether the closing parenthesis just read, with none open, ends a label
+// that ends its group in a definition's body: right after a control word,
+// a parameter or a group, and right before the closing brace, where a
+// brace of the body is the innermost opener
+// ("\renewcommand\labelenumii{\theenumii)}").
+[[gnu::noinline]] bool tex_closes_label_in_body(Checker& checker);
+// Before the pops of a closing brace: drops the bracket that it finds
+// innermost, where the brace group holds that bracket alone.
+[[gnu::noinline]] void drop_tex_bracket_alone_in_braces(Checker& checker);
 
 // After a backslash and the control words that change how what follows
 // them is read (the reader stands after the word; backslash is where it

@@ -89,6 +89,16 @@ TEST(TeXSyntax, CountsWhatIsStillFound) {
       {"\\bibpunct{(}{)} {[}a{]} escapeinside={(*@}{@*)}\n", 0},
       {"\\emph{(a}\n", 2},
       {"\\{(} x\n", 3},
+      // Met where a pop fails: the brackets around keep their pairs, and
+      // the signs beside the bracket are looked at whatever stands there.
+      {"(see \\bibpunct{(}{)} here) [x {[} y] {(*@!} {!*]} {a;)}\n", 0},
+      {"{(*@!|}\n", 2},
+      {"{( }\n", 2},
+      {"{a(}\n", 2},
+      {"{)a}\n", 3},
+      {"{ab)}\n", 3},
+      // Read again after a look-ahead gave it back.
+      {"\\begin{enumerate}[label={(*@}] \\item x \\end{enumerate}\n", 0},
       // Labels with a closing parenthesis of their own.
       {"\\begin{enumerate}[label=\\alph*)] \\begin{enumerate}[a)]\n", 0},
       {"\\begin{enumerate}[(a] x\n", 2},
@@ -206,6 +216,12 @@ TEST(TeXSyntax, SameOutputAsPlainReading) {
       "{)}",
       "{*]}",
       "\\{[}",
+      "{(*@}",
+      "{@*)}",
+      "{a(}",
+      "\\begin{enumerate}[label={(*@}",
+      "(",
+      "]",
   };
   std::mt19937 random(20);
   for (int round = 0; round < 400; ++round) {

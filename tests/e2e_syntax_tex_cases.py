@@ -175,6 +175,16 @@ CASES = [
     t_case("tex-bracket-after-escaped-brace", TEX, "\\{(} x\n",
            stdout=underflow("t", 1, 4, 4, "{") + mismatch("t", 1, 4, 4, "(", 1, 3, 3, "{")
            + listing("t", 1, 3, 3, 7, "("), status=1),
+    # The pairs around one stay whole, and a bracket with anything but a
+    # few signs beside it, or not right after its brace, is a delimiter.
+    t_case("tex-brackets-alone-inside-pairs", TEX,
+           "(see \\bibpunct{(}{)} here) [x {[} y] {(*@!} {!*]}\n"),
+    t_case("tex-bracket-not-first-in-braces", TEX, "{a(}\n",
+           stdout=mismatch("t", 1, 4, 4, "(", 1, 3, 3, "{") + one_left(1, 3, 3, 2, 0, 5, "("),
+           status=1),
+    t_case("tex-closer-with-text-after-it", TEX, "{)a}\n",
+           stdout=underflow("t", 1, 2, 2, "(") + mismatch("t", 1, 2, 2, "{", 1, 1, 1, "(")
+           + underflow("t", 1, 4, 4, "{"), status=1),
     # Labels that close a parenthesis of their own, and biblatex's
     # regular expressions.
     t_case("tex-labels-in-options", TEX,

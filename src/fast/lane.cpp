@@ -632,7 +632,9 @@ struct LaneCursor {
         if (levels.below_top() && levels.raise(i)) cursor.switch_bits(levels.bits(), i);
       } else {
         cursor.catch_up(bit);
-        if (entries_open == 0 && kind != entry_closer) {
+        // Outside entries, and where the scan loop takes a failed closer.
+        if ((entries_open == 0 && kind != entry_closer) ||
+            scan_loop_takes_failed_closer(checker, pair.opener)) {
           stop = i;
           goto done;
         }
