@@ -106,23 +106,27 @@ constexpr ShortName short_name(int a, int b) {
 // Takes the next character where it is part of an argument: no line end,
 // which ends every argument, and no backslash, which would escape what the
 // scan loop reads after the argument.
-int take_plain(Reader& reader) {
+template <typename Input>
+int take_plain(Input& reader) {
   const int c = reader.peek_char();
   if (is_line_end(c) || c == '\\') return kEndOfInput;
   return reader.get_char();
 }
 
-ShortName read_escape(Reader& reader, int letter, int depth);
+template <typename Input>
+ShortName read_escape(Input& reader, int letter, int depth);
 
 // After a backslash inside an argument.
-void read_inner_escape(Reader& reader, int depth) {
+template <typename Input>
+void read_inner_escape(Input& reader, int depth) {
   const int letter = reader.peek_char();
   if (is_line_end(letter)) return;
   reader.get_char();
   if (depth < kDeepestEscape) read_escape(reader, letter, depth + 1);
 }
 
-ShortName read_two_characters(Reader& reader) {
+template <typename Input>
+ShortName read_two_characters(Input& reader) {
   const int a = take_plain(reader);
   if (a == kEndOfInput) return kNoName;
   const int b = take_plain(reader);
@@ -134,7 +138,8 @@ ShortName read_two_characters(Reader& reader) {
 // it; where a blank or the end of the line comes first, the bracket opens
 // no name but is one, and what was read after it is given back: kUnclosed.
 // So is it where the name is longer than any that groff takes.
-ShortName read_bracketed(Reader& reader, bool blanks_allowed) {
+template <typename Input>
+ShortName read_bracketed(Input& reader, bool blanks_allowed) {
   constexpr size_t kLongestName = 256;
   std::array<int, kLongestName> read;
   size_t count = 0;
@@ -162,7 +167,8 @@ ShortName read_bracketed(Reader& reader, bool blanks_allowed) {
 }
 
 // A name of one character, "(xx" or "[name]".
-ShortName read_name(Reader& reader, bool blanks_allowed = false) {
+template <typename Input>
+ShortName read_name(Input& reader, bool blanks_allowed = false) {
   const int c = take_plain(reader);
   if (c == '(') return read_two_characters(reader);
   if (c != '[') return kNoName;
@@ -171,7 +177,8 @@ ShortName read_name(Reader& reader, bool blanks_allowed = false) {
   return name;
 }
 
-void read_delimited(Reader& reader, int depth) {
+template <typename Input>
+void read_delimited(Input& reader, int depth) {
   const int delimiter = take_plain(reader);
   if (delimiter == kEndOfInput) return;
   for (;;) {
@@ -183,12 +190,14 @@ void read_delimited(Reader& reader, int depth) {
   }
 }
 
-void take_sign(Reader& reader) {
+template <typename Input>
+void take_sign(Input& reader) {
   const int c = reader.peek_char();
   if (c == '+' || c == '-') reader.get_char();
 }
 
-void read_size(Reader& reader, int depth) {
+template <typename Input>
+void read_size(Input& reader, int depth) {
   take_sign(reader);
   if (reader.peek_char() == '\'') {
     read_delimited(reader, depth);
@@ -200,7 +209,8 @@ void read_size(Reader& reader, int depth) {
 // The argument of the escape letter, just read after a backslash. Returns
 // what a special character or a string is called, where it has two
 // characters, or kUnclosed for "\[" that opens no name.
-ShortName read_escape(Reader& reader, int letter, int depth) {
+template <typename Input>
+ShortName read_escape(Input& reader, int letter, int depth) {
   switch (kArgumentForms[static_cast<unsigned char>(letter)]) {
     case Argument::kNone:
       return kNoName;
@@ -226,6 +236,36 @@ ShortName read_escape(Reader& reader, int letter, int depth) {
   }
   return kNoName;
 }
+
+// The bytes of a buffer read as the reader reads the input, for the look
+// of the fast path: where they end, or a carriage return comes, which the
+// reader folds, they have run out, and what was read tells nothing.
+class BytesInput {
+ public:
+  BytesInput(const uint8_t* data, size_t from, size_t end) : data_(data), at_(from), end_(end) {}
+  int peek_char() {
+    if (at_ < end_ && data_[at_] != '\r') return data_[at_];
+    ran_out_ = true;
+    return kEndOfInput;
+  }
+  int get_char() {
+    const int c = peek_char();
+    ++at_;
+    return c;
+  }
+  int unget_char(int c) {
+    --at_;
+    return c;
+  }
+  bool ran_out() const { return ran_out_; }
+  size_t at() const { return at_; }
+
+ private:
+  const uint8_t* data_;
+  size_t at_;
+  size_t end_;
+  bool ran_out_ = false;
+};
 
 // ---------------------------------------------------------------- shown brackets
 
@@ -261,19 +301,22 @@ bool read_shown_bracket(Checker& checker, int bracket) {
   return true;
 }
 
+// Whether c may be one of the delimiters that a page shows in a font of
+// their own (see read_delimiters_in_own_font).
+bool shown_in_own_font(int c) { return is_bracket(c) || c == '`' || c == '\'' || c == '"'; }
+
 // A few delimiters in a font of their own, between two font changes, as a
 // page shows characters ("\fI[\fR", "\fB`\fP", "\fB)]}\fR"), which come
 // next: they are shown rather than used, and read here, brackets as
 // read_shown_bracket reads them. Elsewhere nothing is read.
 void read_delimiters_in_own_font(Checker& checker) {
   Reader& reader = checker.reader;
-  const auto shown = [](int c) { return is_bracket(c) || c == '`' || c == '\'' || c == '"'; };
   constexpr size_t kLongestRun = 8;
   std::array<int, kLongestRun> run;
   size_t count = 0;
   bool quotes_or_brackets = false;
   int c = reader.get_char();
-  while (count < kLongestRun && shown(c)) {
+  while (count < kLongestRun && shown_in_own_font(c)) {
     quotes_or_brackets = quotes_or_brackets || c != '"';
     run[count++] = c;
     c = reader.get_char();
@@ -533,12 +576,20 @@ void close_quotation(Checker& checker, const Position& at) {
   pop_delimiter_at(checker, checker.stacks.backquote_stack, at, '`');
 }
 
+// Whether the name that an escape in text reads does something to what
+// follows: a bracket that opens no name, a printed backslash, a quote.
+bool name_has_work(ShortName name) {
+  return name == kUnclosed || name == short_name('r', 's') || closing_quote_of(name) != kNoName ||
+         name == short_name('a', 'q') || name == short_name('A', 'q');
+}
+
 // An escape in text whose letter was just read: its argument, and what the
 // special character or string it names does to what follows.
 void read_escape_in_text(Checker& checker, int letter) {
   Reader& reader = checker.reader;
   const Position at = reader.position;
   const ShortName name = read_escape(reader, letter, 0);
+  if (!name_has_work(name)) return;
   if (name == kUnclosed) {
     // "\[" that opens no name: the bracket is one.
     checker.rules.dispatch['['](checker);
@@ -725,71 +776,63 @@ bool nothing_but_punctuation_follows(Reader& reader) {
   return alone;
 }
 
+// The reader as the look-ahead of nroff_request, which reads what it has
+// looked at: next(k) reads the characters before the k-th and peeks at it.
+class ReadingOn {
+ public:
+  explicit ReadingOn(Reader& reader) : reader_(reader) {}
+  int operator()(int k) {
+    for (; read_ + 1 < k; ++read_) reader_.get_char();
+    return reader_.peek_char();
+  }
+
+ private:
+  Reader& reader_;
+  int read_ = 0;
+};
+
 // A control line begins after its control character, which began a line:
 // the requests that make groff skip text, or read it in a way of its own,
 // and a bracket that is the only argument of a macro (".B ]"), which is
 // shown. In a macro's body, only the text of an "el" is passed over.
-// A request's name of up to four characters, packed into a number.
-constexpr uint32_t request_name(std::string_view name) {
-  uint32_t packed = 0;
-  for (const char c : name) packed = packed << 8 | static_cast<uint8_t>(c);
-  return packed;
-}
-
 void read_control_line(Checker& checker, const Position& start, ControlLine where) {
   Reader& reader = checker.reader;
-  int c = reader.peek_char();
-  while (is_blank(c)) {
-    reader.get_char();
-    c = reader.peek_char();
-  }
-  uint32_t name = 0;
-  size_t length = 0;
-  for (; length < 4 && (is_letter(c) || c == '1'); ++length) {
-    name = name << 8 | static_cast<uint32_t>(reader.get_char());
-    c = reader.peek_char();
-  }
-  if (!ends_name(c)) return;
+  // The request's name is read, and the blanks after it where a bracket
+  // may come next.
+  const NroffRequest request = nroff_request(ReadingOn(reader));
   // The text of an "el" is the other branch of the "ie" before it, which
   // is the one read.
-  if (name == request_name("el")) {
+  if (request == NroffRequest::kElse) {
     reader.skip_until(kLineFeed);
     return;
   }
   if (where == ControlLine::kInMacroBody) return;
-  switch (name) {
-    case request_name("ig"):
+  switch (request) {
+    case NroffRequest::kIgnore:
       skip_ignored_lines(checker, start);
       return;
-    case request_name("de"):
-    case request_name("de1"):
-    case request_name("am"):
-    case request_name("am1"):
+    case NroffRequest::kMacro:
       read_macro_body(checker, start);
       return;
-    case request_name("ds"):
-    case request_name("ds1"):
-    case request_name("as"):
-    case request_name("as1"):
+    case NroffRequest::kString:
       read_string_definition(checker);
       return;
-    case request_name("nr"):
+    case NroffRequest::kRegister:
       // A register's name may be any characters: ".nr )A 10n".
       skip_defined_name(reader);
       return;
-    default:
-      break;
+    case NroffRequest::kBracket: {
+      const int c = reader.get_char();
+      const bool alone = nothing_but_punctuation_follows(reader);
+      reader.unget_char(c);
+      if (alone) read_shown_bracket(checker, c);
+      return;
+    }
+    case NroffRequest::kText:
+    case NroffRequest::kElse:
+    case NroffRequest::kNotKnown:
+      return;
   }
-  if (length == 0 || !is_blank(c)) return;
-  while (is_blank(c)) {
-    reader.get_char();
-    c = reader.peek_char();
-  }
-  if (!is_bracket(c)) return;
-  reader.get_char();
-  const bool alone = nothing_but_punctuation_follows(reader);
-  reader.unget_char(c);
-  if (alone) read_shown_bracket(checker, c);
 }
 
 }  // namespace
@@ -818,9 +861,17 @@ bool is_nroff_list_label(const uint8_t* begin, const uint8_t* closer, bool begin
   return is_list_label(label, closer, true);
 }
 
-void on_nroff_comment(Checker& checker) { skip_line_comment(checker); }
-
 void on_nroff_escape(Checker& checker) { read_escape_in_text(checker, checker.reader.cur_char); }
+
+int nroff_escape_look(const Checker&, const uint8_t* data, size_t from, size_t end,
+                      size_t& resume) {
+  BytesInput input(data, from, end);
+  const ShortName name = read_escape(input, data[from - 1], 0);
+  if (input.ran_out()) return kNotKnownHere;
+  if (name_has_work(name)) return 1;
+  resume = input.at();
+  return 0;
+}
 
 void on_nroff_printed_backslash(Checker& checker) { read_described_escape(checker); }
 
@@ -840,6 +891,17 @@ void on_nroff_italics(Checker& checker, const Position&) {
   } else {
     read_delimiters_in_own_font(checker);
   }
+}
+
+int nroff_italics_look(const Checker&, const uint8_t* data, size_t from, size_t end,
+                       size_t& resume) {
+  // The backslash stands three bytes before from; what stands before it
+  // in an earlier block is left to the scan loop.
+  if (from < 4 || data[from - 4] == '"') return 1;
+  if (from >= end || data[from] == '\r') return kNotKnownHere;
+  if (shown_in_own_font(data[from])) return 1;
+  resume = from;
+  return 0;
 }
 
 void on_nroff_bold_delimiter(Checker& checker, const Position&) {

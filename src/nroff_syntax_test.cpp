@@ -5,6 +5,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "checker.hpp"
@@ -99,6 +100,63 @@ const Skipped kSkipped[] = {
     {"macro's whole argument", ".B ]\n.BR { ,\n.B [\\&\n"},
     {"emoticon", "none :\\-)\n"},
 };
+
+// The look-ahead over the bytes after a control character: past them, the
+// input goes on unseen, or ends.
+struct TextLookahead {
+  std::string_view text;
+  bool ends;
+  int operator()(int k) const {
+    const auto at = static_cast<size_t>(k) - 1;
+    if (at < text.size()) return static_cast<unsigned char>(text[at]);
+    return ends ? kEndOfInput : kNotKnownHere;
+  }
+};
+
+TEST(NroffSyntax, RequestsOfControlLines) {
+  using R = NroffRequest;
+  const struct {
+    std::string_view after_control;
+    bool ends;
+    NroffRequest expected;
+  } cases[] = {
+      {"B text\n", false, R::kText},
+      {"PP\n", false, R::kText},
+      {"\\\" comment\n", false, R::kText},
+      {"\n", false, R::kText},
+      {"TH x", true, R::kText},
+      {"  SH\n", false, R::kText},
+      {"elx\n", false, R::kText},
+      {"ig5\n", false, R::kText},
+      {"B\t(x\n", false, R::kText},
+      {"B x (\n", false, R::kText},
+      {"el text\n", false, R::kElse},
+      {"el\\{\\\n", false, R::kElse},
+      {"ig\n", false, R::kIgnore},
+      {" ig ..\n", false, R::kIgnore},
+      {"ig", true, R::kIgnore},
+      {"de TP\n", false, R::kMacro},
+      {"de1 x\n", false, R::kMacro},
+      {"am x\n", false, R::kMacro},
+      {"am1 x\n", false, R::kMacro},
+      {"ds x y\n", false, R::kString},
+      {"ds1 x\n", false, R::kString},
+      {"as x\n", false, R::kString},
+      {"as1 x\n", false, R::kString},
+      {"nr )A 1\n", false, R::kRegister},
+      {"B ]\n", false, R::kBracket},
+      {"BR  { ,\n", false, R::kBracket},
+      {"I \t(x)\n", false, R::kBracket},
+      {"", false, R::kNotKnown},
+      {"  ", false, R::kNotKnown},
+      {"TP", false, R::kNotKnown},
+      {"B  ", false, R::kNotKnown},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(nroff_request(TextLookahead{c.after_control, c.ends}), c.expected)
+        << "[" << c.after_control << "]";
+  }
+}
 
 TEST(NroffSyntax, SkipsWhatIsNoDelimiter) {
   for (const Skipped& row : kSkipped) {

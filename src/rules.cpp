@@ -28,6 +28,18 @@ constexpr ModeSet kTeXText = kTeX | kBibTeX;
 
 constexpr ModeSet all_but(ModeSet modes) { return static_cast<ModeSet>(kAllModes & ~modes); }
 
+// An escape of Nroff whose argument holds no delimiters, which the fast
+// path takes in stride where the handler's look says so.
+constexpr RuleRow nroff_escape_row(uint8_t byte) {
+  return syntax_escape_row(byte, kNroff, on_nroff_escape, nullptr, nroff_escape_look);
+}
+
+// A row whose byte the fast path takes as action says.
+constexpr RuleRow lane_row(RuleRow row, LaneAction action) {
+  row.action = action;
+  return row;
+}
+
 using S = Settings;
 using A = LaneAction;
 using E = EscapeKind;
@@ -78,8 +90,10 @@ constexpr RuleRow kRows[] = {
     // The syntax that -syntax reads, language by language.
 
     // -syntax: prose
-    syntax_row('<', kProse, on_prose_less_than, &S::ignore_angle),
-    syntax_row('>', kProse, on_prose_greater_than, &S::ignore_angle),
+    lane_row(syntax_row('<', kProse, on_prose_less_than, &S::ignore_angle),
+             A::kOpenAngleBeforeWord),
+    lane_row(syntax_row('>', kProse, on_prose_greater_than, &S::ignore_angle),
+             A::kCloseAngleInnermost),
     syntax_row('`', kProse, on_prose_backquote, &S::ignore_backquote),
     syntax_escape_row('`', kProse, on_prose_escaped_backquote),
     syntax_row('"', kProse, on_prose_double_quote, &S::ignore_double_quote),
@@ -147,48 +161,48 @@ constexpr RuleRow kRows[] = {
     syntax_row('`', kLisp, nullptr),
 
     // -syntax: Nroff
-    syntax_escape_row('"', kNroff, on_nroff_comment),
-    syntax_escape_row('#', kNroff, on_nroff_comment),
+    escape_comment_row('"', kNroff),
+    escape_comment_row('#', kNroff),
     // The escapes whose arguments hold no delimiters.
-    syntax_escape_row('(', kNroff, on_nroff_escape),
-    syntax_escape_row('[', kNroff, on_nroff_escape),
-    syntax_escape_row('*', kNroff, on_nroff_escape),
-    syntax_escape_row('$', kNroff, on_nroff_escape),
-    syntax_escape_row('A', kNroff, on_nroff_escape),
-    syntax_escape_row('b', kNroff, on_nroff_escape),
-    syntax_escape_row('B', kNroff, on_nroff_escape),
-    syntax_escape_row('C', kNroff, on_nroff_escape),
-    syntax_escape_row('D', kNroff, on_nroff_escape),
+    nroff_escape_row('('),
+    nroff_escape_row('['),
+    nroff_escape_row('*'),
+    nroff_escape_row('$'),
+    nroff_escape_row('A'),
+    nroff_escape_row('b'),
+    nroff_escape_row('B'),
+    nroff_escape_row('C'),
+    nroff_escape_row('D'),
     syntax_escape_row('e', kNroff, on_nroff_printed_backslash),
-    syntax_escape_row('F', kNroff, on_nroff_escape),
-    syntax_escape_row('g', kNroff, on_nroff_escape),
-    syntax_escape_row('h', kNroff, on_nroff_escape),
-    syntax_escape_row('H', kNroff, on_nroff_escape),
-    syntax_escape_row('k', kNroff, on_nroff_escape),
-    syntax_escape_row('l', kNroff, on_nroff_escape),
-    syntax_escape_row('L', kNroff, on_nroff_escape),
-    syntax_escape_row('m', kNroff, on_nroff_escape),
-    syntax_escape_row('M', kNroff, on_nroff_escape),
-    syntax_escape_row('n', kNroff, on_nroff_escape),
-    syntax_escape_row('N', kNroff, on_nroff_escape),
-    syntax_escape_row('o', kNroff, on_nroff_escape),
-    syntax_escape_row('O', kNroff, on_nroff_escape),
-    syntax_escape_row('R', kNroff, on_nroff_escape),
-    syntax_escape_row('s', kNroff, on_nroff_escape),
-    syntax_escape_row('S', kNroff, on_nroff_escape),
-    syntax_escape_row('v', kNroff, on_nroff_escape),
-    syntax_escape_row('V', kNroff, on_nroff_escape),
-    syntax_escape_row('w', kNroff, on_nroff_escape),
-    syntax_escape_row('x', kNroff, on_nroff_escape),
-    syntax_escape_row('X', kNroff, on_nroff_escape),
-    syntax_escape_row('Y', kNroff, on_nroff_escape),
-    syntax_escape_row('Z', kNroff, on_nroff_escape),
+    nroff_escape_row('F'),
+    nroff_escape_row('g'),
+    nroff_escape_row('h'),
+    nroff_escape_row('H'),
+    nroff_escape_row('k'),
+    nroff_escape_row('l'),
+    nroff_escape_row('L'),
+    nroff_escape_row('m'),
+    nroff_escape_row('M'),
+    nroff_escape_row('n'),
+    nroff_escape_row('N'),
+    nroff_escape_row('o'),
+    nroff_escape_row('O'),
+    nroff_escape_row('R'),
+    nroff_escape_row('s'),
+    nroff_escape_row('S'),
+    nroff_escape_row('v'),
+    nroff_escape_row('V'),
+    nroff_escape_row('w'),
+    nroff_escape_row('x'),
+    nroff_escape_row('X'),
+    nroff_escape_row('Y'),
+    nroff_escape_row('Z'),
     // Quotes are `` and '', or ` and ', and a straight apostrophe that
     // closes nothing is none; an apostrophe or a period that begins a line
     // is a control character.
     syntax_row('\'', kNroff, on_nroff_apostrophe),
     syntax_row('`', kNroff, on_nroff_backquote),
-    line_start_row('.', kNroff, on_nroff_period),
+    line_start_row('.', kNroff, on_nroff_period, LineStartWork::kNroffRequest),
     // A double quote groups the arguments of a macro; "<" and ">" are text.
     syntax_row('"', kNroff, nullptr),
     syntax_row('<', kNroff, nullptr),
@@ -242,8 +256,8 @@ constexpr RuleRow kRows[] = {
 constexpr EscapeWordRow kEscapeWords[] = {
     // -syntax: TeX
     // Of two words of which one begins the other, the longer comes first.
-    {'b', "egin", kTeX, on_tex_begin},
-    {'e', "nd", kTeX, on_tex_end},
+    {'b', "egin", kTeX, on_tex_begin, tex_begin_look},
+    {'e', "nd", kTeX, on_tex_end, tex_end_look},
     {'e', "def", kTeX, on_tex_def},
     {'v', "erb", kTeXText, on_tex_verb},
     {'l', "stinline", kTeX, on_tex_lstinline},
@@ -291,7 +305,7 @@ constexpr EscapeWordRow kEscapeWords[] = {
     // changes are taken in stride.
     {'f', "(", kNroff, on_nroff_font_name},
     {'f', "[", kNroff, on_nroff_font_name},
-    {'f', "I", kNroff, on_nroff_italics},
+    {'f', "I", kNroff, on_nroff_italics, nroff_italics_look},
     {'f', "B(", kNroff, on_nroff_bold_delimiter},
     {'f', "B)", kNroff, on_nroff_bold_delimiter},
     {'f', "B[", kNroff, on_nroff_bold_delimiter},
@@ -327,6 +341,9 @@ void derive_input_rules(const Settings& settings, InputRules& rules) {
   rules.backslash = rules.at_sign = InputRules::kNoCharacter;
   rules.entry_kind = -1;
   rules.at_sign_work = AtSignWork::kNone;
+  rules.line_start_work = LineStartWork::kAll;
+  rules.after_backslash_action.fill(LaneAction::kStop);
+  rules.after_backslash_look.fill(nullptr);
   std::array<bool, 256> positional{};
   for (const RuleRow& row : kRows) {
     if (!row_applies(row, settings)) continue;
@@ -357,6 +374,11 @@ void derive_input_rules(const Settings& settings, InputRules& rules) {
       rules.entry_kind = static_cast<int8_t>(role - kOpener);
     }
     if (row.at_sign_work != AtSignWork::kNone) rules.at_sign_work = row.at_sign_work;
+    if (row.action == LaneAction::kLineStart) rules.line_start_work = row.line_start_work;
+    if (row.after_backslash != nullptr) {
+      rules.after_backslash_action[b] = row.after_backslash_action;
+      rules.after_backslash_look[b] = row.after_backslash_look;
+    }
     positional[b] = positional[b] || row.positional;
     rules.looked_at[b] = rules.looked_at[b] || row.handler != nullptr ||
                          row.escape != EscapeKind::kNone || row.positional;

@@ -46,6 +46,10 @@ enum class LaneAction : uint8_t {
   // A byte whose handler does nothing but where it begins a line: taken in
   // stride elsewhere.
   kLineStart,
+  // Prose's angle brackets, taken where the buffer shows what they are
+  // (prose_angle_opens, prose_angle_closes).
+  kOpenAngleBeforeWord,
+  kCloseAngleInnermost,
 };
 
 // What a byte is to the pair finder: a bracket that the fast path pushes
@@ -55,7 +59,8 @@ enum class LaneAction : uint8_t {
 // loop, an apostrophe that leaves every stack alone after white space or
 // an opening parenthesis (Lisp's quote operator), a double quote that only
 // turns its own stack over (counted rather than looked at where no escape
-// character precedes it), or anything else.
+// character precedes it), a byte that does nothing but where it begins a
+// line (left out where it does not), or anything else.
 enum PairingRole : uint8_t {
   kBreaks = 0,
   kOpener = 1,
@@ -65,6 +70,7 @@ enum PairingRole : uint8_t {
   kQuoteOperator = 11,
   kCountedQuote = 12,
   kLoneEscape = 13,
+  kLineStartOnly = 14,
 };
 
 // How an escape character acts on the character after it.
@@ -82,6 +88,22 @@ enum class AtSignWork : uint8_t {
   kTexinfoCommand,  // an escape, or a command with work (texinfo_command_has_work)
   kScribeCommand,   // an escape, or a command with work (scribe_command_has_work)
 };
+
+// The work the scan loop may have at a byte that begins a line, which the
+// fast path looks for before it takes the byte in stride there.
+enum class LineStartWork : uint8_t {
+  kAll,           // work wherever the byte begins a line
+  kNroffRequest,  // a control line whose request has work (nroff_request)
+};
+
+// What a handler after a backslash tells the fast path before it takes
+// the escape in stride: from the bytes from index from of data up to end,
+// the bytes after what the scan loop read last, whether the handler has
+// work there (1 or 0, or kNotKnownHere where they do not tell); where it
+// has none, resume is where the handler leaves the reader, every byte
+// before it on the line read so far.
+using WordLook = int (*)(const Checker& checker, const uint8_t* data, size_t from, size_t end,
+                         size_t& resume);
 
 // The modes a row applies in, one bit per Mode.
 using ModeSet = uint8_t;
@@ -126,6 +148,15 @@ struct RuleRow {
   // For an at sign that the fast path takes: what it leaves to the scan
   // loop.
   AtSignWork at_sign_work = AtSignWork::kNone;
+  // For a byte of the action kLineStart: what it leaves to the scan loop
+  // where it begins a line.
+  LineStartWork line_start_work = LineStartWork::kAll;
+  // What the fast path does with the byte after a backslash that escapes,
+  // where it does not take the pair in stride: kLineComment for an escape
+  // that begins a line comment, read by skip_line_comment.
+  LaneAction after_backslash_action = LaneAction::kStop;
+  // Where not null, the look of after_backslash (see WordLook).
+  WordLook after_backslash_look = nullptr;
 };
 
 // A row of the language syntax that -syntax reads: while it is on, under
@@ -155,10 +186,14 @@ constexpr RuleRow line_comment_row(uint8_t byte, ModeSet modes, Handler handler 
 
 // A row of the language syntax for a byte whose handler does nothing but
 // where the byte begins a line, as the control character of Nroff: the
-// fast path passes over it elsewhere.
-constexpr RuleRow line_start_row(uint8_t byte, ModeSet modes, Handler handler) {
+// fast path passes over it elsewhere, and there too where work says that
+// the handler has none.
+constexpr RuleRow line_start_row(uint8_t byte, ModeSet modes, Handler handler,
+                                 LineStartWork work = LineStartWork::kAll) {
   RuleRow row = syntax_row(byte, modes, handler);
   row.action = LaneAction::kLineStart;
+  row.pairing = kLineStartOnly;
+  row.line_start_work = work;
   return row;
 }
 
@@ -180,11 +215,23 @@ constexpr RuleRow string_row(ModeSet modes) {
 // right after a backslash, and what after_at_sign does right after an at
 // sign that escapes. What it does elsewhere stays.
 constexpr RuleRow syntax_escape_row(uint8_t byte, ModeSet modes, Handler after_backslash,
-                                    Handler after_at_sign = nullptr) {
+                                    Handler after_at_sign = nullptr,
+                                    WordLook after_backslash_look = nullptr) {
   RuleRow row{byte, modes, nullptr, nullptr, LaneAction::kStop, PairingRole{}};
   row.after_backslash = after_backslash;
+  row.after_backslash_look = after_backslash_look;
   row.after_at_sign = after_at_sign;
   row.needs = &Settings::syntax;
+  return row;
+}
+
+// A row of the language syntax for a byte that begins a line comment after
+// a backslash: skip_line_comment reads it, up to its line feed, and the
+// fast path passes over it where it can.
+void skip_line_comment(Checker& checker);
+constexpr RuleRow escape_comment_row(uint8_t byte, ModeSet modes) {
+  RuleRow row = syntax_escape_row(byte, modes, skip_line_comment);
+  row.after_backslash_action = LaneAction::kLineComment;
   return row;
 }
 
@@ -193,12 +240,15 @@ constexpr RuleRow syntax_escape_row(uint8_t byte, ModeSet modes, Handler after_b
 // reads them and calls handler with the backslash's position; any other
 // word that first begins does nothing, and the fast path takes it in
 // stride where its buffer shows that it spells none of the words.
+// A word with a look tells the fast path, from the bytes after it,
+// whether its handler has work there (see WordLook).
 using WordHandler = void (*)(Checker&, const Position& backslash);
 struct EscapeWordRow {
   uint8_t first;
   std::string_view rest;
   ModeSet modes;
   WordHandler handler;
+  WordLook look = nullptr;
 };
 std::span<const EscapeWordRow> escape_word_rows();
 
@@ -271,6 +321,14 @@ struct InputRules {
   int8_t entry_kind;
   // What the fast path leaves to the scan loop after an at sign it takes.
   AtSignWork at_sign_work;
+  // What it leaves to the scan loop where a byte of the action kLineStart
+  // begins a line.
+  LineStartWork line_start_work;
+  // What the fast path does with each byte after a backslash, where the
+  // pair is not plain (see RuleRow).
+  std::array<LaneAction, 256> after_backslash_action;
+  // The looks of the handlers after a backslash, where they have one.
+  std::array<WordLook, 256> after_backslash_look;
 };
 
 // The default handler: the byte has no work.
@@ -278,10 +336,34 @@ void do_nothing(Checker& checker);
 
 void derive_input_rules(const Settings& settings, InputRules& rules);
 
+// The control word in force that the bytes after a backslash spell, the
+// first of them as the scan loop tries them; nullptr where they spell none
+// or end before they tell (unknown then says so). data[at] is the byte
+// after the backslash.
+inline const EscapeWordRow* spelled_escape_word(const EscapeWords& words, const uint8_t* data,
+                                                size_t at, size_t end, bool& unknown) {
+  unknown = false;
+  for (size_t k = words.first[data[at]]; k < words.count && words.words[k]->first == data[at];
+       ++k) {
+    const EscapeWordRow& word = *words.words[k];
+    size_t i = 0;
+    while (i < word.rest.size() && at + 1 + i < end &&
+           data[at + 1 + i] == static_cast<uint8_t>(word.rest[i])) {
+      ++i;
+    }
+    if (i == word.rest.size()) return &word;
+    if (at + 1 + i == end) {
+      unknown = true;
+      return nullptr;
+    }
+  }
+  return nullptr;
+}
+
 // Whether the bytes after a backslash may spell a control word in force:
 // they do, or they end before they tell. data[at] is the byte after the
-// backslash, and the bytes before end are shown. Most words that the
-// byte begins part from each of them at once.
+// backslash, and the bytes before end are shown. Most words that the byte
+// begins part from each of them at once.
 inline bool may_be_escape_word(const EscapeWords& words, const uint8_t* data, size_t at,
                                size_t end) {
   if (at + 1 < end) {

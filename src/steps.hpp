@@ -118,6 +118,37 @@ template <typename Lookahead>
   return 0;
 }
 
+// Prose's angle brackets, as in <name@example.org> or <br>: "<" opens
+// only before a letter, "/", "!" or "?", and ">" closes only a "<" that is
+// the innermost opener. Arrows, comparisons, redirections and quoted lines
+// are text.
+[[gnu::always_inline]] inline bool prose_angle_opens(int next) {
+  return is_letter(next) || next == '/' || next == '!' || next == '?';
+}
+[[gnu::always_inline]] inline bool prose_angle_closes(const Checker& checker) {
+  const DelimiterStacks& stacks = checker.stacks;
+  const DelimiterStack& nesting = stacks.nesting_stack;
+  return checker.settings.nested
+             ? nesting.count != 0 && nesting.entries[nesting.count - 1].delimiter == '<'
+             : stacks.angle_stack.count != 0;
+}
+
+// Whether the scan loop has work at a byte of the action kLineStart that
+// begins a line, next(1) the byte after it: 1 or 0, or kNotKnownHere.
+template <typename Lookahead>
+[[gnu::always_inline]] inline int line_start_has_work(LineStartWork work, Lookahead&& next) {
+  switch (work) {
+    case LineStartWork::kAll:
+      return 1;
+    case LineStartWork::kNroffRequest: {
+      const NroffRequest request = nroff_request(next);
+      if (request == NroffRequest::kNotKnown) return kNotKnownHere;
+      return request == NroffRequest::kText ? 0 : 1;
+    }
+  }
+  return 1;
+}
+
 // Whether quotes go on the nesting stack: where openers nest, but in
 // BibTeX under -syntax. Its field values hold TeX, whose quotation marks
 // are characters that braces do not group, as in "{``Molecular}

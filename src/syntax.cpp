@@ -321,18 +321,11 @@ bool is_emoticon(const uint8_t* begin, const uint8_t* closer) {
 }
 
 void on_prose_less_than(Checker& checker) {
-  const int next = checker.reader.peek_char();
-  if (is_letter(next) || next == '/' || next == '!' || next == '?') on_open_angle(checker);
+  if (prose_angle_opens(checker.reader.peek_char())) on_open_angle(checker);
 }
 
 void on_prose_greater_than(Checker& checker) {
-  const DelimiterStacks& stacks = checker.stacks;
-  const DelimiterStack& nesting = stacks.nesting_stack;
-  const bool innermost =
-      checker.settings.nested
-          ? nesting.count != 0 && nesting.entries[nesting.count - 1].delimiter == '<'
-          : stacks.angle_stack.count != 0;
-  if (innermost) on_close_angle(checker);
+  if (prose_angle_closes(checker)) on_close_angle(checker);
 }
 
 void on_prose_backquote(Checker& checker) {

@@ -48,10 +48,7 @@ bool is_list_label(const uint8_t* begin, const uint8_t* closer, bool begin_start
 // ":-)", ";-)", ":\-)"); the bytes from begin up to closer are those before it.
 bool is_emoticon(const uint8_t* begin, const uint8_t* closer);
 
-// Prose's angle brackets, as in <name@example.org> or <br>: "<" opens
-// only before a letter, "/", "!" or "?", and ">" closes only a "<" that is
-// the innermost opener. Arrows, comparisons, redirections and quoted lines
-// are text.
+// Prose's angle brackets (see prose_angle_opens).
 void on_prose_less_than(Checker& checker);
 void on_prose_greater_than(Checker& checker);
 

@@ -85,9 +85,41 @@ struct EnvironmentName {
   std::string_view view() const { return {text.data(), length}; }
 };
 
+// The bytes of a buffer read as a ReadAhead reads the input: where they
+// end, or a carriage return comes, which the reader folds, they have run
+// out, and what was taken tells nothing.
+class BytesAhead {
+ public:
+  BytesAhead(const uint8_t* data, size_t from, size_t end) : data_(data), at_(from), end_(end) {}
+  int peek() {
+    if (at_ < end_ && data_[at_] != '\r') return data_[at_];
+    ran_out_ = true;
+    return kEndOfInput;
+  }
+  int take() {
+    const int c = peek();
+    if (!ran_out_) ++at_;
+    return c;
+  }
+  bool take_if(int expected) {
+    if (peek() != expected) return false;
+    take();
+    return true;
+  }
+  bool ran_out() const { return ran_out_; }
+  size_t at() const { return at_; }
+
+ private:
+  const uint8_t* data_;
+  size_t at_;
+  size_t end_;
+  bool ran_out_ = false;
+};
+
 // Takes blanks, an opening brace, a name of no blank, brace, backslash,
 // comment sign or line end, and the closing brace.
-bool take_environment_name(ReadAhead& ahead, EnvironmentName& name) {
+template <typename Ahead>
+bool take_environment_name(Ahead& ahead, EnvironmentName& name) {
   for (int blanks = 0; blanks < 8 && is_blank(ahead.peek()); ++blanks) ahead.take();
   if (!ahead.take_if('{')) return false;
   for (;;) {
@@ -217,9 +249,14 @@ void open_display_formula(Checker& checker, const Position& start, std::string_v
 
 // A displayed formula closes where its own closer stands; any other
 // leaves it open.
+bool closes_display_formula(const Toggles& toggles, std::string_view opener) {
+  const TeXFormula& display = toggles.tex_display_formula;
+  return display.open && display.opener() == opener;
+}
+
 void close_display_formula(Checker& checker, std::string_view opener) {
   TeXFormula& display = checker.toggles.tex_display_formula;
-  if (!display.open || display.opener() != opener) return;
+  if (!closes_display_formula(checker.toggles, opener)) return;
   close_as_unclosed(checker, checker.toggles.tex_inline_formula);
   display.open = false;
 }
@@ -738,9 +775,26 @@ void drop_tex_bracket_alone_in_braces(Checker& checker) {
   --nesting.count;
 }
 
+namespace {
+
+// Whether \begin or \end, next the byte after it, reads nothing: it is
+// part of a longer control word, or stands in a definition's body.
+bool environment_word_reads_nothing(const Checker& checker, int next) {
+  return continues_control_word(next) || in_definition_body(checker);
+}
+
+// Whether an environment has work where it begins, by its name: its body
+// is verbatim text or a formula, or its options may hold labels.
+bool begins_with_work(std::string_view name) {
+  return names_one_of(name, kVerbatimEnvironments) || names_one_of(name, kMathEnvironments) ||
+         names_one_of(name, kLabelledLists);
+}
+
+}  // namespace
+
 void on_tex_begin(Checker& checker, const Position& start) {
   Reader& reader = checker.reader;
-  if (continues_control_word(reader.peek_char()) || in_definition_body(checker)) return;
+  if (environment_word_reads_nothing(checker, reader.peek_char())) return;
   ReadAhead ahead(reader);
   EnvironmentName name;
   if (!take_environment_name(ahead, name)) {
@@ -748,6 +802,7 @@ void on_tex_begin(Checker& checker, const Position& start) {
     return;
   }
   // Any other environment's name is taken whole: its braces pair.
+  if (!begins_with_work(name.view())) return;
   if (names_one_of(name.view(), kVerbatimEnvironments)) {
     skip_verbatim_body(checker, start, name);
   } else if (names_one_of(name.view(), kMathEnvironments)) {
@@ -759,7 +814,7 @@ void on_tex_begin(Checker& checker, const Position& start) {
 
 void on_tex_end(Checker& checker, const Position&) {
   Reader& reader = checker.reader;
-  if (continues_control_word(reader.peek_char()) || in_definition_body(checker)) return;
+  if (environment_word_reads_nothing(checker, reader.peek_char())) return;
   ReadAhead ahead(reader);
   EnvironmentName name;
   if (!take_environment_name(ahead, name)) {
@@ -767,6 +822,42 @@ void on_tex_end(Checker& checker, const Position&) {
     return;
   }
   close_display_formula(checker, RegionName(name.view()).view());
+}
+
+namespace {
+
+// The look of on_tex_begin and on_tex_end at the bytes after their word;
+// work tells whether they have work at the name they take.
+template <typename HasWork>
+int environment_look(const Checker& checker, const uint8_t* data, size_t from, size_t end,
+                     size_t& resume, HasWork&& has_work) {
+  BytesAhead ahead(data, from, end);
+  const int next = ahead.peek();
+  if (ahead.ran_out()) return kNotKnownHere;
+  if (environment_word_reads_nothing(checker, next)) {
+    resume = from;
+    return 0;
+  }
+  EnvironmentName name;
+  const bool taken = take_environment_name(ahead, name);
+  if (ahead.ran_out()) return kNotKnownHere;
+  if (taken && has_work(name.view())) return 1;
+  resume = taken ? ahead.at() : from;
+  return 0;
+}
+
+}  // namespace
+
+int tex_begin_look(const Checker& checker, const uint8_t* data, size_t from, size_t end,
+                   size_t& resume) {
+  return environment_look(checker, data, from, end, resume, begins_with_work);
+}
+
+int tex_end_look(const Checker& checker, const uint8_t* data, size_t from, size_t end,
+                 size_t& resume) {
+  return environment_look(checker, data, from, end, resume, [&checker](std::string_view name) {
+    return closes_display_formula(checker.toggles, RegionName(name).view());
+  });
 }
 
 void on_tex_verb(Checker& checker, const Position& start) {

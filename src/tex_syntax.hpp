@@ -46,6 +46,15 @@ void on_tex_dollar(Checker& checker);
 // that begins with one of them is left as it was.
 void on_tex_begin(Checker& checker, const Position& backslash);
 void on_tex_end(Checker& checker, const Position& backslash);
+// Whether on_tex_begin and on_tex_end have work at the bytes after the
+// word, from index from of data up to end (see WordLook): an environment
+// whose body is verbatim text or a formula begins, or the display formula
+// open ends; where not, resume is past the environment's name, where it
+// is taken.
+int tex_begin_look(const Checker& checker, const uint8_t* data, size_t from, size_t end,
+                   size_t& resume);
+int tex_end_look(const Checker& checker, const uint8_t* data, size_t from, size_t end,
+                 size_t& resume);
 void on_tex_verb(Checker& checker, const Position& backslash);
 void on_tex_lstinline(Checker& checker, const Position& backslash);
 void on_tex_url(Checker& checker, const Position& backslash);

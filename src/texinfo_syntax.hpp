@@ -88,6 +88,26 @@ inline TexinfoCommand texinfo_command(std::string_view name) {
   }
 }
 
+// Where the text of a comment begins after an escaping at sign, whose
+// command's name is next(1) on: the k of next(k) after "@c" or "@comment"
+// and its name; 0 where the command is no comment, kNotKnownHere where
+// next cannot tell.
+template <typename Lookahead>
+[[gnu::always_inline]] inline int texinfo_comment_text(Lookahead&& next) {
+  std::array<char, kLongestTexinfoCommand> name{};
+  size_t length = 0;
+  int k = 1;
+  int c = next(k);
+  for (; is_letter(c); c = next(++k)) {
+    if (length == name.size()) return 0;
+    name[length++] = static_cast<char>(c);
+  }
+  if (c == kNotKnownHere) return kNotKnownHere;
+  const bool comment =
+      length != 0 && texinfo_command({name.data(), length}) == TexinfoCommand::kComment;
+  return comment ? k : 0;
+}
+
 // Whether a character is a delimiter that a command may take as a
 // character (see kTakesCharacter).
 inline bool is_delimiter_character(int c) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "bibtex_syntax.hpp"
 #include "handlers.hpp"
@@ -35,6 +36,10 @@ void derive_byte_classes(const InputRules& rules, ByteClassTable& classes) {
     if (rules.escape[b] != EscapeKind::kNone) classes.escapes.add(byte);
     if (rules.breaks_escape[b]) classes.breaks_escape.add(byte);
     classes.pairing[b] = rules.pairing[b];
+    // Where the lane stops at it, the scan loop must see it everywhere.
+    if (rules.pairing[b] == kLineStartOnly && rules.action[b] != LaneAction::kLineStart) {
+      classes.pairing[b] = kBreaks;
+    }
   }
   classes.plain_after_escape = rules.plain_after_escape;
   classes.escape_words = rules.escape_words;
@@ -42,8 +47,18 @@ void derive_byte_classes(const InputRules& rules, ByteClassTable& classes) {
   classes.tabs_take_one = rules.tabs_take_one;
   classes.entry_kind = rules.entry_kind;
   classes.at_sign_work = rules.at_sign_work;
-  classes.line_comments = std::find(rules.action.begin(), rules.action.end(),
-                                    LaneAction::kLineComment) != rules.action.end();
+  classes.line_start_work = rules.line_start_work;
+  for (size_t b = 0; b < 256; ++b) {
+    classes.begins_comment[b] = rules.action[b] == LaneAction::kLineComment;
+    classes.begins_string[b] =
+        rules.action[b] == LaneAction::kString && rules.pairing['"'] != kCountedQuote;
+    classes.begins_syntax[b] = classes.begins_comment[b] || classes.begins_string[b] ||
+                               classes.pairing[b] == kLineStartOnly;
+    classes.begins_comment_after_backslash[b] =
+        rules.backslash == '\\' && rules.after_backslash_action[b] == LaneAction::kLineComment;
+    classes.line_comments = classes.line_comments || classes.begins_comment[b] ||
+                            classes.begins_comment_after_backslash[b];
+  }
 }
 
 namespace {
@@ -383,12 +398,61 @@ namespace {
   // sign that escapes in turn, or Nroff's string reference). It and the
   // byte it escapes then leave every stack alone.
   bool escape_in_pair = false;
-  const auto may_lie_in_pair = [&classes, data, size](size_t at) {
-    if (at + 1 >= size || (at + 1) / 64 != at / 64) return false;
+  const auto takes_in_stride = [&classes, data, size](size_t at) {
     const uint8_t next = data[at + 1];
     return classes.plain_after_escape[next] ||
            (classes.escape_words.begun_by[next] &&
             !may_be_escape_word(classes.escape_words, data, at + 1, size));
+  };
+  const auto may_lie_in_pair = [size, &takes_in_stride](size_t at) {
+    return at + 1 < size && (at + 1) / 64 == at / 64 && takes_in_stride(at);
+  };
+  // Whether the lane would do nothing at all with the escape at at: it
+  // takes the escape in stride with a byte that needs no look.
+  const auto does_nothing = [size, needs_look, &takes_in_stride](size_t at) {
+    const size_t next = at + 1;
+    return next < size && (needs_look[next / 64] >> (next % 64) & 1) == 0 && takes_in_stride(at);
+  };
+  // Whether the line comment that the byte at index at begins, its text
+  // from index from on, does nothing that the lane would have to see: it
+  // ends in the buffer, holds nothing that comments read (see
+  // plain_line_comment) and no byte that needs a look. Where the scan loop
+  // reads its first byte as no comment's, what follows still has all its
+  // looks.
+  const auto quiet_comment = [data, size, needs_look](size_t at, size_t from) {
+    if (from > size) return false;
+    const auto* feed = static_cast<const uint8_t*>(std::memchr(data + from, '\n', size - from));
+    if (feed == nullptr) return false;
+    const auto to = static_cast<size_t>(feed - data);
+    for (size_t w = (at + 1) / 64; w * 64 < to; ++w) {
+      uint64_t between = needs_look[w];
+      if (w == (at + 1) / 64) between &= ~uint64_t{0} << ((at + 1) % 64);
+      if (to - w * 64 < 64) between &= (uint64_t{1} << (to - w * 64)) - 1;
+      if (between != 0) return false;
+    }
+    return plain_line_comment(data, from, to);
+  };
+  // The index of the first byte after index at that needs a look, or size.
+  const auto next_look = [size, needs_look](size_t at) {
+    for (size_t w = (at + 1) / 64; w * 64 < size; ++w) {
+      uint64_t found = needs_look[w];
+      if (w == (at + 1) / 64) found &= ~uint64_t{0} << ((at + 1) % 64);
+      if (found != 0) return std::min(size, w * 64 + static_cast<size_t>(__builtin_ctzll(found)));
+    }
+    return size;
+  };
+  // Where the string that holds nothing that needs a look, opened at the
+  // byte looked at last, begins, and its closing double quote; past the
+  // end where there is none. Inside it is marked at its end, where its
+  // word is worked on.
+  size_t quiet_string_start = 0, quiet_string_end = ~size_t{0};
+  // The look-ahead after the byte at index at: the bytes of the buffer, up
+  // to a carriage return, which the reader folds into a line end.
+  const auto byte_after = [data, size](size_t at) {
+    return [data, size, at](int k) {
+      const size_t after = at + static_cast<size_t>(k);
+      return after < size && data[after] != '\r' ? int{data[after]} : kNotKnownHere;
+    };
   };
   // The bits of the word being worked on that leave the levels from each
   // one up, written out when the word is done; an opener in an earlier
@@ -399,7 +463,7 @@ namespace {
     leaving_from.fill(0);
     pairs.inside[word] = 0;
     uint64_t quotes = 0;
-    uint64_t quiet_at_signs = 0;
+    uint64_t quiet = 0;
     for (uint64_t bits = needs_look[word]; bits != 0; bits &= bits - 1) {
       const size_t at = word * 64 + static_cast<size_t>(__builtin_ctzll(bits));
       const bool escaped = at == after_escape;
@@ -468,14 +532,54 @@ namespace {
         continue;
       }
       if (role == kLoneEscape && classes.at_sign_work != AtSignWork::kNone &&
-          at_sign_has_work(classes.at_sign_work, [data, size, at](int k) {
-            const size_t after = at + static_cast<size_t>(k);
-            return after < size ? int{data[after]} : kNotKnownHere;
-          }) == 0) {
+          at_sign_has_work(classes.at_sign_work, byte_after(at)) == 0) {
         // It and the command after it do nothing, whatever the stacks hold:
         // no level looks at it, nor does the lowest.
-        quiet_at_signs |= uint64_t{1} << (at % 64);
+        quiet |= uint64_t{1} << (at % 64);
         continue;
+      }
+      if (role == kEscape) {
+        // An escape that begins a comment that holds nothing the lane looks
+        // at, or that the lane takes in stride with a byte that needs no look,
+        // does nothing, whatever the stacks hold.
+        if ((at + 1 < size && classes.begins_comment_after_backslash[data[at + 1]] &&
+             quiet_comment(at, at + 2)) ||
+            does_nothing(at)) {
+          quiet |= uint64_t{1} << (at % 64);
+          continue;
+        }
+      } else if (!escaped && classes.begins_syntax[data[at]]) {
+        // A string that holds nothing that needs a look: where the lane meets
+        // its opening quote, it passes over it to its closing one, which
+        // leaves every stack as it was. The levels leave both out; the lane
+        // starts at the lowest inside it, where the scan loop has read its
+        // opening quote as something else.
+        if (at == quiet_string_end) {
+          leaving_from[0] |= uint64_t{1} << (at % 64);
+          mark_inside(quiet_string_start, at);
+          continue;
+        }
+        if (classes.begins_string[data[at]]) {
+          const size_t close = next_look(at);
+          if (close < size && data[close] == '"') {
+            quiet_string_start = at;
+            quiet_string_end = close;
+            leaving_from[0] |= uint64_t{1} << (at % 64);
+            continue;
+          }
+        }
+        if (role == kLineStartOnly && at > 0 && data[at - 1] != '\r' &&
+            (data[at - 1] != '\n' ||
+             line_start_has_work(classes.line_start_work, byte_after(at)) == 0)) {
+          // It begins no line, or a line where it has no work: it does
+          // nothing, whatever the stacks hold.
+          quiet |= uint64_t{1} << (at % 64);
+          continue;
+        }
+        if (classes.begins_comment[data[at]] && quiet_comment(at, at + 1)) {
+          quiet |= uint64_t{1} << (at % 64);
+          continue;
+        }
       }
       if (role == kEscape || role == kLoneEscape) {
         after_escape = at + 1;
@@ -485,7 +589,7 @@ namespace {
       // Anything else leaves the openers open; their brackets stay.
       leave_open();
     }
-    needs_look[word] &= ~quiet_at_signs;
+    needs_look[word] &= ~quiet;
     pairs.quotes[word] = quotes;
     pairs.quotes_before[word] = quotes_so_far;
     if (quotes != 0) {

@@ -47,6 +47,16 @@ struct ByteClassTable {
   bool tabs_take_one = false;
   // Some byte begins a line comment that the fast lane passes over.
   bool line_comments = false;
+  // The bytes that begin such a comment, and those that begin one right
+  // after a backslash.
+  std::array<bool, 256> begins_comment{};
+  std::array<bool, 256> begins_comment_after_backslash{};
+  // The bytes that begin a string in double quotes that the fast lane
+  // passes over.
+  std::array<bool, 256> begins_string{};
+  // Any of those, or a byte of the role kLineStartOnly: the bytes that the
+  // pair finder may find to do nothing by what follows them.
+  std::array<bool, 256> begins_syntax{};
   // What each byte is to pair_brackets (a PairingRole); all kBreaks turns
   // the pairing off.
   std::array<uint8_t, 256> pairing{};
@@ -58,6 +68,9 @@ struct ByteClassTable {
   // InputRules): an at sign that leaves it nothing to do lies in pairs, and
   // needs no look.
   AtSignWork at_sign_work = AtSignWork::kNone;
+  // What the scan loop may do at a byte of the role kLineStartOnly that
+  // begins a line: a byte there that leaves it nothing to do needs no look.
+  LineStartWork line_start_work = LineStartWork::kAll;
 
   // Whether a set holds a byte that the vector kernels do not look up.
   bool beyond_ascii() const {

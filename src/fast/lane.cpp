@@ -128,7 +128,7 @@ struct QuoteTally {
 };
 
 // The number of bits of bits[] from index from up to to.
-int64_t count_between(const uint64_t* bits, size_t from, size_t to) {
+[[gnu::always_inline]] inline int64_t count_between(const uint64_t* bits, size_t from, size_t to) {
   int64_t count = 0;
   for (size_t w = from / 64; w * 64 < to; ++w) {
     uint64_t found = bits[w];
@@ -141,7 +141,7 @@ int64_t count_between(const uint64_t* bits, size_t from, size_t to) {
 
 // The index of the last bit of bits[] from index from up to to, which
 // holds one.
-size_t last_between(const uint64_t* bits, size_t from, size_t to) {
+[[gnu::always_inline]] inline size_t last_between(const uint64_t* bits, size_t from, size_t to) {
   for (size_t w = (to - 1) / 64 + 1; w-- > from / 64;) {
     uint64_t found = bits[w];
     if (w == from / 64) found &= ~uint64_t{0} << (from % 64);
@@ -153,7 +153,7 @@ size_t last_between(const uint64_t* bits, size_t from, size_t to) {
 
 // The index of the first bit of bits[] from index from on, before end;
 // end where there is none.
-size_t first_from(const uint64_t* bits, size_t from, size_t end) {
+[[gnu::always_inline]] inline size_t first_from(const uint64_t* bits, size_t from, size_t end) {
   for (size_t w = from / 64; w * 64 < end; ++w) {
     uint64_t found = bits[w];
     if (w == from / 64) found &= ~uint64_t{0} << (from % 64);
@@ -484,6 +484,10 @@ struct LaneCursor {
     };
   };
   const AtSignWork at_sign_work = checker.rules.at_sign_work;
+  const LineStartWork line_start_work = checker.rules.line_start_work;
+  const bool at_sign_escapes = checker.rules.at_sign == '@';
+  const auto& after_backslash_action = checker.rules.after_backslash_action;
+  const auto& after_backslash_look = checker.rules.after_backslash_look;
   // The buffer's look-ahead after index i: what it holds, up to a carriage
   // return.
   const auto next_after = [data, end](size_t i) {
@@ -516,6 +520,7 @@ struct LaneCursor {
   QuoteTally tally{start, 0, start, lane.column_origin, fast.classes().tabs_take_one};
   // Where the pairs were found, so were the double quotes to count.
   const bool quotes_counted = levels.pairs_found() && fast.classes().pairing['"'] == kCountedQuote;
+  const bool strings_by_looks = fast.classes().pairing['"'] != kCountedQuote;
   if (quotes_counted) tally.counted_before = quotes_before(start);
   // After a push that may have left a stack above its limit.
   const auto lower_level = [&](size_t i) __attribute__((always_inline)) {
@@ -527,6 +532,34 @@ struct LaneCursor {
     if (nesting.count > nesting_before && levels.after_nesting_push()) {
       cursor.switch_bits(levels.bits(), i);
     }
+  };
+  // Passes over a line comment whose text begins at from, up to its line
+  // feed, which is read as ever; false where it is left to the scan loop:
+  // a comment that the buffer does not end, and one that holds what the
+  // scan loop reads in it.
+  const auto pass_line_comment = [&](size_t from) {
+    const size_t feed = first_from(window.line_feeds, from, end);
+    if (feed == end || comment_ends_in_escape(data, from, feed) ||
+        !(fast.block().comments_plain || holds_nothing_comments_read(data + from, feed - from))) {
+      return false;
+    }
+    count_tabs(data + from, data + feed);
+    // The double quotes in the comment are none.
+    if (quotes_counted) {
+      const size_t i = from - 1;
+      const uint32_t counted_before = quotes_before(i);
+      if (counted_before != tally.counted_before) {
+        settle_quotes(tally, window, stacks.double_quote_stack, i, counted_before, lane.line,
+                      lane.offset_origin);
+      }
+      tally.counted_to = feed;
+      tally.counted_before = quotes_before(feed);
+      tally.anchor = feed;
+      tally.anchor_origin = lane.column_origin;
+    }
+    levels.restart_at(feed);
+    cursor.jump_to(feed, levels.bits());
+    return true;
   };
   size_t stop = end;
   for (;;) {
@@ -707,47 +740,38 @@ struct LaneCursor {
         cursor.origins &= ~uint64_t{0} << ((j + 1) % 64);
         break;
       }
-      case LaneAction::kAtSign:
-        if (at_sign_work != AtSignWork::kNone &&
+      case LaneAction::kAtSign: {
+        // An at sign that escapes a byte which then does nothing, no
+        // letter that may begin a command, is taken with it, as an escape
+        // is; the byte lies in this word.
+        const size_t after = i + 1;
+        const bool escapes_plain = at_sign_escapes && after < end && after / 64 == cursor.word &&
+                                   !is_letter(data[after]) && plain_after_escape[data[after]];
+        if (!escapes_plain && at_sign_work != AtSignWork::kNone &&
             at_sign_has_work(at_sign_work, next_after(i)) != 0) {
+          // A Texinfo comment is passed over like the other line comments.
+          const int text =
+              at_sign_work == AtSignWork::kTexinfoCommand ? texinfo_comment_text(next_after(i)) : 0;
+          if (text > 0 && pass_line_comment(i + static_cast<size_t>(text))) break;
           stop = i;
           goto done;
         }
         at_sign_step(checker, lane.at(i));
+        if (escapes_plain) cursor.bits &= ~(uint64_t{1} << (after % 64));
         break;
-      case LaneAction::kLineComment: {
-        // The comment runs up to its line feed, which is read as ever.
-        // Left to the scan loop: a comment that the buffer does not end,
-        // and one that holds what the scan loop reads in it.
-        const size_t feed = first_from(window.line_feeds, i + 1, end);
-        if (feed == end || comment_ends_in_escape(data, i + 1, feed) ||
-            !(fast.block().comments_plain ||
-              holds_nothing_comments_read(data + i + 1, feed - i - 1))) {
+      }
+      case LaneAction::kLineComment:
+        if (!pass_line_comment(i + 1)) {
           stop = i;
           goto done;
         }
-        count_tabs(data + i + 1, data + feed);
-        // The double quotes in the comment are none.
-        if (quotes_counted) {
-          const uint32_t counted_before = quotes_before(i);
-          if (counted_before != tally.counted_before) {
-            settle_quotes(tally, window, stacks.double_quote_stack, i, counted_before, lane.line,
-                          lane.offset_origin);
-          }
-          tally.counted_to = feed;
-          tally.counted_before = quotes_before(feed);
-          tally.anchor = feed;
-          tally.anchor_origin = lane.column_origin;
-        }
-        levels.restart_at(feed);
-        cursor.jump_to(feed, levels.bits());
         break;
-      }
       case LaneAction::kLineStart: {
         // A line end before it, a carriage return among them, leaves it to
         // the scan loop.
         const int before = i > start ? data[i - 1] : reader.cur_char;
-        if (before == '\n' || before == '\r') {
+        if (before == '\r' ||
+            (before == '\n' && line_start_has_work(line_start_work, next_after(i)) != 0)) {
           stop = i;
           goto done;
         }
@@ -757,9 +781,14 @@ struct LaneCursor {
         // The string runs to the next double quote that no backslash
         // escapes. Left to the scan loop: one that the buffer does not
         // end, and one with a carriage return, a line end of its own.
-        size_t close = i + 1;
+        // Every double quote and carriage return needs a look, and so does
+        // every backslash before one of them or before a byte that needs
+        // one (where no double quote is counted instead): the bytes that
+        // need a look are all that tell where the string ends.
+        size_t close = strings_by_looks ? first_from(window.needs_look, i + 1, end) : end;
         while (close < end && data[close] != '"' && data[close] != '\r') {
-          close += data[close] == '\\' && close + 1 < end && data[close + 1] != '\r' ? 2 : 1;
+          const bool escapes = data[close] == '\\' && close + 1 < end && data[close + 1] != '\r';
+          close = first_from(window.needs_look, close + (escapes ? 2 : 1), end);
         }
         if (close >= end || data[close] != '"') {
           stop = i;
@@ -789,18 +818,50 @@ struct LaneCursor {
         // lies in the next word, line ends and tabs (their positions), an
         // at sign that escapes in turn, and Nroff's string references.
         const size_t after = i + 1;
-        if (after >= end || after / 64 != cursor.word) {
+        if (after >= end) {
           stop = i;
           goto done;
         }
         const uint8_t next = data[after];
+        if (after_backslash_action[next] == LaneAction::kLineComment) {
+          if (!pass_line_comment(after + 1)) {
+            stop = i;
+            goto done;
+          }
+          break;
+        }
+        if (after / 64 != cursor.word) {
+          stop = i;
+          goto done;
+        }
         // A control word that -syntax reads is left to the scan loop, and
         // so is one that the buffer shows too little of to tell.
         const EscapeWords& words = fast.classes().escape_words;
         if (!plain_after_escape[next] &&
             !(words.begun_by[next] && !may_be_escape_word(words, data, after, end))) {
-          stop = i;
-          goto done;
+          // A word, or an escaped byte, whose look says that its handler
+          // has no work here is passed over with what the handler would
+          // read.
+          bool unknown = false;
+          const EscapeWordRow* word = words.begun_by[next]
+                                          ? spelled_escape_word(words, data, after, end, unknown)
+                                          : nullptr;
+          const bool word_looks = word != nullptr && word->look != nullptr;
+          const WordLook look = word_looks             ? word->look
+                                : words.begun_by[next] ? nullptr
+                                                       : after_backslash_look[next];
+          const size_t from = after + 1 + (word_looks ? word->rest.size() : 0);
+          size_t resume = 0;
+          if (look == nullptr || look(checker, data, from, end, resume) != 0) {
+            stop = i;
+            goto done;
+          }
+          count_tabs(data + after, data + resume);
+          // The words past the buffer's end hold nothing classified.
+          if (resume == end) goto done;
+          levels.restart_at(resume);
+          cursor.jump_to(resume, levels.bits());
+          break;
         }
         if (next == c) {
           // The second of a doubled escape escapes nothing; pairs in a row
@@ -811,6 +872,20 @@ struct LaneCursor {
         cursor.bits &= ~(uint64_t{1} << (after % 64));
         break;
       }
+      case LaneAction::kOpenAngleBeforeWord: {
+        const int next = next_after(i)(1);
+        if (next == kNotKnownHere) {
+          stop = i;
+          goto done;
+        }
+        if (!prose_angle_opens(next)) break;
+        open_at(checker, kPairs[3], lane.at(i), nested);
+        lower_level(i);
+        break;
+      }
+      case LaneAction::kCloseAngleInnermost:
+        if (prose_angle_closes(checker)) close_at(checker, kPairs[3], lane.at(i), nested);
+        break;
       case LaneAction::kTab: {
         const auto index = static_cast<int64_t>(i);
         lane.column_origin = index - column_of_tab(index - 1 - lane.column_origin);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "checker.hpp"
@@ -221,15 +222,21 @@ void expect_random_inputs_match(uint32_t seed, const std::string& alphabet, int 
 
 // Random inputs made of the tokens, checked as by expect_random_inputs_match:
 // the words that the syntax of the languages reads meet each other often.
+// With only, every input is checked with the settings of that name.
 void expect_random_tokens_match(uint32_t seed, const std::vector<std::string>& tokens, int rounds,
-                                size_t most_tokens) {
+                                size_t most_tokens, std::string_view only = {}) {
   std::mt19937 random(seed);
+  std::vector<size_t> settings;
+  for (size_t k = 0; k < setting_table().size(); ++k) {
+    if (only.empty() || setting_table()[k].first == only) settings.push_back(k);
+  }
+  ASSERT_FALSE(settings.empty()) << only;
   for (int round = 0; round < rounds; ++round) {
     std::string input;
     for (size_t count = random() % most_tokens; count > 0; --count) {
       input += tokens[random() % tokens.size()];
     }
-    const auto& [name, configure] = setting_table()[random() % setting_table().size()];
+    const auto& [name, configure] = setting_table()[settings[random() % settings.size()]];
     const size_t read_size = random() % 4 == 0 ? Reader::kBufferSize : 1 + random() % 80;
     const Outcome plain = check(input, configure, {false, Kernel::kScalar}, read_size);
     ASSERT_EQ(check(input, configure, {true, best_kernel()}, read_size), plain)
@@ -276,6 +283,164 @@ TEST(FastLane, RandomSyntaxTokensMatchPlainReading) {
                               "\t",
                               "\r\n"},
                              3000, 120);
+}
+
+// Control lines, with the requests that have work and those that have
+// none, comments after a backslash, font changes and the escapes around
+// them, where the lane takes them in stride and where it stops.
+TEST(FastLane, RandomNroffTokensMatchPlainReading) {
+  expect_random_tokens_match(1971,
+                             {"\n.",
+                              "\n'",
+                              "\n. ",
+                              ".",
+                              "B ",
+                              "el ",
+                              "el",
+                              "\r",
+                              "ie ",
+                              "ig",
+                              "ig x",
+                              "..",
+                              "de ",
+                              "ds ",
+                              "nr ",
+                              "am1",
+                              "TP",
+                              "\\\"",
+                              "\\#",
+                              "\\",
+                              "\\fI",
+                              "\\fB",
+                              "\\fR",
+                              "\\fB(",
+                              "\\fI`",
+                              "\"\\fI",
+                              "\\f(CW",
+                              "\\f[B]",
+                              "\\(em",
+                              "\\[bu]",
+                              "\\*(lq",
+                              "\\(oq",
+                              "\\(cq",
+                              "\\[oq]",
+                              "\\(aq",
+                              "\\(rs",
+                              "\\[",
+                              "\\*[x y]",
+                              "\\w'",
+                              "\\s+2",
+                              "\\n(.g",
+                              "\\e",
+                              "\"",
+                              "pairscan: ignore",
+                              "pairscan: off",
+                              "pairscan: on",
+                              "(",
+                              ")",
+                              "[",
+                              "]",
+                              "{",
+                              "}",
+                              "`",
+                              "'",
+                              "x",
+                              " ",
+                              "\t",
+                              "\n",
+                              "\r\n"},
+                             3000, 80, "Nroff, syntax");
+}
+
+// Comments, verbatim text that holds a comment sign, environments with
+// work and without, and control words that begin like those with work.
+TEST(FastLane, RandomTexTokensMatchPlainReading) {
+  expect_random_tokens_match(1978,
+                             {"%",
+                              "% x",
+                              "\\verb|%|",
+                              "\\verb",
+                              "|",
+                              "\\%",
+                              "\\\\",
+                              "\\",
+                              "\\begin{verbatim}",
+                              "\\end{verbatim}",
+                              "\\begin{itemize}",
+                              "\\end{itemize}",
+                              "\\begin{equation}",
+                              "\\end{equation}",
+                              "\\begin{math}",
+                              "\\end{math}",
+                              "\\begin {align*}",
+                              "\\end{align*}",
+                              "\\begin{comment}",
+                              "\\end{comment}",
+                              "\\begin",
+                              "\\end",
+                              "\\begin{x",
+                              "\\emph",
+                              "\\label{a}",
+                              "\\url{a%b}",
+                              "$",
+                              "\\[",
+                              "\\]",
+                              "\\(",
+                              "\\)",
+                              "{",
+                              "}",
+                              "(",
+                              ")",
+                              "'",
+                              "`",
+                              "\"",
+                              "pairscan: ignore",
+                              "x",
+                              " ",
+                              "\t",
+                              "\n",
+                              "\n\n",
+                              "\r\n"},
+                             3000, 80, "TeX, syntax");
+}
+
+// Strings with escapes, character literals that hold a double quote or a
+// backslash, comments and block comments.
+TEST(FastLane, RandomLispTokensMatchPlainReading) {
+  expect_random_tokens_match(1958,
+                             {"\"",    "\\\"",  "\\\\", "\\",   "\\x",  "?\\\"", "?\"",
+                              "#\\\"", "#\\\\", ";",    "; \"", "#|",   "|#",    "(",
+                              ")",     "[",     "]",    "'",    "`",    "#'",    "pairscan: ignore",
+                              "x",     " ",     "\t",   "\n",   "\r\n", "\r"},
+                             3000, 80, "Lisp, syntax");
+  // Strings that hold brackets and strings that hold none, next to each
+  // other across words, inside and outside pairs.
+  expect_random_tokens_match(
+      1959,
+      {"\"a(\"", "\")\"", "\"x\"", "\"[\"", "\" \"", "?\"", "(", ")", "[", "]", " ", "\n", "xyz"},
+      2000, 300, "Lisp, syntax");
+}
+
+// Prose's angle brackets among the other delimiters.
+TEST(FastLane, RandomProseTokensMatchPlainReading) {
+  expect_random_tokens_match(
+      1957, {"<", ">", "<a", "</", "<!", "<?", "<1", "->", "\n>",  "(",    ")", "[",
+             "]", "'", "`",  "\"", "x",  " ",  "\t", "\n", "\n\n", "\r\n", "\r"},
+      3000, 80, "syntax");
+}
+
+// Escaped bytes, commands with work and without, and comments of Texinfo.
+TEST(FastLane, RandomTexinfoTokensMatchPlainReading) {
+  expect_random_tokens_match(1986, {"@{",       "@}",       "@@",
+                                    "@-",       "@.",       "@",
+                                    "@c ",      "@comment", "@end example",
+                                    "@example", "@code{",   "@verb{|",
+                                    "|}",       "@ignore",  "@end ignore",
+                                    "{",        "}",        "(",
+                                    ")",        "'",        "`",
+                                    "x",        " ",        "\t",
+                                    "\n",       "\n\n",     "\r\n"},
+                             3000, 80, "TeXinfo, syntax, byte columns");
 }
 
 // Every byte that has a rule, the bytes the rules look at around one
