@@ -127,6 +127,8 @@ int opener_follows_entry_type(const Reader& reader) {
 // as a parenthesis left open in a value leaves them.
 bool in_field_value(const Checker& checker) {
   if (checker.toggles.in_bibtex_string) return true;
+  // Where every bracket that could delimit an entry is ignored, none is open.
+  if (checker.rules.entry_kind < 0) return false;
   const DelimiterStack& openers = entry_openers(checker);
   if (checker.settings.ignore_brace) return openers.count >= 2;
   const bool in_parentheses = openers.count != 0 && openers.entries[0].delimiter == '(';

@@ -32,6 +32,10 @@ CASES = [
     t_case("bib-text-before-the-first-entry-without-syntax", ["-BibTeX"],
            "This file (c\n@book{k, title = {T}}\n",
            stdout=unwound("t", 1, 11, 11, 14, "(") + listing("t", 1, 11, 11, 35, "("), status=1),
+    # With the braces ignored and no nesting check, no bracket delimits an
+    # entry: a percent sign's line is a comment all the same.
+    t_case("bib-percent-with-braces-ignored", BIB + ["-ignore", "{", "-no-nested"],
+           "@book{k, title = {a % b}}\n% c (\n"),
     t_case("bib-text-between-entries", BIB,
            "@book{a, title={A}}\nSee (also [this\n@book{b, title={B}}\n"),
     # A brace still counts there: a stray one shows an entry closed too
