@@ -620,7 +620,7 @@ bool take_balanced_group(ReadAhead& ahead) {
   return true;
 }
 
-// The name and the argument specification of an xparse definition, and
+// The name and the argument signature of an xparse definition, and
 // its body.
 void read_document_command(Checker& checker, bool environment) {
   Reader& reader = checker.reader;
@@ -637,12 +637,12 @@ void read_document_command(Checker& checker, bool environment) {
     name.give_back();
     return;
   }
-  ReadAhead specification(reader);
-  for (int blanks = 0; blanks < 8 && is_blank(specification.peek()); ++blanks) {
-    specification.take();
+  ReadAhead signature(reader);
+  for (int blanks = 0; blanks < 8 && is_blank(signature.peek()); ++blanks) {
+    signature.take();
   }
-  if (!take_balanced_group(specification)) {
-    specification.give_back();
+  if (!take_balanced_group(signature)) {
+    signature.give_back();
     return;
   }
   note_definition_body_ahead(checker, environment);

@@ -78,7 +78,7 @@ void on_tex_new_command(Checker& checker, const Position& backslash);
 // code are bodies both.
 void on_tex_new_environment(Checker& checker, const Position& backslash);
 // \NewDocumentCommand, \RenewDocumentCommand, \ProvideDocumentCommand,
-// \DeclareDocumentCommand: the name and the argument specification; the
+// \DeclareDocumentCommand: the name and the argument signature; the
 // same for environments, with two bodies.
 void on_tex_document_command(Checker& checker, const Position& backslash);
 void on_tex_document_environment(Checker& checker, const Position& backslash);
