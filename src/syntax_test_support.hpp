@@ -3,9 +3,12 @@
 // that the two readings can be compared.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "checker.hpp"
@@ -33,6 +36,27 @@ inline Outcome check(const std::string& input, const std::function<void(Settings
   check_buffer(*checker, "t", reinterpret_cast<const uint8_t*>(input.data()), input.size());
   out.flush();
   return {report, checker->error_count};
+}
+
+// Random inputs of up to 120 of the pieces, checked under each of the
+// settings: the fast path, at every read size, reports what the plain
+// reading does.
+template <typename Pieces, typename SettingsList>
+void expect_pieces_read_alike(const Pieces& pieces, const SettingsList& settings, uint32_t seed) {
+  std::mt19937 random(seed);
+  for (int round = 0; round < 400; ++round) {
+    std::string input;
+    const int count = 1 + static_cast<int>(random() % 120);
+    for (int k = 0; k < count; ++k) input += pieces[random() % std::size(pieces)];
+    for (const auto& configure : settings) {
+      const Outcome plain = check(input, configure, false, 4096);
+      for (size_t read_size : {size_t{1}, size_t{7}, size_t{64}, size_t{4096}}) {
+        EXPECT_EQ(check(input, configure, true, read_size), plain)
+            << "round " << round << " read size " << read_size << "\n"
+            << input;
+      }
+    }
+  }
 }
 
 }  // namespace pairscan

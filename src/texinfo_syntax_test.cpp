@@ -243,20 +243,7 @@ TEST(TexinfoSyntax, SameOutputAsPlainReading) {
       "x",
       "ab",
   };
-  std::mt19937 random(77);
-  for (int round = 0; round < 400; ++round) {
-    std::string input;
-    const int count = 1 + static_cast<int>(random() % 120);
-    for (int k = 0; k < count; ++k) input += pieces[random() % pieces.size()];
-    for (const auto& configure : settings) {
-      const Outcome plain = check(input, configure, false, 4096);
-      for (size_t read_size : {size_t{1}, size_t{7}, size_t{64}, size_t{4096}}) {
-        EXPECT_EQ(check(input, configure, true, read_size), plain)
-            << "round " << round << " read size " << read_size << "\n"
-            << input;
-      }
-    }
-  }
+  expect_pieces_read_alike(pieces, settings, 77);
 }
 
 }  // namespace
