@@ -261,7 +261,7 @@ constexpr EscapeWordRow kEscapeWords[] = {
     {'e', "def", kTeX, on_tex_def},
     {'v', "erb", kTeXText, on_tex_verb},
     {'l', "stinline", kTeX, on_tex_lstinline},
-    {'l', "et", kTeX, on_tex_let},
+    {'l', "et", kTeX, on_tex_let, tex_let_look},
     {'l', "eft", kTeX, on_tex_delimiter_size},
     {'u', "rl", kTeX, on_tex_url},
     // -syntax: BibTeX, whose fields may break a URL over lines.
@@ -277,9 +277,9 @@ constexpr EscapeWordRow kEscapeWords[] = {
     {'k', "ernel@ifnextchar", kTeX, on_tex_token_test},
     {'i', "fnextchar", kTeX, on_tex_token_test},
     // Comparisons of tokens.
-    {'i', "fx", kTeX, on_tex_token_comparison},
-    {'i', "fcat", kTeX, on_tex_token_comparison},
-    {'i', "f", kTeX, on_tex_token_comparison},
+    {'i', "fx", kTeX, on_tex_token_comparison, tex_token_comparison_look},
+    {'i', "fcat", kTeX, on_tex_token_comparison, tex_token_comparison_look},
+    {'i', "f", kTeX, on_tex_token_comparison, tex_token_comparison_look},
     // Definitions: the name, the parameter text and the body.
     {'d', "ef", kTeX, on_tex_def},
     {'g', "def", kTeX, on_tex_def},

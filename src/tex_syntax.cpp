@@ -90,8 +90,9 @@ struct EnvironmentName {
 // out, and what was taken tells nothing.
 class BytesAhead {
  public:
-  BytesAhead(const uint8_t* data, size_t from, size_t end) : data_(data), at_(from), end_(end) {}
-  int peek() {
+  BytesAhead(const uint8_t* data, size_t from, size_t end)
+      : data_(data), from_(from), at_(from), end_(end) {}
+  int peek() const {
     if (at_ < end_ && data_[at_] != '\r') return data_[at_];
     ran_out_ = true;
     return kEndOfInput;
@@ -106,14 +107,25 @@ class BytesAhead {
     take();
     return true;
   }
+  size_t count() const { return at_ - from_; }
+  void give_back() { at_ = from_; }
+  void give_back_last() {
+    if (at_ > from_) --at_;
+  }
+  bool taken_ends_with(std::string_view text) const {
+    return count() >= text.size() &&
+           std::equal(text.begin(), text.end(), data_ + (at_ - text.size()));
+  }
   bool ran_out() const { return ran_out_; }
   size_t at() const { return at_; }
 
  private:
   const uint8_t* data_;
+  size_t from_;
   size_t at_;
   size_t end_;
-  bool ran_out_ = false;
+  // A look past what is shown, kept by peek, which a const reader calls.
+  mutable bool ran_out_ = false;
 };
 
 // Takes blanks, an opening brace, a name of no blank, brace, backslash,
@@ -427,12 +439,15 @@ void note_definition_body_ahead(Checker& checker, bool has_end_code) {
 
 // What a handler took of a definition or a comparison. A doubled
 // backslash ("\\") taken last is given back to the scan loop, which reads
-// the character after it as no escaped one.
-class TokenReader {
+// the character after it as no escaped one. Ahead is a ReadAhead, or the
+// BytesAhead of a handler's look.
+template <typename Ahead>
+class BasicTokenReader {
  public:
-  explicit TokenReader(Reader& reader) : ahead_(reader) {}
+  template <typename... From>
+  explicit BasicTokenReader(From&&... from) : ahead_(std::forward<From>(from)...) {}
 
-  ReadAhead& ahead() { return ahead_; }
+  Ahead& ahead() { return ahead_; }
   bool has_room() const { return ahead_.count() < ReadAhead::kRoom - 2; }
   int peek() const { return ahead_.peek(); }
   void take() {
@@ -488,14 +503,16 @@ class TokenReader {
   void give_back() { ahead_.give_back(); }
 
  private:
-  ReadAhead ahead_;
+  Ahead ahead_;
   bool doubled_ = false;
   size_t last_word_length_ = 0;  // with the backslash
 };
+using TokenReader = BasicTokenReader<ReadAhead>;
 
 // The name that a definition defines or \let sets: a control sequence
 // ("\x", "\(") or an active character ("~").
-bool take_defined_name(TokenReader& tokens) {
+template <typename Tokens>
+bool take_defined_name(Tokens& tokens) {
   tokens.skip_blanks();
   return tokens.take_token([](int) { return false; });
 }
@@ -545,7 +562,8 @@ bool take_simple_group(ReadAhead& ahead, int opener, int closer) {
 
 // A token that a comparison or \let takes: a control sequence, a
 // parameter ("#1"), or a bracket, which is one character token.
-bool take_compared_token(TokenReader& tokens) {
+template <typename Tokens>
+bool take_compared_token(Tokens& tokens) {
   tokens.skip_blanks();
   if (tokens.peek() == '#') {
     tokens.take();
@@ -972,9 +990,13 @@ void on_tex_delimiter_size(Checker& checker, const Position&) {
   tokens.finish();
 }
 
-void on_tex_let(Checker& checker, const Position&) {
-  if (continues_control_word(checker.reader.peek_char())) return;
-  TokenReader tokens(checker.reader);
+namespace {
+
+// What \let reads after its word: the name it sets, an equals sign and
+// the token it takes the meaning of.
+template <typename Tokens>
+void read_let(Tokens& tokens) {
+  if (continues_control_word(tokens.peek())) return;
   if (!take_defined_name(tokens)) {
     tokens.give_back();
     return;
@@ -985,14 +1007,52 @@ void on_tex_let(Checker& checker, const Position&) {
   tokens.finish();
 }
 
-void on_tex_token_comparison(Checker& checker, const Position&) {
-  if (continues_control_word(checker.reader.peek_char())) return;
-  TokenReader tokens(checker.reader);
-  // Two tokens, where \noexpand before one counts for none.
+// What a comparison of two tokens reads after its word, where \noexpand
+// before one counts for none.
+template <typename Tokens>
+void read_token_comparison(Tokens& tokens) {
+  if (continues_control_word(tokens.peek())) return;
   for (int compared = 0; compared < 2 && take_compared_token(tokens);) {
     if (!tokens.took_word("noexpand")) ++compared;
   }
   tokens.finish();
+}
+
+// The look of a handler that only reads tokens (see WordLook): it reads
+// them from the bytes after its word as the handler does; where they do
+// not tell, or a doubled backslash given back leaves the scan loop a
+// backslash to read, the scan loop reads them itself.
+template <typename Read>
+int token_reading_look(const uint8_t* data, size_t from, size_t end, size_t& resume, Read&& read) {
+  BasicTokenReader<BytesAhead> tokens(data, from, end);
+  read(tokens);
+  if (tokens.ahead().ran_out() || tokens.ends_in_doubled_backslash()) return kNotKnownHere;
+  resume = tokens.ahead().at();
+  return 0;
+}
+
+}  // namespace
+
+void on_tex_let(Checker& checker, const Position&) {
+  TokenReader tokens(checker.reader);
+  read_let(tokens);
+}
+
+int tex_let_look(const Checker&, const uint8_t* data, size_t from, size_t end, size_t& resume) {
+  return token_reading_look(data, from, end, resume,
+                            [](BasicTokenReader<BytesAhead>& tokens) { read_let(tokens); });
+}
+
+void on_tex_token_comparison(Checker& checker, const Position&) {
+  TokenReader tokens(checker.reader);
+  read_token_comparison(tokens);
+}
+
+int tex_token_comparison_look(const Checker&, const uint8_t* data, size_t from, size_t end,
+                              size_t& resume) {
+  return token_reading_look(data, from, end, resume, [](BasicTokenReader<BytesAhead>& tokens) {
+    read_token_comparison(tokens);
+  });
 }
 
 bool tex_forgives_failed_pop(Checker& checker, const Position* top, int expected) {

@@ -90,6 +90,13 @@ void on_tex_delimiter_size(Checker& checker, const Position& backslash);
 void on_tex_let(Checker& checker, const Position& backslash);
 // \if, \ifx and \ifcat: the tokens compared ("\ifx\next[").
 void on_tex_token_comparison(Checker& checker, const Position& backslash);
+// The looks of on_tex_let and on_tex_token_comparison (see WordLook),
+// which only read: they have no work where the bytes after the word show
+// all they take, and resume is past it.
+int tex_let_look(const Checker& checker, const uint8_t* data, size_t from, size_t end,
+                 size_t& resume);
+int tex_token_comparison_look(const Checker& checker, const uint8_t* data, size_t from, size_t end,
+                              size_t& resume);
 // Whether the pop of expected, which found top, is no mistake: a closing
 // brace in a definition's body where square brackets that the body opened
 // are open ("\def\x{\y[}", an option that the text after the macro ends),
