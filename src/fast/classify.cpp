@@ -398,20 +398,14 @@ namespace {
   // sign that escapes in turn, or Nroff's string reference). It and the
   // byte it escapes then leave every stack alone.
   bool escape_in_pair = false;
+  // Whether the fast lane takes the escape at at in stride with the byte
+  // after it, which the buffer holds.
   const auto takes_in_stride = [&classes, data, size](size_t at) {
+    if (at + 1 >= size) return false;
     const uint8_t next = data[at + 1];
     return classes.plain_after_escape[next] ||
            (classes.escape_words.begun_by[next] &&
             !may_be_escape_word(classes.escape_words, data, at + 1, size));
-  };
-  const auto may_lie_in_pair = [size, &takes_in_stride](size_t at) {
-    return at + 1 < size && (at + 1) / 64 == at / 64 && takes_in_stride(at);
-  };
-  // Whether the lane would do nothing at all with the escape at at: it
-  // takes the escape in stride with a byte that needs no look.
-  const auto does_nothing = [size, needs_look, &takes_in_stride](size_t at) {
-    const size_t next = at + 1;
-    return next < size && (needs_look[next / 64] >> (next % 64) & 1) == 0 && takes_in_stride(at);
   };
   // Whether the line comment that the byte at index at begins, its text
   // from index from on, does nothing that the lane would have to see: it
@@ -538,13 +532,18 @@ namespace {
         quiet |= uint64_t{1} << (at % 64);
         continue;
       }
+      bool in_stride = false;
       if (role == kEscape) {
         // An escape that begins a comment that holds nothing the lane looks
         // at, or that the lane takes in stride with a byte that needs no look,
         // does nothing, whatever the stacks hold.
-        if ((at + 1 < size && classes.begins_comment_after_backslash[data[at + 1]] &&
-             quiet_comment(at, at + 2)) ||
-            does_nothing(at)) {
+        if (at + 1 < size && classes.begins_comment_after_backslash[data[at + 1]] &&
+            quiet_comment(at, at + 2)) {
+          quiet |= uint64_t{1} << (at % 64);
+          continue;
+        }
+        in_stride = takes_in_stride(at);
+        if (in_stride && (needs_look[(at + 1) / 64] >> ((at + 1) % 64) & 1) == 0) {
           quiet |= uint64_t{1} << (at % 64);
           continue;
         }
@@ -583,7 +582,8 @@ namespace {
       }
       if (role == kEscape || role == kLoneEscape) {
         after_escape = at + 1;
-        escape_in_pair = role == kEscape && may_lie_in_pair(at);
+        // It may lie in a pair where the byte it escapes is in its word.
+        escape_in_pair = role == kEscape && in_stride && (at + 1) / 64 == at / 64;
         if (escape_in_pair) continue;
       }
       // Anything else leaves the openers open; their brackets stay.
