@@ -406,4 +406,23 @@ void derive_input_rules(const Settings& settings, InputRules& rules) {
   rules.tabs_take_one = settings.byte_columns;
 }
 
+bool may_be_admitted_escape_word(const EscapeWords& words, const uint8_t* data, size_t at,
+                                 size_t end) {
+  for (size_t k = words.first[data[at]]; k < words.count && words.words[k]->first == data[at];
+       ++k) {
+    const EscapeWordRow& word = *words.words[k];
+    size_t i = 0;
+    while (i < word.rest.size() && at + 1 + i < end &&
+           data[at + 1 + i] == static_cast<uint8_t>(word.rest[i])) {
+      ++i;
+    }
+    if (at + 1 + i == end) return true;
+    if (i == word.rest.size() &&
+        !(is_whole_tex_word(word) && continues_tex_control_word(data[at + 1 + i]))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace pairscan

@@ -360,31 +360,24 @@ inline const EscapeWordRow* spelled_escape_word(const EscapeWords& words, const 
   return nullptr;
 }
 
+// Whether the bytes after a backslash, whose first two the words that
+// the first begins admit, may spell one of those words (see
+// may_be_escape_word).
+bool may_be_admitted_escape_word(const EscapeWords& words, const uint8_t* data, size_t at,
+                                 size_t end);
+
 // Whether the bytes after a backslash may spell a control word in force:
 // they do, or they end before they tell. data[at] is the byte after the
 // backslash, and the bytes before end are shown. Most words that the byte
-// begins part from each of them at once.
-inline bool may_be_escape_word(const EscapeWords& words, const uint8_t* data, size_t at,
-                               size_t end) {
+// begins part from each of them at once, which is told where the word
+// is asked for, with no call.
+[[gnu::always_inline]] inline bool may_be_escape_word(const EscapeWords& words, const uint8_t* data,
+                                                      size_t at, size_t end) {
   if (at + 1 < end) {
     const uint8_t second = data[at + 1];
     if ((words.second[data[at]][second >> 6] >> (second & 63) & 1) == 0) return false;
   }
-  for (size_t k = words.first[data[at]]; k < words.count && words.words[k]->first == data[at];
-       ++k) {
-    const EscapeWordRow& word = *words.words[k];
-    size_t i = 0;
-    while (i < word.rest.size() && at + 1 + i < end &&
-           data[at + 1 + i] == static_cast<uint8_t>(word.rest[i])) {
-      ++i;
-    }
-    if (at + 1 + i == end) return true;
-    if (i == word.rest.size() &&
-        !(is_whole_tex_word(word) && continues_tex_control_word(data[at + 1 + i]))) {
-      return true;
-    }
-  }
-  return false;
+  return may_be_admitted_escape_word(words, data, at, end);
 }
 
 }  // namespace pairscan
