@@ -95,7 +95,8 @@ void on_tex_token_comparison(Checker& checker, const Position& backslash);
 // are open ("\def\x{\y[}", an option that the text after the macro ends),
 // or where an environment's begin code ends, parentheses too (its end code
 // closes them). Forgiven, those brackets are closed with the brace.
-bool tex_forgives_failed_pop(Checker& checker, const Position* top, int expected);
+bool tex_forgives_failed_pop(Checker& checker, const Position& at, const Position* top,
+                             int expected);
 
 // A comment sign; at a line's start, a docstrip guard ("%<class>" or
 // "%<*driver>"): what follows a guard of one line is code, but where the
