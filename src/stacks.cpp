@@ -331,7 +331,7 @@ void report_push_overflow(Checker& checker, const Position& at) {
 
 void report_failed_pop(Checker& checker, const Position& at, const Position* top, int expected) {
   // TeX's definitions keep brackets that need not pair in their bodies.
-  if (tex_forgives_failed_pop(checker, top, expected)) return;
+  if (tex_forgives_failed_pop(checker, at, top, expected)) return;
   move_reader_to(checker, at);
   if (top == nullptr) {
     report_underflow(checker, expected);

@@ -62,6 +62,9 @@ struct TeXDefinitionBody {
   // An environment's: its end code is a second body, the group that opens
   // at the same depth after the begin code.
   bool has_end_code = false;
+  // The closing brace that found no brace open, whose nesting pop that
+  // follows may fail too: it closes no body.
+  int64_t unpaired_brace_offset = -1;
 };
 
 // The run of docstrip guard lines ("%<class>code") last read: the line of

@@ -1055,20 +1055,27 @@ int tex_token_comparison_look(const Checker&, const uint8_t* data, size_t from, 
   });
 }
 
-bool tex_forgives_failed_pop(Checker& checker, const Position* top, int expected) {
+bool tex_forgives_failed_pop(Checker& checker, const Position& at, const Position* top,
+                             int expected) {
   if (!checker.settings.syntax || checker.settings.mode != Mode::kTeX) return false;
   // A closing brace of the body where square brackets that the body opened
   // are open, or where the begin code of an environment closes,
   // parentheses too, which its end code closes: the brace stack gave up
   // the brace, the nesting stack the bracket on its top.
   if (expected != '{') return false;
-  DelimiterStacks& stacks = checker.stacks;
-  DelimiterStack& nesting = stacks.nesting_stack;
-  if (top == nullptr || top != &nesting.entries[nesting.count] ||
-      !in_definition_body(checker, true)) {
+  TeXDefinitionBody& body = checker.toggles.tex_definition;
+  // The brace stack pops first: where it found no brace, the brace ends no
+  // body, whatever the nesting stack holds.
+  if (top == nullptr) {
+    body.unpaired_brace_offset = at.offset;
     return false;
   }
-  const TeXDefinitionBody& body = checker.toggles.tex_definition;
+  if (body.unpaired_brace_offset == at.offset) return false;
+  DelimiterStacks& stacks = checker.stacks;
+  DelimiterStack& nesting = stacks.nesting_stack;
+  if (top != &nesting.entries[nesting.count] || !in_definition_body(checker, true)) {
+    return false;
+  }
   const Position& brace = stacks.brace_stack.entries[stacks.brace_stack.count];
   const bool begin_code = body.has_end_code && brace.offset == body.offset;
   size_t under = nesting.count;

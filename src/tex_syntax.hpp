@@ -102,7 +102,8 @@ int tex_token_comparison_look(const Checker& checker, const uint8_t* data, size_
 // are open ("\def\x{\y[}", an option that the text after the macro ends),
 // or where an environment's begin code ends, parentheses too (its end code
 // closes them). Forgiven, those brackets are closed with the brace.
-bool tex_forgives_failed_pop(Checker& checker, const Position* top, int expected);
+bool tex_forgives_failed_pop(Checker& checker, const Position& at, const Position* top,
+                             int expected);
 
 // A comment sign; at a line's start, a docstrip guard ("%<class>" or
 // "%<*driver>"): what follows a guard of one line is code, but where the

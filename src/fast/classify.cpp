@@ -50,8 +50,11 @@ void derive_byte_classes(const InputRules& rules, ByteClassTable& classes) {
   classes.line_start_work = rules.line_start_work;
   for (size_t b = 0; b < 256; ++b) {
     classes.begins_comment[b] = rules.action[b] == LaneAction::kLineComment;
-    classes.begins_string[b] =
-        rules.action[b] == LaneAction::kString && rules.pairing['"'] != kCountedQuote;
+    // The looks show where a string ends only where each backslash before
+    // a look has one too: where the backslash is the escape character, not
+    // where it is ignored (in a string it escapes all the same).
+    classes.begins_string[b] = rules.action[b] == LaneAction::kString &&
+                               rules.pairing['"'] != kCountedQuote && rules.backslash == '\\';
     classes.begins_syntax[b] = classes.begins_comment[b] || classes.begins_string[b] ||
                                classes.pairing[b] == kLineStartOnly;
     classes.begins_comment_after_backslash[b] =

@@ -520,7 +520,7 @@ struct LaneCursor {
   QuoteTally tally{start, 0, start, lane.column_origin, fast.classes().tabs_take_one};
   // Where the pairs were found, so were the double quotes to count.
   const bool quotes_counted = levels.pairs_found() && fast.classes().pairing['"'] == kCountedQuote;
-  const bool strings_by_looks = fast.classes().pairing['"'] != kCountedQuote;
+  const bool strings_by_looks = fast.classes().begins_string['"'];
   if (quotes_counted) tally.counted_before = quotes_before(start);
   // After a push that may have left a stack above its limit.
   const auto lower_level = [&](size_t i) __attribute__((always_inline)) {
