@@ -22,18 +22,6 @@ void bibtex_syntax_strict(Settings& s) {
   s.syntax = s.strict = true;
 }
 
-// The look-ahead over the bytes after a closing brace: past them, the input
-// goes on unseen, or ends.
-struct TextLookahead {
-  std::string_view text;
-  bool ends;
-  int operator()(int k) const {
-    const auto at = static_cast<size_t>(k) - 1;
-    if (at < text.size()) return static_cast<unsigned char>(text[at]);
-    return ends ? kEndOfInput : kNotKnownHere;
-  }
-};
-
 TEST(BibTeXSyntax, EntryClosersThatShowDamage) {
   const struct {
     uint16_t depth;

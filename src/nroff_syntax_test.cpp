@@ -12,6 +12,7 @@
 #include "driver.hpp"
 #include "fast/lane.hpp"
 #include "options.hpp"
+#include "syntax_test_support.hpp"
 
 namespace pairscan {
 namespace {
@@ -99,18 +100,6 @@ const Skipped kSkipped[] = {
     {"described escapes", "\\e(em\\e*(lq\\en(xx\\ef[CR]\n"},
     {"macro's whole argument", ".B ]\n.BR { ,\n.B [\\&\n"},
     {"emoticon", "none :\\-)\n"},
-};
-
-// The look-ahead over the bytes after a control character: past them, the
-// input goes on unseen, or ends.
-struct TextLookahead {
-  std::string_view text;
-  bool ends;
-  int operator()(int k) const {
-    const auto at = static_cast<size_t>(k) - 1;
-    if (at < text.size()) return static_cast<unsigned char>(text[at]);
-    return ends ? kEndOfInput : kNotKnownHere;
-  }
 };
 
 TEST(NroffSyntax, RequestsOfControlLines) {

@@ -10,12 +10,26 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "checker.hpp"
 #include "driver.hpp"
 #include "fast/lane.hpp"
+#include "handlers.hpp"
 
 namespace pairscan {
+
+// A look-ahead over the bytes given (k from 1): past them, the input goes
+// on unseen, or ends.
+struct TextLookahead {
+  std::string_view text;
+  bool ends;
+  int operator()(int k) const {
+    const auto at = static_cast<size_t>(k) - 1;
+    if (at < text.size()) return static_cast<unsigned char>(text[at]);
+    return ends ? kEndOfInput : kNotKnownHere;
+  }
+};
 
 struct Outcome {
   std::string report;

@@ -27,18 +27,6 @@ void scribe_syntax_strict(Settings& s) {
   s.syntax = s.strict = true;
 }
 
-// The look-ahead over the bytes after an at sign: past them, the input goes
-// on unseen, or ends.
-struct TextLookahead {
-  std::string_view text;
-  bool ends;
-  int operator()(int k) const {
-    const auto at = static_cast<size_t>(k) - 1;
-    if (at < text.size()) return static_cast<unsigned char>(text[at]);
-    return ends ? kEndOfInput : kNotKnownHere;
-  }
-};
-
 TEST(TexinfoSyntax, CommandsWithWork) {
   const struct {
     std::string_view after_at_sign;
