@@ -101,9 +101,13 @@ enum class LineStartWork : uint8_t {
 // the bytes after what the scan loop read last, whether the handler has
 // work there (1 or 0, or kNotKnownHere where they do not tell); where it
 // has none, resume is where the handler leaves the reader, every byte
-// before it on the line read so far.
+// before it on the line read so far. A word's look may also tell
+// kNoteAtResume: the handler leaves the reader at resume likewise, and its
+// only work is to note the byte there, which the word's note does (see
+// EscapeWordRow).
 using WordLook = int (*)(const Checker& checker, const uint8_t* data, size_t from, size_t end,
                          size_t& resume);
+constexpr int kNoteAtResume = 2;
 
 // The modes a row applies in, one bit per Mode.
 using ModeSet = uint8_t;
@@ -241,14 +245,18 @@ constexpr RuleRow escape_comment_row(uint8_t byte, ModeSet modes) {
 // word that first begins does nothing, and the fast path takes it in
 // stride where its buffer shows that it spells none of the words.
 // A word with a look tells the fast path, from the bytes after it,
-// whether its handler has work there (see WordLook).
+// whether its handler has work there (see WordLook); where that work is
+// to note the byte at resume alone, note does it, given that byte's
+// position.
 using WordHandler = void (*)(Checker&, const Position& backslash);
+using WordNote = void (*)(Checker&, const Position& at);
 struct EscapeWordRow {
   uint8_t first;
   std::string_view rest;
   ModeSet modes;
   WordHandler handler;
   WordLook look = nullptr;
+  WordNote note = nullptr;
 };
 std::span<const EscapeWordRow> escape_word_rows();
 

@@ -85,21 +85,35 @@ struct EnvironmentName {
   std::string_view view() const { return {text.data(), length}; }
 };
 
-// The bytes of a buffer read as a ReadAhead reads the input: where they
-// end, or a carriage return comes, which the reader folds, they have run
-// out, and what was taken tells nothing.
+// The bytes of a buffer that a handler's look reads, and how far it has
+// read them: where they end, or a carriage return comes, which the reader
+// folds, they have run out, and what was taken tells nothing.
+struct ShownBytes {
+  const uint8_t* data;
+  size_t at;
+  size_t end;
+  bool ran_out = false;
+  // Where a look-ahead last gave back the byte it took last: a doubled
+  // backslash's second, which the scan loop then reads.
+  size_t given_back_at = ~size_t{0};
+};
+
+// The bytes of a buffer read as a ReadAhead reads the input: each takes
+// from where the shown bytes were read up to, as the reader's look-aheads
+// take from where the reader stands, and gives back only what it took.
 class BytesAhead {
  public:
-  BytesAhead(const uint8_t* data, size_t from, size_t end)
-      : data_(data), from_(from), at_(from), end_(end) {}
+  explicit BytesAhead(ShownBytes& shown) : shown_(&shown), from_(shown.at) {}
   int peek() const {
-    if (at_ < end_ && data_[at_] != '\r') return data_[at_];
-    ran_out_ = true;
+    if (shown_->at < shown_->end && shown_->data[shown_->at] != '\r') {
+      return shown_->data[shown_->at];
+    }
+    shown_->ran_out = true;
     return kEndOfInput;
   }
   int take() {
     const int c = peek();
-    if (!ran_out_) ++at_;
+    if (!shown_->ran_out) ++shown_->at;
     return c;
   }
   bool take_if(int expected) {
@@ -107,25 +121,21 @@ class BytesAhead {
     take();
     return true;
   }
-  size_t count() const { return at_ - from_; }
-  void give_back() { at_ = from_; }
+  size_t count() const { return shown_->at - from_; }
+  void give_back() { shown_->at = from_; }
   void give_back_last() {
-    if (at_ > from_) --at_;
+    if (shown_->at > from_) shown_->given_back_at = --shown_->at;
   }
   bool taken_ends_with(std::string_view text) const {
     return count() >= text.size() &&
-           std::equal(text.begin(), text.end(), data_ + (at_ - text.size()));
+           std::equal(text.begin(), text.end(), shown_->data + (shown_->at - text.size()));
   }
-  bool ran_out() const { return ran_out_; }
-  size_t at() const { return at_; }
+  bool ran_out() const { return shown_->ran_out; }
+  size_t at() const { return shown_->at; }
 
  private:
-  const uint8_t* data_;
+  ShownBytes* shown_;
   size_t from_;
-  size_t at_;
-  size_t end_;
-  // A look past what is shown, kept by peek, which a const reader calls.
-  mutable bool ran_out_ = false;
 };
 
 // Takes blanks, an opening brace, a name of no blank, brace, backslash,
@@ -414,26 +424,35 @@ bool in_definition_body(const Checker& checker, bool closed = false, bool end_co
           brace.line - body.line <= kEndCodeReach);
 }
 
-// Notes that the brace after the reader's position opens a definition's
-// body, unless it stands in the body of another, whose part it is (in
-// what may be an environment's end code, the new one is taken).
-void note_definition_body(Checker& checker, bool has_end_code = false) {
+// Notes that the brace at brace opens a definition's body, unless it
+// stands in the body of another, whose part it is (in what may be an
+// environment's end code, the new one is taken).
+void note_definition_body_at(Checker& checker, const Position& brace, bool has_end_code) {
   if (in_definition_body(checker, false, false)) return;
   TeXDefinitionBody& body = checker.toggles.tex_definition;
   body.index = checker.stacks.brace_stack.count;
-  body.offset = checker.reader.position.offset + 1;
-  body.line = checker.reader.position.line;
+  body.offset = brace.offset;
+  body.line = brace.line;
   body.has_end_code = has_end_code;
 }
 
-// The same where the brace comes after blanks, or on the next line.
-void note_definition_body_ahead(Checker& checker, bool has_end_code) {
-  ReadAhead ahead(checker.reader);
+// The same for the brace after the reader's position.
+void note_definition_body(Checker& checker, bool has_end_code = false) {
+  Position brace = checker.reader.position;
+  ++brace.offset;
+  note_definition_body_at(checker, brace, has_end_code);
+}
+
+// The same where the brace comes after blanks, or on the next line, as
+// input (see ReaderInput) shows it.
+template <typename Input>
+void note_definition_body_ahead(Input& input, bool has_end_code) {
+  auto ahead = input.ahead();
   for (int blanks = 0; blanks < 16 && is_blank(ahead.peek()); ++blanks) ahead.take();
   if (ahead.take_if('\n')) {
     for (int blanks = 0; blanks < 32 && is_blank(ahead.peek()); ++blanks) ahead.take();
   }
-  if (ahead.peek() == '{') note_definition_body(checker, has_end_code);
+  if (ahead.peek() == '{') input.note_body(has_end_code);
   ahead.give_back();
 }
 
@@ -509,6 +528,53 @@ class BasicTokenReader {
 };
 using TokenReader = BasicTokenReader<ReadAhead>;
 
+// What the readings of definitions read: the input after the word, for
+// their handlers, where the braces of bodies are noted as the reader comes
+// to them. Each look-ahead takes from where the reader stands.
+class ReaderInput {
+ public:
+  using Tokens = TokenReader;
+  explicit ReaderInput(Checker& checker) : checker_(checker) {}
+  int peek() const { return checker_.reader.peek_char(); }
+  ReadAhead ahead() { return ReadAhead(checker_.reader); }
+  // The brace after the reader's position opens a body.
+  void note_body(bool has_end_code) { note_definition_body(checker_, has_end_code); }
+
+ private:
+  Checker& checker_;
+};
+
+// The same for the look of a handler (see WordLook): the bytes after the
+// word, of which each look-ahead takes from where the last one that kept
+// what it took left off. A brace of a body is noted where it stands, and
+// its handler has no other work where the reading leaves off right before
+// it: kNoteAtResume.
+class BytesInput {
+ public:
+  using Tokens = BasicTokenReader<BytesAhead>;
+  BytesInput(const uint8_t* data, size_t from, size_t end) : shown_{data, from, end} {}
+  int peek() { return BytesAhead(shown_).peek(); }
+  BytesAhead ahead() { return BytesAhead(shown_); }
+  void note_body(bool) {
+    braces_apart_ = braces_apart_ || (noted_ && brace_ != shown_.at);
+    brace_ = shown_.at;
+    noted_ = true;
+  }
+  // What the reading tells, where it has left off (see WordLook).
+  int outcome(size_t& resume) const {
+    if (shown_.ran_out || shown_.given_back_at == shown_.at) return kNotKnownHere;
+    if (noted_ && (braces_apart_ || brace_ != shown_.at)) return 1;
+    resume = shown_.at;
+    return noted_ ? kNoteAtResume : 0;
+  }
+
+ private:
+  ShownBytes shown_;
+  bool noted_ = false;
+  size_t brace_ = 0;
+  bool braces_apart_ = false;
+};
+
 // The name that a definition defines or \let sets: a control sequence
 // ("\x", "\(") or an active character ("~").
 template <typename Tokens>
@@ -521,12 +587,13 @@ bool take_defined_name(Tokens& tokens) {
 // that stands on the line: its brackets, parentheses and dollar signs
 // delimit arguments. Where the line holds no such brace, nothing is
 // taken.
-void take_parameter_text(Checker& checker) {
-  TokenReader tokens(checker.reader);
+template <typename Input>
+void take_parameter_text(Input& input) {
+  typename Input::Tokens tokens(input.ahead());
   for (;;) {
     const int c = tokens.peek();
     if (c == '{') {
-      note_definition_body(checker);
+      input.note_body(false);
       tokens.finish();
       return;
     }
@@ -544,7 +611,8 @@ void take_parameter_text(Checker& checker) {
 
 // Takes what stands in brackets or braces on the line, with no other
 // bracket or brace inside: "[2]", "{\x}", "{name}".
-bool take_simple_group(ReadAhead& ahead, int opener, int closer) {
+template <typename Ahead>
+bool take_simple_group(Ahead& ahead, int opener, int closer) {
   if (!ahead.take_if(opener)) return false;
   for (;;) {
     const int c = ahead.peek();
@@ -594,10 +662,10 @@ bool take_docstrip_guard(ReadAhead& ahead, std::array<char, DocstripRun::kRoom>&
 
 // The name, the number of arguments and the default of the first of a
 // LaTeX definition, and its body.
-void read_new_command(Checker& checker, bool environment) {
-  Reader& reader = checker.reader;
-  if (continues_control_word(reader.peek_char())) return;
-  TokenReader name(reader);
+template <typename Input>
+void read_new_command(Input& input, bool environment) {
+  if (continues_control_word(input.peek())) return;
+  typename Input::Tokens name(input.ahead());
   name.ahead().take_if('*');
   name.skip_blanks();
   if (name.peek() == '\\') {
@@ -613,18 +681,19 @@ void read_new_command(Checker& checker, bool environment) {
   name.finish();
   // The number of arguments and the default of the first, where they
   // stand on the line: the body follows them.
-  ReadAhead arguments(reader);
+  auto arguments = input.ahead();
   if (arguments.peek() == '[' &&
       !(take_simple_group(arguments, '[', ']') &&
         (arguments.peek() != '[' || take_simple_group(arguments, '[', ']')))) {
     arguments.give_back();
     return;
   }
-  note_definition_body_ahead(checker, environment);
+  note_definition_body_ahead(input, environment);
 }
 
 // Takes a group of balanced braces on the line: "{m O{x}}".
-bool take_balanced_group(ReadAhead& ahead) {
+template <typename Ahead>
+bool take_balanced_group(Ahead& ahead) {
   if (!ahead.take_if('{')) return false;
   for (int depth = 1; depth != 0;) {
     const int c = ahead.peek();
@@ -640,10 +709,10 @@ bool take_balanced_group(ReadAhead& ahead) {
 
 // The name and the argument signature of an xparse definition, and
 // its body.
-void read_document_command(Checker& checker, bool environment) {
-  Reader& reader = checker.reader;
-  if (continues_control_word(reader.peek_char())) return;
-  TokenReader name(reader);
+template <typename Input>
+void read_document_command(Input& input, bool environment) {
+  if (continues_control_word(input.peek())) return;
+  typename Input::Tokens name(input.ahead());
   name.skip_blanks();
   if (name.peek() == '\\') {
     name.take();
@@ -655,7 +724,7 @@ void read_document_command(Checker& checker, bool environment) {
     name.give_back();
     return;
   }
-  ReadAhead signature(reader);
+  auto signature = input.ahead();
   for (int blanks = 0; blanks < 8 && is_blank(signature.peek()); ++blanks) {
     signature.take();
   }
@@ -663,7 +732,7 @@ void read_document_command(Checker& checker, bool environment) {
     signature.give_back();
     return;
   }
-  note_definition_body_ahead(checker, environment);
+  note_definition_body_ahead(input, environment);
 }
 
 // Characters that may stand with a bracket in a brace group that holds
@@ -849,7 +918,8 @@ namespace {
 template <typename HasWork>
 int environment_look(const Checker& checker, const uint8_t* data, size_t from, size_t end,
                      size_t& resume, HasWork&& has_work) {
-  BytesAhead ahead(data, from, end);
+  ShownBytes shown{data, from, end};
+  BytesAhead ahead(shown);
   const int next = ahead.peek();
   if (ahead.ran_out()) return kNotKnownHere;
   if (environment_word_reads_nothing(checker, next)) {
@@ -953,33 +1023,96 @@ void on_tex_close_display_formula(Checker& checker) {
   if (!in_definition_body(checker)) close_display_formula(checker, "\\[");
 }
 
-void on_tex_def(Checker& checker, const Position&) {
-  if (continues_control_word(checker.reader.peek_char())) return;
-  TokenReader name(checker.reader);
+namespace {
+
+// What \def and its kin read after their word.
+template <typename Input>
+void read_def(Input& input) {
+  if (continues_control_word(input.peek())) return;
+  typename Input::Tokens name(input.ahead());
   if (!take_defined_name(name)) {
     name.give_back();
     return;
   }
-  const int after = checker.reader.peek_char();
-  if (after == '{') note_definition_body(checker);
+  const int after = input.peek();
+  if (after == '{') input.note_body(false);
   const bool doubled = name.ends_in_doubled_backslash();
   name.finish();
   if (doubled) return;
   // The body may begin on the next line, with no parameter text.
-  if (after == '\n' || is_blank(after)) note_definition_body_ahead(checker, false);
-  take_parameter_text(checker);
+  if (after == '\n' || is_blank(after)) note_definition_body_ahead(input, false);
+  take_parameter_text(input);
 }
 
-void on_tex_new_command(Checker& checker, const Position&) { read_new_command(checker, false); }
+// The look of a definition's handler, which reads as read does.
+template <typename Read>
+int definition_look(const uint8_t* data, size_t from, size_t end, size_t& resume, Read&& read) {
+  BytesInput input(data, from, end);
+  read(input);
+  return input.outcome(resume);
+}
 
-void on_tex_new_environment(Checker& checker, const Position&) { read_new_command(checker, true); }
+}  // namespace
+
+void on_tex_def(Checker& checker, const Position&) {
+  ReaderInput input(checker);
+  read_def(input);
+}
+
+void on_tex_new_command(Checker& checker, const Position&) {
+  ReaderInput input(checker);
+  read_new_command(input, false);
+}
+
+void on_tex_new_environment(Checker& checker, const Position&) {
+  ReaderInput input(checker);
+  read_new_command(input, true);
+}
 
 void on_tex_document_command(Checker& checker, const Position&) {
-  read_document_command(checker, false);
+  ReaderInput input(checker);
+  read_document_command(input, false);
 }
 
 void on_tex_document_environment(Checker& checker, const Position&) {
-  read_document_command(checker, true);
+  ReaderInput input(checker);
+  read_document_command(input, true);
+}
+
+int tex_def_look(const Checker&, const uint8_t* data, size_t from, size_t end, size_t& resume) {
+  return definition_look(data, from, end, resume, [](BytesInput& input) { read_def(input); });
+}
+
+int tex_new_command_look(const Checker&, const uint8_t* data, size_t from, size_t end,
+                         size_t& resume) {
+  return definition_look(data, from, end, resume,
+                         [](BytesInput& input) { read_new_command(input, false); });
+}
+
+int tex_new_environment_look(const Checker&, const uint8_t* data, size_t from, size_t end,
+                             size_t& resume) {
+  return definition_look(data, from, end, resume,
+                         [](BytesInput& input) { read_new_command(input, true); });
+}
+
+int tex_document_command_look(const Checker&, const uint8_t* data, size_t from, size_t end,
+                              size_t& resume) {
+  return definition_look(data, from, end, resume,
+                         [](BytesInput& input) { read_document_command(input, false); });
+}
+
+int tex_document_environment_look(const Checker&, const uint8_t* data, size_t from, size_t end,
+                                  size_t& resume) {
+  return definition_look(data, from, end, resume,
+                         [](BytesInput& input) { read_document_command(input, true); });
+}
+
+void note_tex_definition_body(Checker& checker, const Position& brace) {
+  note_definition_body_at(checker, brace, false);
+}
+
+void note_tex_environment_body(Checker& checker, const Position& brace) {
+  note_definition_body_at(checker, brace, true);
 }
 
 void on_tex_delimiter_size(Checker& checker, const Position&) {
@@ -1024,7 +1157,8 @@ void read_token_comparison(Tokens& tokens) {
 // backslash to read, the scan loop reads them itself.
 template <typename Read>
 int token_reading_look(const uint8_t* data, size_t from, size_t end, size_t& resume, Read&& read) {
-  BasicTokenReader<BytesAhead> tokens(data, from, end);
+  ShownBytes shown{data, from, end};
+  BasicTokenReader<BytesAhead> tokens(shown);
   read(tokens);
   if (tokens.ahead().ran_out() || tokens.ends_in_doubled_backslash()) return kNotKnownHere;
   resume = tokens.ahead().at();

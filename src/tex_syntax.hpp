@@ -82,6 +82,25 @@ void on_tex_new_environment(Checker& checker, const Position& backslash);
 // same for environments, with two bodies.
 void on_tex_document_command(Checker& checker, const Position& backslash);
 void on_tex_document_environment(Checker& checker, const Position& backslash);
+// The looks of the definitions' handlers (see WordLook), which read as the
+// handlers do: where the bytes after the word show all that a handler
+// reads, it has no work, or it notes that the brace at resume, right after
+// what it read, opens a body (kNoteAtResume), which the word's note then
+// does: note_tex_definition_body, or for an environment's,
+// note_tex_environment_body. Where the brace stands anywhere else, the
+// handler has work.
+int tex_def_look(const Checker& checker, const uint8_t* data, size_t from, size_t end,
+                 size_t& resume);
+int tex_new_command_look(const Checker& checker, const uint8_t* data, size_t from, size_t end,
+                         size_t& resume);
+int tex_new_environment_look(const Checker& checker, const uint8_t* data, size_t from, size_t end,
+                             size_t& resume);
+int tex_document_command_look(const Checker& checker, const uint8_t* data, size_t from, size_t end,
+                              size_t& resume);
+int tex_document_environment_look(const Checker& checker, const uint8_t* data, size_t from,
+                                  size_t end, size_t& resume);
+void note_tex_definition_body(Checker& checker, const Position& brace);
+void note_tex_environment_body(Checker& checker, const Position& brace);
 // \left and \right in a definition's body, where the bracket after them is
 // a token that need not pair there ("\left(" in an environment's begin
 // code, "\right)" in its end code).

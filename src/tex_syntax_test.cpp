@@ -309,6 +309,16 @@ TEST(TeXSyntaxMacroFiles, SameOutputAsPlainReading) {
       "\\newcommand{\\x}[2][a]",
       "\\newenvironment{e}",
       "\\NewDocumentEnvironment{e}{m}",
+      // Bodies right after what the definition reads, which the fast
+      // path notes itself.
+      "\\def\\x#1{",
+      "\\gdef\\@x\\y{",
+      "\\newcommand\\x{",
+      "\\renewcommand*{\\x}[1][]{",
+      "\\newenvironment{e}[1]{",
+      "\\DeclareDocumentCommand\\x{m}{",
+      "\\RenewDocumentEnvironment{e}{}{",
+      "\t",
       "\\let\\)",
       "\\let",
       "=",

@@ -852,7 +852,10 @@ struct LaneCursor {
                                                        : after_backslash_look[next];
           const size_t from = after + 1 + (word_looks ? word->rest.size() : 0);
           size_t resume = 0;
-          if (look == nullptr || look(checker, data, from, end, resume) != 0) {
+          const int outcome = look == nullptr ? 1 : look(checker, data, from, end, resume);
+          if (outcome == kNoteAtResume && word_looks) {
+            word->note(checker, lane.at(resume));
+          } else if (outcome != 0) {
             stop = i;
             goto done;
           }
