@@ -357,7 +357,7 @@ namespace {
 // Inline, so that each caller compiles it for its own instruction set.
 [[gnu::always_inline]] inline void find_pairs(const uint8_t* data, size_t size,
                                               const ByteClassTable& classes, uint64_t* needs_look,
-                                              const PairBits& pairs) {
+                                              const CommentLooks& comments, const PairBits& pairs) {
   const size_t words = (size + 63) / 64;
   const auto mark_inside = [&pairs](size_t from, size_t to) {  // bytes from + 1 to to
     for (size_t at = from + 1; at <= to;) {
@@ -415,19 +415,25 @@ namespace {
   // ends in the buffer, holds nothing that comments read (see
   // plain_line_comment) and no byte that needs a look. Where the scan loop
   // reads its first byte as no comment's, what follows still has all its
-  // looks.
-  const auto quiet_comment = [data, size, needs_look](size_t at, size_t from) {
-    if (from > size) return false;
-    const auto* feed = static_cast<const uint8_t*>(std::memchr(data + from, '\n', size - from));
-    if (feed == nullptr) return false;
-    const auto to = static_cast<size_t>(feed - data);
-    for (size_t w = (at + 1) / 64; w * 64 < to; ++w) {
-      uint64_t between = needs_look[w];
-      if (w == (at + 1) / 64) between &= ~uint64_t{0} << ((at + 1) % 64);
-      if (to - w * 64 < 64) between &= (uint64_t{1} << (to - w * 64)) - 1;
-      if (between != 0) return false;
+  // looks. The bytes between are looked at a word at a time, up to the
+  // first that needs a look or the line feed.
+  const auto quiet_comment = [data, size, needs_look, &comments](size_t at, size_t from) {
+    // The bits of word w for index k and those after it.
+    const auto from_index = [](size_t w, size_t k) {
+      if (w != k / 64) return w < k / 64 ? uint64_t{0} : ~uint64_t{0};
+      return ~uint64_t{0} << (k % 64);
+    };
+    for (size_t w = (at + 1) / 64; w * 64 < size; ++w) {
+      const uint64_t feeds = comments.line_feeds[w] & from_index(w, from);
+      const uint64_t before_feed = (feeds - 1) & ~feeds;  // all ones where there is none
+      if ((needs_look[w] & from_index(w, at + 1) & before_feed) != 0) return false;
+      if (feeds != 0) {
+        const size_t to = w * 64 + static_cast<size_t>(__builtin_ctzll(feeds));
+        return !comment_ends_in_escape(data, from, to) &&
+               (comments.plain || holds_nothing_comments_read(data + from, to - from));
+      }
     }
-    return plain_line_comment(data, from, to);
+    return false;
   };
   // The index of the first byte after index at that needs a look, or size.
   const auto next_look = [size, needs_look](size_t at) {
@@ -615,22 +621,24 @@ namespace {
 // The double quotes of every word are counted.
 [[gnu::target("popcnt")]] void find_pairs_with_popcnt(const uint8_t* data, size_t size,
                                                       const ByteClassTable& classes,
-                                                      uint64_t* needs_look, const PairBits& pairs) {
-  find_pairs(data, size, classes, needs_look, pairs);
+                                                      uint64_t* needs_look,
+                                                      const CommentLooks& comments,
+                                                      const PairBits& pairs) {
+  find_pairs(data, size, classes, needs_look, comments, pairs);
 }
 #endif
 
 }  // namespace
 
 void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& classes,
-                   uint64_t* needs_look, const PairBits& pairs) {
+                   uint64_t* needs_look, const CommentLooks& comments, const PairBits& pairs) {
 #if defined(__x86_64__) && !defined(__POPCNT__)
   if (__builtin_cpu_supports("popcnt")) {
-    find_pairs_with_popcnt(data, size, classes, needs_look, pairs);
+    find_pairs_with_popcnt(data, size, classes, needs_look, comments, pairs);
     return;
   }
 #endif
-  find_pairs(data, size, classes, needs_look, pairs);
+  find_pairs(data, size, classes, needs_look, comments, pairs);
 }
 
 bool kernel_supported(Kernel kernel) {
