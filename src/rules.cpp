@@ -406,6 +406,11 @@ void derive_input_rules(const Settings& settings, InputRules& rules) {
       continue;
     }
     if (!words.begun_by[word.first]) words.first[word.first] = static_cast<uint8_t>(words.count);
+    const size_t start = std::min(word.rest.size(), sizeof(uint64_t));
+    const std::array<uint8_t, sizeof(uint64_t)> all_of_them = {0xff, 0xff, 0xff, 0xff,
+                                                               0xff, 0xff, 0xff, 0xff};
+    std::memcpy(&words.rest_start[words.count], word.rest.data(), start);
+    std::memcpy(&words.rest_start_mask[words.count], all_of_them.data(), start);
     words.words[words.count++] = &word;
     words.begun_by[word.first] = true;
     const auto second = static_cast<uint8_t>(word.rest[0]);
@@ -419,10 +424,14 @@ void derive_input_rules(const Settings& settings, InputRules& rules) {
 
 bool may_be_admitted_escape_word(const EscapeWords& words, const uint8_t* data, size_t at,
                                  size_t end) {
+  const bool eight_shown = end - (at + 1) >= sizeof(uint64_t);
+  uint64_t eight = 0;
+  if (eight_shown) std::memcpy(&eight, data + at + 1, sizeof(eight));
   for (size_t k = words.first[data[at]]; k < words.count && words.words[k]->first == data[at];
        ++k) {
+    if (eight_shown && ((eight ^ words.rest_start[k]) & words.rest_start_mask[k]) != 0) continue;
     const EscapeWordRow& word = *words.words[k];
-    size_t i = 0;
+    size_t i = eight_shown ? std::min(word.rest.size(), sizeof(uint64_t)) : 0;
     while (i < word.rest.size() && at + 1 + i < end &&
            data[at + 1 + i] == static_cast<uint8_t>(word.rest[i])) {
       ++i;

@@ -5,8 +5,10 @@
 // derive_input_rules alone.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -283,6 +285,11 @@ struct EscapeWords {
   // For each byte that begins a word, the bytes that come second in one,
   // as bits: most escapes part from every word there.
   std::array<std::array<uint64_t, 4>, 256> second{};
+  // The first eight bytes of each word's rest as they lie in memory, and
+  // which of them it has: a word that parts from eight bytes shown after
+  // its first within those is told with one comparison.
+  std::array<uint64_t, kMost> rest_start{};
+  std::array<uint64_t, kMost> rest_start_mask{};
 };
 
 // The rows, for the derivation and for the tests that draw their
@@ -351,10 +358,14 @@ void derive_input_rules(const Settings& settings, InputRules& rules);
 inline const EscapeWordRow* spelled_escape_word(const EscapeWords& words, const uint8_t* data,
                                                 size_t at, size_t end, bool& unknown) {
   unknown = false;
+  const bool eight_shown = end - (at + 1) >= sizeof(uint64_t);
+  uint64_t eight = 0;
+  if (eight_shown) std::memcpy(&eight, data + at + 1, sizeof(eight));
   for (size_t k = words.first[data[at]]; k < words.count && words.words[k]->first == data[at];
        ++k) {
+    if (eight_shown && ((eight ^ words.rest_start[k]) & words.rest_start_mask[k]) != 0) continue;
     const EscapeWordRow& word = *words.words[k];
-    size_t i = 0;
+    size_t i = eight_shown ? std::min(word.rest.size(), sizeof(uint64_t)) : 0;
     while (i < word.rest.size() && at + 1 + i < end &&
            data[at + 1 + i] == static_cast<uint8_t>(word.rest[i])) {
       ++i;
