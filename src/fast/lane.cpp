@@ -288,6 +288,9 @@ class PairLevels {
     if (top_ == 0) return;
     int level = 0;
     if (!inside_pair(k)) {
+      // The level in force fits the stacks (pushes lower it where it no
+      // longer does): at the top, none is higher.
+      if (level_ == top_) return;
       level = top_;
       while (level > 0 && !fits(level)) --level;
     }
