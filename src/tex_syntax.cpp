@@ -103,17 +103,18 @@ struct ShownBytes {
 // take from where the reader stands, and gives back only what it took.
 class BytesAhead {
  public:
-  explicit BytesAhead(ShownBytes& shown) : shown_(&shown), from_(shown.at) {}
+  explicit BytesAhead(ShownBytes& shown)
+      : data_(shown.data), end_(shown.end), shown_(&shown), from_(shown.at) {}
   int peek() const {
-    if (shown_->at < shown_->end && shown_->data[shown_->at] != '\r') {
-      return shown_->data[shown_->at];
-    }
+    const size_t at = shown_->at;
+    if (at < end_ && data_[at] != '\r') return data_[at];
     shown_->ran_out = true;
     return kEndOfInput;
   }
+  // Once the bytes have run out, what is taken tells nothing.
   int take() {
     const int c = peek();
-    if (!shown_->ran_out) ++shown_->at;
+    if (c != kEndOfInput) ++shown_->at;
     return c;
   }
   bool take_if(int expected) {
@@ -128,12 +129,14 @@ class BytesAhead {
   }
   bool taken_ends_with(std::string_view text) const {
     return count() >= text.size() &&
-           std::equal(text.begin(), text.end(), shown_->data + (shown_->at - text.size()));
+           std::equal(text.begin(), text.end(), data_ + (shown_->at - text.size()));
   }
   bool ran_out() const { return shown_->ran_out; }
   size_t at() const { return shown_->at; }
 
  private:
+  const uint8_t* data_;
+  size_t end_;
   ShownBytes* shown_;
   size_t from_;
 };
