@@ -116,5 +116,51 @@ TEST(Rules, LanguagesGiveTheirRows) {
   }
 }
 
+// The control words that the bytes after a backslash may spell, told by
+// the first eight of them at once where the buffer shows that many, and
+// one at a time where it shows fewer: both ways give what the bytes say.
+TEST(Rules, EscapeWordsSpelledByTheBytesShown) {
+  Settings settings;
+  apply_tex_preset(settings);
+  settings.syntax = true;
+  InputRules rules;
+  derive_input_rules(settings, rules);
+  const EscapeWords& words = rules.escape_words;
+  const struct {
+    std::string text;  // the bytes after the backslash
+    size_t shown;      // how many of them the buffer shows
+    bool may_be;       // may_be_escape_word
+    std::string word;  // the rest of the word spelled, empty where none
+    bool unknown;      // the bytes end before they tell
+  } cases[] = {
+      {"begin{x}", 8, true, "egin", false},
+      {"beginning", 9, false, "egin", false},
+      {"beg", 3, true, "", true},
+      {"begin", 5, true, "egin", false},
+      {"newcommand{\\x}", 14, true, "ewcommand", false},
+      {"newcommand", 9, true, "", true},
+      {"newline x", 9, false, "", false},
+      {"endcsname", 9, false, "nd", false},
+      {"end{x}", 6, true, "nd", false},
+      {"renewenvironment{e}", 19, true, "enewenvironment", false},
+      {"renewenvironmenX{e}", 19, false, "", false},
+      {"renewenvironme", 14, true, "", true},
+      {"relax\\renewcommand", 18, false, "", false},
+      {"ifx\\y", 5, true, "fx", false},
+      {"ifnum0", 6, false, "f", false},
+      {"if\\x", 4, true, "f", false},
+      {"DeclareRobustCommand{", 21, true, "eclareRobustCommand", false},
+      {"DeclareOption{", 14, false, "", false},
+  };
+  for (const auto& c : cases) {
+    const auto* data = reinterpret_cast<const uint8_t*>(c.text.data());
+    EXPECT_EQ(may_be_escape_word(words, data, 0, c.shown), c.may_be) << c.text;
+    bool unknown = true;
+    const EscapeWordRow* word = spelled_escape_word(words, data, 0, c.shown, unknown);
+    EXPECT_EQ(word == nullptr ? std::string() : std::string(word->rest), c.word) << c.text;
+    EXPECT_EQ(unknown, c.unknown) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace pairscan
