@@ -107,7 +107,7 @@ constexpr RuleRow kRows[] = {
     syntax_row('"', kTeX, nullptr),
     syntax_row('<', kTeXText, nullptr),
     syntax_row('>', kTeXText, nullptr),
-    syntax_row('`', kTeXText, on_tex_backquote),
+    looked_syntax_row('`', kTeXText, on_tex_backquote, tex_backquote_look, tex_backquote_step),
     syntax_row('$', kTeXText, on_tex_dollar),
     syntax_escape_row('(', kTeXText, on_tex_open_inline_formula),
     syntax_escape_row(')', kTeXText, on_tex_close_inline_formula),
@@ -355,6 +355,8 @@ void derive_input_rules(const Settings& settings, InputRules& rules) {
   rules.line_start_work = LineStartWork::kAll;
   rules.after_backslash_action.fill(LaneAction::kStop);
   rules.after_backslash_look.fill(nullptr);
+  rules.look.fill(nullptr);
+  rules.step.fill(nullptr);
   std::array<bool, 256> positional{};
   for (const RuleRow& row : kRows) {
     if (!row_applies(row, settings)) continue;
@@ -368,6 +370,10 @@ void derive_input_rules(const Settings& settings, InputRules& rules) {
       if (rules.at_sign == b) rules.at_sign = InputRules::kNoCharacter;
       rules.escape[b] = EscapeKind::kNone;
       positional[b] = false;
+    }
+    if (row.takes_over || row.handler != nullptr) {
+      rules.look[b] = row.look;
+      rules.step[b] = row.step;
     }
     if (row.handler != nullptr) rules.dispatch[b] = row.handler;
     if (row.after_backslash != nullptr) rules.after_backslash[b] = row.after_backslash;

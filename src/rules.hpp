@@ -52,6 +52,9 @@ enum class LaneAction : uint8_t {
   // (prose_angle_opens, prose_angle_closes).
   kOpenAngleBeforeWord,
   kCloseAngleInnermost,
+  // A byte whose handler has a look (see ByteLook): taken in stride where
+  // the look tells that the handler has no work, or only its step.
+  kLooked,
 };
 
 // What a byte is to the pair finder: a bracket that the fast path pushes
@@ -111,6 +114,16 @@ using WordLook = int (*)(const Checker& checker, const uint8_t* data, size_t fro
                          size_t& resume);
 constexpr int kNoteAtResume = 2;
 
+// What the handler of a byte tells the fast path likewise, from the bytes
+// after the byte, from index from on, and the byte before it: whether it
+// has work there, or kStepAtByte: its only work is its row's step at the
+// byte, given the byte's position and the byte before it; where it has no
+// other, resume is where it leaves the reader.
+using ByteLook = int (*)(const Checker& checker, const uint8_t* data, size_t from, size_t end,
+                         int before, size_t& resume);
+using ByteStep = void (*)(Checker& checker, const Position& at, int before);
+constexpr int kStepAtByte = 3;
+
 // The modes a row applies in, one bit per Mode.
 using ModeSet = uint8_t;
 constexpr ModeSet mode_bit(Mode mode) { return static_cast<ModeSet>(1u << static_cast<int>(mode)); }
@@ -163,6 +176,10 @@ struct RuleRow {
   LaneAction after_backslash_action = LaneAction::kStop;
   // Where not null, the look of after_backslash (see WordLook).
   WordLook after_backslash_look = nullptr;
+  // Where not null, the look of handler and the step it may tell of (see
+  // ByteLook).
+  ByteLook look = nullptr;
+  ByteStep step = nullptr;
 };
 
 // A row of the language syntax that -syntax reads: while it is on, under
@@ -174,6 +191,16 @@ constexpr RuleRow syntax_row(uint8_t byte, ModeSet modes, Handler handler,
   RuleRow row{byte, modes, ignored_by, handler, LaneAction::kStop, PairingRole{}};
   row.needs = &Settings::syntax;
   row.takes_over = true;
+  return row;
+}
+
+// The same for a handler with a look (see ByteLook).
+constexpr RuleRow looked_syntax_row(uint8_t byte, ModeSet modes, Handler handler, ByteLook look,
+                                    ByteStep step) {
+  RuleRow row = syntax_row(byte, modes, handler);
+  row.action = LaneAction::kLooked;
+  row.look = look;
+  row.step = step;
   return row;
 }
 
@@ -344,6 +371,10 @@ struct InputRules {
   std::array<LaneAction, 256> after_backslash_action;
   // The looks of the handlers after a backslash, where they have one.
   std::array<WordLook, 256> after_backslash_look;
+  // The looks of the handlers of the bytes, where they have one, and the
+  // steps they tell of.
+  std::array<ByteLook, 256> look;
+  std::array<ByteStep, 256> step;
 };
 
 // The default handler: the byte has no work.

@@ -141,6 +141,20 @@ class BytesAhead {
   size_t from_;
 };
 
+// The shown bytes read as the reader reads its input, for a look that
+// reads them as its handler reads the input.
+class ShownChars {
+ public:
+  explicit ShownChars(ShownBytes& shown) : ahead_(shown) {}
+  int peek_char() const { return ahead_.peek(); }
+  int get_char() { return ahead_.take(); }
+  // Gives back the byte taken last.
+  void unget_char(int) { ahead_.give_back_last(); }
+
+ private:
+  BytesAhead ahead_;
+};
+
 // Takes blanks, an opening brace, a name of no blank, brace, backslash,
 // comment sign or line end, and the closing brace.
 template <typename Ahead>
@@ -355,7 +369,8 @@ void on_url_like(Checker& checker, const Position& start, std::string_view word)
 // character, as in "\char`\{", "\catcode`\%", "\lccode`\~=`\A",
 // "\ifnum\count@<`#2" or "{`a}"; then it reads the character with it, but
 // for a brace in a definition's body (in_body).
-bool takes_character_code(Reader& reader, int before, bool in_body) {
+template <typename Chars>
+bool takes_character_code(Chars& reader, int before, bool in_body) {
   const int next = reader.peek_char();
   if (next == '\n' || next == kEndOfInput) return false;
   // After a control word, in an assignment or in a comparison.
@@ -769,14 +784,41 @@ const Position* brace_just_before(const Checker& checker) {
 
 }  // namespace
 
+namespace {
+
+// Whether the backquote just read, after before, is a quotation mark, as
+// reader shows what follows it; a character code is read with it.
+template <typename Chars>
+bool backquote_quotes(Chars& reader, int before, bool in_body) {
+  // A whole argument, as in \useshorthands{`}.
+  if (before == '{' && reader.peek_char() == '}') return false;
+  return !takes_character_code(reader, before, in_body);
+}
+
+}  // namespace
+
 void on_tex_backquote(Checker& checker) {
   if (checker.settings.ignore_backquote) return;
   Reader& reader = checker.reader;
   const Position at = reader.position;
   const int before = reader.prev_char;
-  // A whole argument, as in \useshorthands{`}.
-  if (before == '{' && reader.peek_char() == '}') return;
-  if (takes_character_code(reader, before, in_definition_body(checker))) return;
+  if (backquote_quotes(reader, before, in_definition_body(checker))) {
+    backquote_step(checker, at, before);
+  }
+}
+
+int tex_backquote_look(const Checker& checker, const uint8_t* data, size_t from, size_t end,
+                       int before, size_t& resume) {
+  ShownBytes shown{data, from, end};
+  ShownChars chars(shown);
+  const bool quotes = !checker.settings.ignore_backquote &&
+                      backquote_quotes(chars, before, in_definition_body(checker));
+  if (shown.ran_out) return kNotKnownHere;
+  resume = shown.at;
+  return quotes ? kStepAtByte : 0;
+}
+
+void tex_backquote_step(Checker& checker, const Position& at, int before) {
   backquote_step(checker, at, before);
 }
 

@@ -215,6 +215,17 @@ Position quote_position(const QuoteTally& tally, const Window& window, size_t k,
       tally, window, last_between(window.quotes, from, up_to), up_to, line, offset_origin);
 }
 
+// The look at the byte at index i, at at and after before, whose handler
+// has one (see ByteLook), and the step it tells of, made: its outcome.
+// Out of line, as the lane meets such bytes seldom.
+[[gnu::noinline]] int take_looked_byte(Checker& checker, const uint8_t* data, size_t i, size_t end,
+                                       int before, Position at, size_t& resume) {
+  const uint8_t c = data[i];
+  const int outcome = checker.rules.look[c](checker, data, i + 1, end, before, resume);
+  if (outcome == kStepAtByte) checker.rules.step[c](checker, at, before);
+  return outcome;
+}
+
 constexpr uint16_t kFull = DelimiterStack::kCapacity;
 
 // The levels of pair passing. Level 0 looks at every byte that needs a
@@ -892,6 +903,28 @@ struct LaneCursor {
       case LaneAction::kCloseAngleInnermost:
         if (prose_angle_closes(checker)) close_at(checker, kPairs[3], lane.at(i), nested);
         break;
+      case LaneAction::kLooked: {
+        // Where the handler's look tells that it has no work here, or
+        // only its step, the byte is taken here with what the handler
+        // reads.
+        const uint16_t nesting_before = nesting.count;
+        size_t resume = 0;
+        const int outcome = take_looked_byte(
+            checker, data, i, end, i > start ? data[i - 1] : reader.cur_char, lane.at(i), resume);
+        if (outcome == kStepAtByte) {
+          after_quote(i, nesting_before);
+        } else if (outcome != 0) {
+          stop = i;
+          goto done;
+        }
+        if (resume == i + 1) break;
+        count_tabs(data + i + 1, data + resume);
+        // The words past the buffer's end hold nothing classified.
+        if (resume == end) goto done;
+        levels.restart_at(resume);
+        cursor.jump_to(resume, levels.bits());
+        break;
+      }
       case LaneAction::kTab: {
         const auto index = static_cast<int64_t>(i);
         lane.column_origin = index - column_of_tab(index - 1 - lane.column_origin);
