@@ -366,24 +366,6 @@ class LineStartFinder {
   LayoutCheckpoint form_start_;
 };
 
-// Reads the input again from where from stands, the bytes given to reader
-// until it is done.
-template <typename Reader>
-void read_again(const Checker::Rereadable& input, Reader& reader) {
-  if (input.data != nullptr) {
-    const auto from = static_cast<size_t>(reader.at().byte);
-    if (from < input.size) reader.read(input.data + from, input.size - from);
-    return;
-  }
-  std::array<uint8_t, 16384> bytes;
-  while (!reader.done()) {
-    const ssize_t got =
-        ::pread(input.fd, bytes.data(), bytes.size(), input.file_start + reader.at().byte);
-    if (got <= 0) return;
-    reader.read(bytes.data(), static_cast<size_t>(got));
-  }
-}
-
 // The outermost opener still open, or nullptr.
 const Position* outermost_open(const DelimiterStacks& stacks) {
   const Position* outermost = nullptr;

@@ -9,6 +9,7 @@
 #include "json_report.hpp"
 #include "lisp_syntax.hpp"
 #include "steps.hpp"
+#include "tex_layout.hpp"
 #include "tex_syntax.hpp"
 
 namespace pairscan {
@@ -475,6 +476,7 @@ void end_of_unit_report(Checker& checker, std::string_view label) {
   if (!s.ignore_paren) report_unmatched(checker, stacks.paren_stack, "(");
   if (!s.ignore_bracket) report_unmatched(checker, stacks.bracket_stack, "[");
   if (s.syntax && s.mode == Mode::kLisp) report_lisp_layout(checker);
+  if (s.syntax && s.mode == Mode::kTeX) report_tex_layout(checker);
   reset_toggles(checker);
   clear_stacks(checker);
   checker.unit_start = {checker.reader.position, checker.error_count, false, {}};

@@ -697,6 +697,10 @@ const Position* brace_just_before(const Checker& checker) {
 
 }  // namespace
 
+bool is_tex_verbatim_environment(std::string_view name) {
+  return names_one_of(name, kVerbatimEnvironments);
+}
+
 void on_tex_backquote(Checker& checker) {
   if (checker.settings.ignore_backquote) return;
   Reader& reader = checker.reader;

@@ -4,6 +4,8 @@
 // codes, and the quote characters that are no quotation marks.
 #pragma once
 
+#include <string_view>
+
 #include "char_class.hpp"
 #include "handlers.hpp"
 #include "position.hpp"
@@ -116,6 +118,10 @@ void on_tex_open_inline_formula(Checker& checker);
 void on_tex_close_inline_formula(Checker& checker);
 void on_tex_open_display_formula(Checker& checker);
 void on_tex_close_display_formula(Checker& checker);
+
+// Whether the body of the environment name is read as it stands, up to
+// its "\end{name}".
+bool is_tex_verbatim_environment(std::string_view name);
 
 // Whether the mode's text is TeX, where these rules hold.
 constexpr bool reads_tex(Mode mode) { return mode == Mode::kTeX || mode == Mode::kBibTeX; }

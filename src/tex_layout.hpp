@@ -1,0 +1,99 @@
+// Where the layout of TeX shows a brace group to go wrong: found only to
+// say where a unit that has a problem went wrong, never whether it has one.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "lisp_syntax.hpp"
+#include "position.hpp"
+
+namespace pairscan {
+
+class Checker;
+
+// Reads TeX as its writers lay out a brace group that runs over lines: the
+// closing brace that begins a line stands in the column of the line that
+// opened the group, or right of it. So a closing brace that begins a line
+// left of the line of the opener it closes shows that the opener should
+// have closed before it (its own closing brace left out); and a closing
+// brace that begins a line where a closer in the middle of a line before
+// it closed a group that the line's column shows to be this one's, shows
+// that that closer closed it too soon (an opener left out before it).
+// Comments, escaped characters, \verb and verbatim environments are
+// passed over as -syntax reads them.
+class TeXLayoutReader {
+ public:
+  // Reads the characters after unit_start (an offset) up to the character
+  // at end. outermost_open is the offset of the outermost brace open at
+  // the end of the unit, problem that of the closer of the first counted
+  // problem (-1: none).
+  TeXLayoutReader(bool tabs_take_one, const LayoutCheckpoint& from, int64_t unit_start,
+                  const Position& end, int64_t outermost_open, int64_t problem);
+  void read(const uint8_t* data, size_t size);
+  bool done() const { return too_soon_.found || cursor_.at().position.offset >= end_.offset; }
+  const LayoutCheckpoint& at() const { return cursor_.at(); }
+  // A closer that closed too soon where the problem is such a closer; else
+  // the first opener that should have closed before a line, in the
+  // outermost group open at the end, or the last before the problem.
+  LayoutHint place() const;
+
+ private:
+  enum class State : uint8_t {
+    kText,
+    kEscape,        // after a backslash
+    kWord,          // in a control word
+    kVerbArgument,  // in the argument of \verb, up to its delimiter
+    kEnvironment,   // in the name after \begin
+    kVerbatim,      // in a verbatim environment's body
+    kComment,
+  };
+  struct Opener {
+    Position at;
+    int64_t indent;  // of its line
+  };
+  static constexpr uint16_t kCapacity = 512;
+  static constexpr size_t kRoom = 24;
+
+  void advance(int c, const Position& at);
+  void text_character(int c, const Position& at);
+  void end_word(int c, const Position& at);
+  void close(const Position& at);
+
+  InputCursor cursor_;
+  int64_t unit_start_;
+  Position end_;
+  int64_t outermost_open_;
+  int64_t problem_;
+  State state_ = State::kText;
+
+  bool at_line_start_ = true;
+  int64_t line_indent_ = 0;
+  Position line_first_{};  // the first character of the line that is no blank
+
+  std::array<char, kRoom> word_{};  // a control word, or an environment's name
+  size_t word_length_ = 0;
+  int verb_delimiter_ = 0;
+  size_t verbatim_matched_ = 0;  // of "\end{name}"
+
+  std::array<Opener, kCapacity> openers_{};
+  uint16_t count_ = 0;
+  uint32_t past_capacity_ = 0;
+
+  // The last closer in the middle of a line that closed a group opened on
+  // a line before: its line, and the opener with its line's column.
+  bool have_mid_line_closer_ = false;
+  Position mid_line_closer_line_{};
+  Opener mid_line_closed_{};
+
+  LayoutHint too_soon_;
+  LayoutHint first_in_outermost_;
+  LayoutHint last_before_problem_;
+};
+
+// Under -syntax in TeX, where the unit that ends has a problem and its
+// input can be read again, writes where its layout shows it to go wrong.
+void report_tex_layout(Checker& checker);
+
+}  // namespace pairscan
