@@ -1,6 +1,5 @@
 #include "tex_layout.hpp"
 
-#include <algorithm>
 #include <string_view>
 
 #include "char_class.hpp"
@@ -118,7 +117,8 @@ void TeXLayoutReader::text_character(int c, const Position& at) {
       if (count_ == kCapacity) {
         ++past_capacity_;
       } else {
-        openers_[count_++] = {at, line_indent_};
+        openers_[count_] = {at, line_indent_};
+        openers_[count_++].at.delimiter = '{';
       }
       return;
     case '}':
@@ -131,9 +131,8 @@ void TeXLayoutReader::text_character(int c, const Position& at) {
 
 void TeXLayoutReader::close(const Position& at) {
   const bool begins_line = line_first_.offset == at.offset;
-  if (at.offset == problem_ && begins_line && have_mid_line_closer_ &&
-      mid_line_closed_.indent == line_indent_) {
-    too_soon_ = {true, false, mid_line_closer_line_, mid_line_closed_.at};
+  if (at.offset == problem_ && have_mid_line_closer_) {
+    too_soon_ = {true, false, mid_line_closer_line_, mid_line_closed_};
     return;
   }
   if (past_capacity_ != 0) {
@@ -146,21 +145,18 @@ void TeXLayoutReader::close(const Position& at) {
   if (!begins_line) {
     have_mid_line_closer_ = true;
     mid_line_closer_line_ = line_first_;
-    mid_line_closed_ = opener;
+    mid_line_closed_ = opener.at;
     return;
   }
   if (opener.indent <= line_indent_) return;
-  const LayoutHint hint{true, false, at, opener.at};
   if (outermost_open_ >= 0 && opener.at.offset >= outermost_open_ && !first_in_outermost_.found) {
-    first_in_outermost_ = hint;
+    first_in_outermost_ = {true, false, at, opener.at};
   }
-  if (problem_ < 0 || at.offset < problem_) last_before_problem_ = hint;
 }
 
 LayoutHint TeXLayoutReader::place() const {
   if (too_soon_.found) return too_soon_;
-  if (first_in_outermost_.found) return first_in_outermost_;
-  return last_before_problem_;
+  return first_in_outermost_;
 }
 
 void report_tex_layout(Checker& checker) {

@@ -17,10 +17,11 @@ class Checker;
 // closing brace that begins a line stands in the column of the line that
 // opened the group, or right of it. So a closing brace that begins a line
 // left of the line of the opener it closes shows that the opener should
-// have closed before it (its own closing brace left out); and a closing
-// brace that begins a line where a closer in the middle of a line before
-// it closed a group that the line's column shows to be this one's, shows
-// that that closer closed it too soon (an opener left out before it).
+// have closed before it (its own closing brace left out). And where a
+// closing brace finds no brace to close, or one of the wrong kind, the
+// last closing brace before it that closed, in the middle of a line, a
+// group opened on a line before, is likeliest to have closed that group
+// too soon (an opening brace left out before it).
 // Comments, escaped characters, \verb and verbatim environments are
 // passed over as -syntax reads them.
 class TeXLayoutReader {
@@ -34,9 +35,9 @@ class TeXLayoutReader {
   void read(const uint8_t* data, size_t size);
   bool done() const { return too_soon_.found || cursor_.at().position.offset >= end_.offset; }
   const LayoutCheckpoint& at() const { return cursor_.at(); }
-  // A closer that closed too soon where the problem is such a closer; else
+  // Where the problem is a closer, the closer that closed too soon; else
   // the first opener that should have closed before a line, in the
-  // outermost group open at the end, or the last before the problem.
+  // outermost group open at the end.
   LayoutHint place() const;
 
  private:
@@ -82,14 +83,13 @@ class TeXLayoutReader {
   uint32_t past_capacity_ = 0;
 
   // The last closer in the middle of a line that closed a group opened on
-  // a line before: its line, and the opener with its line's column.
+  // a line before: its line, and the opener.
   bool have_mid_line_closer_ = false;
   Position mid_line_closer_line_{};
-  Opener mid_line_closed_{};
+  Position mid_line_closed_{};
 
   LayoutHint too_soon_;
   LayoutHint first_in_outermost_;
-  LayoutHint last_before_problem_;
 };
 
 // Under -syntax in TeX, where the unit that ends has a problem and its
