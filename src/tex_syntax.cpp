@@ -543,11 +543,19 @@ void take_parameter_text(Checker& checker) {
 }
 
 // Takes what stands in brackets or braces on the line, with no other
-// bracket or brace inside: "[2]", "{\x}", "{name}".
+// bracket or brace inside but an escaped one: "[2]", "{\x}", "{name}",
+// "{\}}".
 bool take_simple_group(ReadAhead& ahead, int opener, int closer) {
   if (!ahead.take_if(opener)) return false;
   for (;;) {
     const int c = ahead.peek();
+    if (c == '\\' && ahead.count() < ReadAhead::kRoom - 2) {
+      ahead.take();
+      const int escaped = ahead.peek();
+      if (escaped == kEndOfInput || escaped == '\n' || escaped == '\r') return false;
+      ahead.take();
+      continue;
+    }
     if (c == closer) {
       ahead.take();
       return true;
