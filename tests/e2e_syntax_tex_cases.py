@@ -19,6 +19,12 @@ def unclosed(line, col, off, cur, what):
     return "%s:unclosed %s\n" % (loc("t", line, col, off, cur), what)
 
 
+def layout(line, col, off, cur, o_line, o_col, o_off, says):
+    """Where the layout shows a brace group to go wrong."""
+    return "%s:indentation: `{' at %s: %s on this line\n" % (
+        loc("t", line, col, off, cur), loc("t", o_line, o_col, o_off, cur)[2:], says)
+
+
 def one_left(line, col, off, end_line, end_col, end, what):
     """One opener left open at the end of the file."""
     return summary("t", end_line, end_col, end, 1) + listing("t", line, col, off, end, what)
@@ -194,6 +200,28 @@ CASES = [
            stdout=mismatch("t", 1, 21, 21, "(", 1, 19, 19, "[") + one_left(1, 19, 19, 2, 0, 24, "("),
            status=1),
     t_case("tex-regexp", TEX, "\\step[match=\\regexp{^(.+)$}, replace=\\regexp{a$1}]\n"),
+    # ------------------------------------------------------------ layout
+    # Where a unit has a problem, the layout of its brace groups tells
+    # where one went wrong: a closing brace that begins a line left of the
+    # line that opened its group, or, where a closing brace finds nothing
+    # to close, the last closer that closed a group of lines in a line's
+    # middle. The line never counts.
+    t_case("tex-layout-closer-left-out", TEX,
+           "\\bib{x}{article}{\n  pages={341 360,\n  title={T},\n}\n",
+           stdout=one_left(1, 17, 17, 5, 0, 51, "{") + layout(4, 1, 50, 51, 2, 9, 27, "should not close"),
+           status=1),
+    t_case("tex-layout-opener-left-out", TEX,
+           "\\abstract{%\n  A \\pkg biblatex} style\n  for \\emph{x}.\n}\n",
+           stdout=underflow("t", 4, 1, 54, "{") * 2 + layout(2, 3, 15, 55, 1, 10, 10, "should not close"),
+           status=1),
+    t_case("tex-layout-not-without-problem", TEX, "\\bib{x}{a}{\n    pages={1\n  },\n}\n"),
+    t_case("tex-layout-not-without-syntax", ["-TeX"],
+           "\\bib{x}{article}{\n  pages={341 360,\n  title={T},\n}\n",
+           stdout=one_left(1, 17, 17, 5, 0, 51, "{")),
+    # Standard input from a pipe cannot be read again: no layout line.
+    case("tex-layout-not-from-a-pipe", TEX,
+         stdin=b"\\abstract{%\n  A \\pkg biblatex} style\n  for \\emph{x}.\n}\n",
+         stdout=underflow("stdin", 4, 1, 54, "{") * 2, status=1),
     # ------------------------------------------------------------ BibTeX field values
     t_case("bib-tex-in-field-values", BIB,
            "@article{k, title = {a <b> \\url{x%y} \\( f' \\) ``q''}}\n"),
