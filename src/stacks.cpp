@@ -551,7 +551,8 @@ template <DelimiterStack DelimiterStacks::*own, char opener, int kind>
   if (scan_loop_takes_failed_closer(c, opener)) {
     if (kind == 2) {
       drop_tex_bracket_alone_in_braces(c);
-    } else if (tex_closer_alone_in_braces(c) || (kind == 0 && tex_closes_label_in_body(c))) {
+    } else if (tex_closer_alone_in_braces(c) ||
+               (kind == 0 && (tex_closes_label_in_body(c) || tex_closes_counter_label(c)))) {
       return;
     }
   }

@@ -243,7 +243,9 @@ template <typename Lookahead>
 // Whether the closer of opener, whose pop fails, is the scan loop's: in
 // TeX under -syntax it may end a bracket that stands alone in braces
 // (see tex_closer_alone_in_braces, which looks ahead), where a closing
-// brace finds a bracket innermost, or a closing bracket a brace.
+// brace finds a bracket innermost, or a closing bracket a brace, and a
+// closing parenthesis with nothing open may end a counter's label (see
+// tex_closes_counter_label).
 [[gnu::always_inline]] inline bool scan_loop_takes_failed_closer(const Checker& checker,
                                                                  int opener) {
   const Settings& s = checker.settings;
@@ -252,7 +254,7 @@ template <typename Lookahead>
   // bracket opened.
   if (!s.nested) return opener != '{';
   const DelimiterStack& nesting = checker.stacks.nesting_stack;
-  if (nesting.count == 0) return false;
+  if (nesting.count == 0) return opener == '(';
   const int top = nesting.entries[nesting.count - 1].delimiter;
   return opener == '{' ? top == '(' || top == '[' : top == '{';
 }

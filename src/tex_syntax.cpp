@@ -764,6 +764,23 @@ bool tex_closes_label_in_body(Checker& checker) {
   return p != begin && p[-1] == '\\';
 }
 
+bool tex_closes_counter_label(Checker& checker) {
+  static constexpr std::array<std::string_view, 5> kRepresentations = {"alph", "Alph", "arabic",
+                                                                       "roman", "Roman"};
+  Reader& reader = checker.reader;
+  const ptrdiff_t index = reader.index_of_last();
+  if (index < 0) return false;
+  Reader::Recent recent;
+  reader.bytes_before(static_cast<size_t>(index), recent);
+  std::string_view name(reinterpret_cast<const char*>(recent.bytes.data()), recent.length);
+  if (!name.ends_with('*')) return false;
+  name.remove_suffix(1);
+  return std::any_of(kRepresentations.begin(), kRepresentations.end(), [name](auto word) {
+    return name.size() > word.size() && name.ends_with(word) &&
+           name[name.size() - word.size() - 1] == '\\';
+  });
+}
+
 void drop_tex_bracket_alone_in_braces(Checker& checker) {
   DelimiterStacks& stacks = checker.stacks;
   DelimiterStack& nesting = stacks.nesting_stack;

@@ -34,6 +34,11 @@ void on_tex_dollar(Checker& checker);
 // brace of the body is the innermost opener
 // ("\renewcommand\labelenumii{\theenumii)}").
 [[gnu::noinline]] bool tex_closes_label_in_body(Checker& checker);
+// Whether the closing parenthesis just read, with none open to close,
+// ends a label of enumitem's, right after the starred form of a counter's
+// representation that only its keys take ("label=\alph*)",
+// "label={\arabic*)}").
+[[gnu::noinline]] bool tex_closes_counter_label(Checker& checker);
 // Before the pops of a closing brace: drops the bracket that it finds
 // innermost, where the brace group holds that bracket alone.
 [[gnu::noinline]] void drop_tex_bracket_alone_in_braces(Checker& checker);

@@ -124,6 +124,9 @@ CASES = [
     t_case("tex-formulas-in-bodies", TEX,
            "\\def\\[{$$}\\def\\]{$$}\n\\def\\x{\\hbox to\\hsize\\bgroup$\\displaystyle}\n"),
     t_case("tex-verbatim-in-bodies", TEX, "\\newcommand{\\x}{\\verb|}\n\\def\\y{\\begin{verbatim}}\n"),
+    # The name defined may be an escaped brace.
+    t_case("tex-escaped-brace-defined", TEX,
+           "\\renewcommand{\\}}{{\\normalfont\\rbrace}}\n\\newcommand*{\\{}{\\lbrace}\n"),
     # An option opened for the text after the macro.
     t_case("tex-option-left-open-in-a-body", TEX, "\\def\\x{\\foo[}\\def\\y{\\Gin@ii[#1][}\n"),
     # A label's parenthesis after a control word, a parameter or a group,
@@ -196,6 +199,13 @@ CASES = [
     t_case("tex-labels-in-options", TEX,
            "\\begin{enumerate}[label=\\alph*)]\n\\item x\n\\end{enumerate}\n"
            "\\begin{enumerate}[\\qquad i)]\n\\end{enumerate}\n"),
+    # enumitem's keys: a counter's starred form ends a label of its own.
+    t_case("tex-counter-labels", TEX,
+           "\\setlist[a,1]{label={\\alph*)},topsep=0pt}\n\\setenumerate{label=\\bf{\\Roman*)\\;}}\n"
+           "\\setlist{label=\\arabic*)}\n"),
+    t_case("tex-counter-label-needs-its-star", TEX, "\\setlist{label=\\arabic)}\n",
+           stdout=underflow("t", 1, 23, 23, "(") + mismatch("t", 1, 23, 23, "{", 1, 9, 9, "(")
+           + underflow("t", 1, 24, 24, "{"), status=1),
     t_case("tex-label-options-still-checked", TEX, "\\begin{enumerate}[(a] x\n",
            stdout=mismatch("t", 1, 21, 21, "(", 1, 19, 19, "[") + one_left(1, 19, 19, 2, 0, 24, "("),
            status=1),
