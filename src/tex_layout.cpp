@@ -1,5 +1,6 @@
 #include "tex_layout.hpp"
 
+#include <algorithm>
 #include <string_view>
 
 #include "char_class.hpp"
@@ -8,6 +9,42 @@
 #include "tex_syntax.hpp"
 
 namespace pairscan {
+
+namespace {
+
+// Whether the control word, in column 0, begins a definition or a
+// division of a document, which stand outside every brace group.
+bool begins_top_level(std::string_view word) {
+  static constexpr std::array<std::string_view, 26> kWords = {"def",
+                                                              "gdef",
+                                                              "edef",
+                                                              "xdef",
+                                                              "long",
+                                                              "protected",
+                                                              "let",
+                                                              "newif",
+                                                              "newcommand",
+                                                              "renewcommand",
+                                                              "providecommand",
+                                                              "DeclareRobustCommand",
+                                                              "newenvironment",
+                                                              "renewenvironment",
+                                                              "DeclareOption",
+                                                              "NewDocumentCommand",
+                                                              "RenewDocumentCommand",
+                                                              "ProvideDocumentCommand",
+                                                              "DeclareDocumentCommand",
+                                                              "NewDocumentEnvironment",
+                                                              "RenewDocumentEnvironment",
+                                                              "part",
+                                                              "chapter",
+                                                              "section",
+                                                              "subsection",
+                                                              "subsubsection"};
+  return std::find(kWords.begin(), kWords.end(), word) != kWords.end();
+}
+
+}  // namespace
 
 TeXLayoutReader::TeXLayoutReader(bool tabs_take_one, const LayoutCheckpoint& from,
                                  int64_t unit_start, const Position& end, int64_t outermost_open,
@@ -30,6 +67,10 @@ void TeXLayoutReader::read(const uint8_t* data, size_t size) {
       at_line_start_ = false;
       line_indent_ = cursor_.indent_before();
       line_first_ = at;
+      if (c != '%' && state_ == State::kText) {
+        code_line_before_ = code_line_;
+        code_line_ = at;
+      }
     }
     advance(c, at);
   }
@@ -97,6 +138,10 @@ void TeXLayoutReader::end_word(int c, const Position& at) {
     state_ = State::kVerbArgument;
     return;
   }
+  if (word_begins_line_ && count_ != 0 && openers_[0].at.offset == outermost_open_ &&
+      !ends_before_.found && begins_top_level(word)) {
+    ends_before_ = {true, true, code_line_before_, openers_[0].at};
+  }
   if (word == "begin" && c == '{') {
     word_length_ = 0;
     state_ = State::kEnvironment;
@@ -109,6 +154,7 @@ void TeXLayoutReader::text_character(int c, const Position& at) {
   switch (c) {
     case '\\':
       state_ = State::kEscape;
+      word_begins_line_ = line_first_.offset == at.offset && line_indent_ == 0;
       return;
     case '%':
       state_ = State::kComment;
@@ -156,7 +202,8 @@ void TeXLayoutReader::close(const Position& at) {
 
 LayoutHint TeXLayoutReader::place() const {
   if (too_soon_.found) return too_soon_;
-  return first_in_outermost_;
+  if (first_in_outermost_.found) return first_in_outermost_;
+  return ends_before_;
 }
 
 void report_tex_layout(Checker& checker) {

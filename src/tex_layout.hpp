@@ -21,7 +21,9 @@ class Checker;
 // closing brace finds no brace to close, or one of the wrong kind, the
 // last closing brace before it that closed, in the middle of a line, a
 // group opened on a line before, is likeliest to have closed that group
-// too soon (an opening brace left out before it).
+// too soon (an opening brace left out before it). And a definition or a
+// division of a document in column 0 stands outside every group: one
+// still open there should have closed on the line of code before.
 // Comments, escaped characters, \verb and verbatim environments are
 // passed over as -syntax reads them.
 class TeXLayoutReader {
@@ -37,7 +39,9 @@ class TeXLayoutReader {
   const LayoutCheckpoint& at() const { return cursor_.at(); }
   // Where the problem is a closer, the closer that closed too soon; else
   // the first opener that should have closed before a line, in the
-  // outermost group open at the end.
+  // outermost group open at the end; else, where that group is still open
+  // at a definition or a division that begins a line in column 0, the
+  // line of code before it, on which the group should have closed.
   LayoutHint place() const;
 
  private:
@@ -72,9 +76,14 @@ class TeXLayoutReader {
   bool at_line_start_ = true;
   int64_t line_indent_ = 0;
   Position line_first_{};  // the first character of the line that is no blank
+  // The first characters of the last two lines of code, which begin
+  // outside a comment.
+  Position code_line_{};
+  Position code_line_before_{};
 
   std::array<char, kRoom> word_{};  // a control word, or an environment's name
   size_t word_length_ = 0;
+  bool word_begins_line_ = false;  // in column 0
   int verb_delimiter_ = 0;
   size_t verbatim_matched_ = 0;  // of "\end{name}"
 
@@ -90,6 +99,7 @@ class TeXLayoutReader {
 
   LayoutHint too_soon_;
   LayoutHint first_in_outermost_;
+  LayoutHint ends_before_;
 };
 
 // Under -syntax in TeX, where the unit that ends has a problem and its

@@ -224,6 +224,12 @@ CASES = [
            "\\abstract{%\n  A \\pkg biblatex} style\n  for \\emph{x}.\n}\n",
            stdout=underflow("t", 4, 1, 54, "{") * 2 + layout(2, 3, 15, 55, 1, 10, 10, "should not close"),
            status=1),
+    # A definition in column 0 stands outside every group: the group still
+    # open there should have closed on the line of code before.
+    t_case("tex-layout-definition-after-open-body", TEX,
+           "\\def\\x{%\n  \\foo{a}\n  \\bar{b}\n\n\\def\\y{c}\n",
+           stdout=one_left(1, 7, 7, 6, 0, 40, "{") + layout(3, 3, 22, 40, 1, 7, 7, "should close"),
+           status=1),
     t_case("tex-layout-not-without-problem", TEX, "\\bib{x}{a}{\n    pages={1\n  },\n}\n"),
     t_case("tex-layout-not-without-syntax", ["-TeX"],
            "\\bib{x}{article}{\n  pages={341 360,\n  title={T},\n}\n",
