@@ -44,6 +44,10 @@ bool begins_top_level(std::string_view word) {
   return std::find(kWords.begin(), kWords.end(), word) != kWords.end();
 }
 
+size_t column_index(int64_t indent) {
+  return static_cast<size_t>(std::min<int64_t>(indent, TeXLayoutReader::kColumns - 1));
+}
+
 }  // namespace
 
 TeXLayoutReader::TeXLayoutReader(bool tabs_take_one, const LayoutCheckpoint& from,
@@ -177,9 +181,12 @@ void TeXLayoutReader::text_character(int c, const Position& at) {
 
 void TeXLayoutReader::close(const Position& at) {
   const bool begins_line = line_first_.offset == at.offset;
-  if (at.offset == problem_ && have_mid_line_closer_) {
-    too_soon_ = {true, false, mid_line_closer_line_, mid_line_closed_};
-    return;
+  if (at.offset == problem_) {
+    // A closing brace that begins a line was to close a group whose line
+    // began in its column.
+    const LayoutHint& same_column = mid_line_closer_by_column_[column_index(line_indent_)];
+    too_soon_ = begins_line && same_column.found ? same_column : mid_line_closer_;
+    if (too_soon_.found) return;
   }
   if (past_capacity_ != 0) {
     --past_capacity_;
@@ -189,9 +196,8 @@ void TeXLayoutReader::close(const Position& at) {
   const Opener& opener = openers_[--count_];
   if (opener.at.line == at.line) return;
   if (!begins_line) {
-    have_mid_line_closer_ = true;
-    mid_line_closer_line_ = line_first_;
-    mid_line_closed_ = opener.at;
+    mid_line_closer_ = {true, false, line_first_, opener.at};
+    mid_line_closer_by_column_[column_index(opener.indent)] = mid_line_closer_;
     return;
   }
   if (opener.indent <= line_indent_) return;

@@ -28,6 +28,9 @@ class Checker;
 // passed over as -syntax reads them.
 class TeXLayoutReader {
  public:
+  // The columns of lines told apart; the last stands for those right of it.
+  static constexpr size_t kColumns = 16;
+
   // Reads the characters after unit_start (an offset) up to the character
   // at end. outermost_open is the offset of the outermost brace open at
   // the end of the unit, problem that of the closer of the first counted
@@ -92,10 +95,11 @@ class TeXLayoutReader {
   uint32_t past_capacity_ = 0;
 
   // The last closer in the middle of a line that closed a group opened on
-  // a line before: its line, and the opener.
-  bool have_mid_line_closer_ = false;
-  Position mid_line_closer_line_{};
-  Position mid_line_closed_{};
+  // a line before (found: one was seen), as a hint that names its line and
+  // the opener; and the last such closer of a group whose line began in
+  // each column.
+  LayoutHint mid_line_closer_;
+  std::array<LayoutHint, kColumns> mid_line_closer_by_column_{};
 
   LayoutHint too_soon_;
   LayoutHint first_in_outermost_;
