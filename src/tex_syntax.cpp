@@ -338,6 +338,22 @@ void on_url_like(Checker& checker, const Position& start, std::string_view word)
   skip_argument_on_line(checker, start, word, false, reader.get_char());
 }
 
+// Whether a control word and a blank stand right before the character
+// just read.
+bool after_control_word_and_blank(const Reader& reader) {
+  const ptrdiff_t index = reader.index_of_last();
+  if (index < 0) return false;
+  Reader::Recent recent;
+  reader.bytes_before(static_cast<size_t>(index), recent);
+  const uint8_t* const begin = recent.bytes.data();
+  const uint8_t* p = begin + recent.length;
+  if (p == begin || !is_blank(p[-1])) return false;
+  --p;
+  if (p == begin || !is_letter(p[-1])) return false;
+  while (p != begin && continues_control_word(p[-1])) --p;
+  return p != begin && p[-1] == '\\';
+}
+
 // Whether the backquote just read, after before, makes the code of a
 // character, as in "\char`\{", "\catcode`\%", "\lccode`\~=`\A",
 // "\ifnum\count@<`#2" or "{`a}"; then it reads the character with it, but
@@ -345,8 +361,11 @@ void on_url_like(Checker& checker, const Position& start, std::string_view word)
 bool takes_character_code(Reader& reader, int before, bool in_body) {
   const int next = reader.peek_char();
   if (next == '\n' || next == kEndOfInput) return false;
-  // After a control word, in an assignment or in a comparison.
-  const bool after_command = is_letter(before) || before == '=' || before == '<' || before == '>';
+  // After a control word, in an assignment or in a comparison; the code
+  // of a control sequence may also stand after the blank that ends a
+  // control word ("\expandafter `\pdftexrevision").
+  const bool after_command = is_letter(before) || before == '=' || before == '<' || before == '>' ||
+                             (next == '\\' && after_control_word_and_blank(reader));
   // "\ifnum`}=0" in a definition's body: the code of a brace, which TeX
   // still counts as a brace of the body ("\iffalse{\fi\ifnum`}=0\fi" holds
   // a pair).

@@ -106,7 +106,8 @@ CASES = [
     # ------------------------------------------------------------ quote characters that are no quotes
     t_case("tex-character-codes", TEX,
            "\\char`\\{ \\catcode`\\%=12 \\lccode`\\~=`\\A \\ifnum\\count@<`#2 {`a}\n"
-           "\\catcode`{=1 \\mathcode`\\(=1 \\def\\x{\\catcode `\\[ 12}\n"),
+           "\\catcode`{=1 \\mathcode`\\(=1 \\def\\x{\\catcode `\\[ 12}\n"
+           "\\ifnum\\expandafter `\\pdftexrevision<`s \\fi\n"),
     t_case("tex-quote-characters-as-arguments", TEX,
            "\\useshorthands{'} \\useshorthands{`} \\textsc{url}'en \\def\\ans{$}\n"),
     t_case("tex-quotations-after-escapes", TEX, "``\\&'' `\\LaTeX' ``\\emph{x}''\n"),
