@@ -341,17 +341,20 @@ void on_url_like(Checker& checker, const Position& start, std::string_view word)
 // Whether a control word and a blank stand right before the character
 // just read.
 bool after_control_word_and_blank(const Reader& reader) {
+  // The input holds them where the character came last from the reader's
+  // block; where it came again after a look-ahead gave it back, all of
+  // them did, one by one.
   const ptrdiff_t index = reader.index_of_last();
-  if (index < 0) return false;
-  Reader::Recent recent;
-  reader.bytes_before(static_cast<size_t>(index), recent);
-  const uint8_t* const begin = recent.bytes.data();
-  const uint8_t* p = begin + recent.length;
-  if (p == begin || !is_blank(p[-1])) return false;
-  --p;
-  if (p == begin || !is_letter(p[-1])) return false;
-  while (p != begin && continues_control_word(p[-1])) --p;
-  return p != begin && p[-1] == '\\';
+  Reader::Recent recent{};
+  if (index >= 0) reader.bytes_before(static_cast<size_t>(index), recent);
+  const auto before = [&](size_t back) -> int {
+    if (index < 0) return reader.delivered_before_last(back);
+    return back <= recent.length ? int{recent.bytes[recent.length - back]} : kEndOfInput;
+  };
+  if (!is_blank(before(1)) || !is_letter(before(2))) return false;
+  size_t back = 3;
+  while (back < Reader::kRecentBytes && continues_control_word(before(back))) ++back;
+  return before(back) == '\\';
 }
 
 // Whether the backquote just read, after before, makes the code of a
