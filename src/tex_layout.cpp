@@ -155,6 +155,11 @@ void TeXLayoutReader::end_word(int c, const Position& at) {
 }
 
 void TeXLayoutReader::text_character(int c, const Position& at) {
+  // What follows the innermost opener on its line.
+  if (count_ != 0 && c != '{' && c != '}' && c != '%' && !is_white(c) &&
+      openers_[count_ - 1].at.line == at.line) {
+    openers_[count_ - 1].followed = true;
+  }
   switch (c) {
     case '\\':
       state_ = State::kEscape;
@@ -195,6 +200,13 @@ void TeXLayoutReader::close(const Position& at) {
   if (count_ == 0) return;
   const Opener& opener = openers_[--count_];
   if (opener.at.line == at.line) return;
+  // A group of lines opened in the middle of a line, with more after it
+  // there, is likelier to have taken a closing brace that another's was
+  // than one that its line opens for the lines after it.
+  if (opener.followed && outermost_open_ >= 0 && opener.at.offset > outermost_open_ &&
+      !followed_group_.found) {
+    followed_group_ = {true, false, line_first_, opener.at};
+  }
   if (!begins_line) {
     mid_line_closer_ = {true, false, line_first_, opener.at};
     mid_line_closer_by_column_[column_index(opener.indent)] = mid_line_closer_;
@@ -209,6 +221,7 @@ void TeXLayoutReader::close(const Position& at) {
 LayoutHint TeXLayoutReader::place() const {
   if (too_soon_.found) return too_soon_;
   if (first_in_outermost_.found) return first_in_outermost_;
+  if (followed_group_.found) return followed_group_;
   return ends_before_;
 }
 

@@ -21,7 +21,10 @@ class Checker;
 // closing brace finds no brace to close, or one of the wrong kind, the
 // last closing brace before it that closed, in the middle of a line, a
 // group opened on a line before, is likeliest to have closed that group
-// too soon (an opening brace left out before it). And a definition or a
+// too soon (an opening brace left out before it). Where the layout shows
+// no such line, a group of lines that opened in the middle of a line,
+// with more after it there, is likelier to have taken another's closing
+// brace than one that ends its line. And a definition or a
 // division of a document in column 0 stands outside every group: one
 // still open there should have closed on the line of code before.
 // Comments, escaped characters, \verb and verbatim environments are
@@ -40,11 +43,12 @@ class TeXLayoutReader {
   void read(const uint8_t* data, size_t size);
   bool done() const { return too_soon_.found || cursor_.at().position.offset >= end_.offset; }
   const LayoutCheckpoint& at() const { return cursor_.at(); }
-  // Where the problem is a closer, the closer that closed too soon; else
-  // the first opener that should have closed before a line, in the
-  // outermost group open at the end; else, where that group is still open
-  // at a definition or a division that begins a line in column 0, the
-  // line of code before it, on which the group should have closed.
+  // Where the problem is a closer, the closer that closed too soon; else,
+  // in the outermost group open at the end, the first opener that should
+  // have closed before a line, or the first group of lines opened in the
+  // middle of a line with more after it there; else, where that group is
+  // still open at a definition or a division that begins a line in column
+  // 0, the line of code before it, on which the group should have closed.
   LayoutHint place() const;
 
  private:
@@ -59,7 +63,8 @@ class TeXLayoutReader {
   };
   struct Opener {
     Position at;
-    int64_t indent;  // of its line
+    int64_t indent;         // of its line
+    bool followed = false;  // by more on its line
   };
   static constexpr uint16_t kCapacity = 512;
   static constexpr size_t kRoom = 24;
@@ -104,6 +109,7 @@ class TeXLayoutReader {
   LayoutHint too_soon_;
   LayoutHint first_in_outermost_;
   LayoutHint ends_before_;
+  LayoutHint followed_group_;
 };
 
 // Under -syntax in TeX, where the unit that ends has a problem and its

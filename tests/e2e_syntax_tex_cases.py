@@ -225,6 +225,12 @@ CASES = [
            "\\abstract{%\n  A \\pkg biblatex} style\n  for \\emph{x}.\n}\n",
            stdout=underflow("t", 4, 1, 54, "{") * 2 + layout(2, 3, 15, 55, 1, 10, 10, "should not close"),
            status=1),
+    # A group of lines opened in the middle of a line, with more after it
+    # there, is likelier to have taken another's closing brace.
+    t_case("tex-layout-group-opened-mid-line", TEX,
+           "\\def\\x{%\n  \\foo{a}{\\bar\n  \\baz{b}}\n\\def\\y{c}\n",
+           stdout=one_left(1, 7, 7, 5, 0, 45, "{") + layout(3, 3, 27, 45, 2, 10, 19, "should not close"),
+           status=1),
     # A definition in column 0 stands outside every group: the group still
     # open there should have closed on the line of code before.
     t_case("tex-layout-definition-after-open-body", TEX,
