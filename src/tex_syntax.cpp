@@ -341,20 +341,15 @@ void on_url_like(Checker& checker, const Position& start, std::string_view word)
 // Whether a control word and a blank stand right before the character
 // just read.
 bool after_control_word_and_blank(const Reader& reader) {
-  // The input holds them where the character came last from the reader's
-  // block; where it came again after a look-ahead gave it back, all of
-  // them did, one by one.
-  const ptrdiff_t index = reader.index_of_last();
-  Reader::Recent recent{};
-  if (index >= 0) reader.bytes_before(static_cast<size_t>(index), recent);
-  const auto before = [&](size_t back) -> int {
-    if (index < 0) return reader.delivered_before_last(back);
-    return back <= recent.length ? int{recent.bytes[recent.length - back]} : kEndOfInput;
-  };
-  if (!is_blank(before(1)) || !is_letter(before(2))) return false;
-  size_t back = 3;
-  while (back < Reader::kRecentBytes && continues_control_word(before(back))) ++back;
-  return before(back) == '\\';
+  Reader::Recent recent;
+  bool from_start = false;
+  if (!reader.bytes_before_last(recent, from_start) || recent.length < 2) return false;
+  const uint8_t* const begin = recent.bytes.data();
+  const uint8_t* p = begin + recent.length;
+  if (!is_blank(p[-1]) || !is_letter(p[-2])) return false;
+  p -= 2;
+  while (p != begin && continues_control_word(p[-1])) --p;
+  return p != begin && p[-1] == '\\';
 }
 
 // Whether the backquote just read, after before, makes the code of a
@@ -788,11 +783,9 @@ bool tex_closes_label_in_body(Checker& checker) {
 bool tex_closes_counter_label(Checker& checker) {
   static constexpr std::array<std::string_view, 5> kRepresentations = {"alph", "Alph", "arabic",
                                                                        "roman", "Roman"};
-  Reader& reader = checker.reader;
-  const ptrdiff_t index = reader.index_of_last();
-  if (index < 0) return false;
   Reader::Recent recent;
-  reader.bytes_before(static_cast<size_t>(index), recent);
+  bool from_start = false;
+  if (!checker.reader.bytes_before_last(recent, from_start)) return false;
   std::string_view name(reinterpret_cast<const char*>(recent.bytes.data()), recent.length);
   if (!name.ends_with('*')) return false;
   name.remove_suffix(1);
