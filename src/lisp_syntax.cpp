@@ -380,9 +380,6 @@ const Position* outermost_open(const DelimiterStacks& stacks) {
 
 }  // namespace
 
-namespace {
-
-// The number of bytes of the input, or -1 where that is not known.
 int64_t input_size(const Checker::Rereadable& input) {
   if (input.data != nullptr) return static_cast<int64_t>(input.size);
   struct stat status;
@@ -390,16 +387,14 @@ int64_t input_size(const Checker::Rereadable& input) {
   return static_cast<int64_t>(status.st_size) - input.file_start;
 }
 
+namespace {
+
 bool is_line_end(int b) { return b == '\n' || b == '\r'; }
 
-// Where every character is the byte of its offset (the unit ends the input
-// at an offset that is its size, so no carriage return folds into a line
-// feed), the line start is found backwards from the character at target,
-// not before the byte floor: the last line start before it (of its own
-// line), or with form, the last one before it at an opener in column 0. A
-// checkpoint before the byte found, or false where there is none.
+}  // namespace
+
 bool find_line_start_back(const Checker::Rereadable& input, const Position& target, int64_t floor,
-                          bool form, LayoutCheckpoint& found) {
+                          bool form, LayoutCheckpoint& found, int64_t reach) {
   std::array<uint8_t, 4096> bytes;
   int64_t line_ends = 0;
   int after = -1;  // the byte after the one looked at
@@ -418,7 +413,7 @@ bool find_line_start_back(const Checker::Rereadable& input, const Position& targ
     }
     for (int64_t k = end - 1; k >= begin; --k) {
       const int b = data[k - begin];
-      if (is_line_end(b) && (!form || after == '(')) {
+      if (is_line_end(b) && (!form || after == '(') && target.offset - (k + 1) >= reach) {
         found = {k + 1, Position{k + 1, 0, target.line - line_ends, 0}, 0, false};
         return true;
       }
@@ -429,8 +424,6 @@ bool find_line_start_back(const Checker::Rereadable& input, const Position& targ
   }
   return false;
 }
-
-}  // namespace
 
 void report_lisp_layout(Checker& checker) {
   Checker::Rereadable& input = checker.rereadable;

@@ -57,7 +57,8 @@ TeXLayoutReader::TeXLayoutReader(bool tabs_take_one, const LayoutCheckpoint& fro
       unit_start_(unit_start),
       end_(end),
       outermost_open_(outermost_open),
-      problem_(problem) {}
+      problem_(problem),
+      last_looked_at_(std::max(problem, outermost_open < 0 ? -1 : outermost_open + kGroupReach)) {}
 
 void TeXLayoutReader::read(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < size && !done(); ++i) {
@@ -235,10 +236,24 @@ void report_tex_layout(Checker& checker) {
   if (!unit.counted_problem && braces.count == 0) return;
   const int64_t outermost = braces.count == 0 ? -1 : braces.entries[0].offset;
   const int64_t problem = unit.counted_problem ? unit.first_problem.offset : -1;
-  // The units of an input are read one after the other: the reading goes
+  const Position& end = checker.reader.position;
+  // Nothing before the outermost brace open at the end tells where a group
+  // went wrong, nor what stands long before the problem: where the input
+  // can be read backwards (a unit that ends it, whose offsets are its
+  // bytes), the reading begins at the line of the first of them. Else the
+  // units of an input are read one after the other, and the reading goes
   // on where the last stopped.
-  TeXLayoutReader layout(checker.settings.byte_columns, input.read_to, unit.at.offset,
-                         checker.reader.position, outermost, problem);
+  LayoutCheckpoint from = input.read_to;
+  if (end.offset == input_size(input)) {
+    const bool problem_first = problem >= 0 && (outermost < 0 || problem < outermost);
+    const Position& target = problem_first ? unit.first_problem : braces.entries[0];
+    if (!find_line_start_back(input, target, unit.at.offset, false, from,
+                              problem_first ? TeXLayoutReader::kProblemReach : 0)) {
+      from = {unit.at.offset, unit.at, 0, false};
+    }
+  }
+  TeXLayoutReader layout(checker.settings.byte_columns, from, unit.at.offset, end, outermost,
+                         problem);
   read_again(input, layout);
   if (layout.at().byte > input.read_to.byte) input.read_to = layout.at();
   const LayoutHint hint = layout.place();

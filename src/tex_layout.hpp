@@ -33,6 +33,10 @@ class TeXLayoutReader {
  public:
   // The columns of lines told apart; the last stands for those right of it.
   static constexpr size_t kColumns = 16;
+  // How far into the outermost group open at the end the reading looks,
+  // and how far before the problem it begins.
+  static constexpr int64_t kGroupReach = int64_t{4} << 20;
+  static constexpr int64_t kProblemReach = int64_t{64} << 10;
 
   // Reads the characters after unit_start (an offset) up to the character
   // at end. outermost_open is the offset of the outermost brace open at
@@ -41,7 +45,11 @@ class TeXLayoutReader {
   TeXLayoutReader(bool tabs_take_one, const LayoutCheckpoint& from, int64_t unit_start,
                   const Position& end, int64_t outermost_open, int64_t problem);
   void read(const uint8_t* data, size_t size);
-  bool done() const { return too_soon_.found || cursor_.at().position.offset >= end_.offset; }
+  bool done() const {
+    const int64_t at = cursor_.at().position.offset;
+    return too_soon_.found || at >= end_.offset || at >= last_looked_at_ ||
+           (first_in_outermost_.found && at >= problem_);
+  }
   const LayoutCheckpoint& at() const { return cursor_.at(); }
   // Where the problem is a closer, the closer that closed too soon; else,
   // in the outermost group open at the end, the first opener that should
@@ -79,6 +87,9 @@ class TeXLayoutReader {
   Position end_;
   int64_t outermost_open_;
   int64_t problem_;
+  // Past the problem and some way into the outermost group open at the
+  // end, nothing tells more.
+  int64_t last_looked_at_;
   State state_ = State::kText;
 
   bool at_line_start_ = true;
