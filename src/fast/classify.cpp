@@ -46,6 +46,7 @@ void derive_byte_classes(const InputRules& rules, ByteClassTable& classes) {
   classes.empty_lines_quiet = rules.empty_lines_quiet;
   classes.tabs_take_one = rules.tabs_take_one;
   classes.entry_kind = rules.entry_kind;
+  classes.emoticon_opener = rules.emoticon_opener >= 0 ? rules.emoticon_opener : int16_t{-1};
   classes.at_sign_work = rules.at_sign_work;
   classes.line_start_work = rules.line_start_work;
   for (size_t b = 0; b < 256; ++b) {
@@ -479,6 +480,9 @@ namespace {
             ends_entry_text(next) != 0) {
           role = kBreaks;
         }
+      }
+      if (data[at] == classes.emoticon_opener && at > 0 && may_end_emoticon_face(data[at - 1])) {
+        role = kBreaks;
       }
       if (role >= kOpener && role < kCloser && open < kMaxOpen) {
         open_stack[open++] = {static_cast<uint32_t>(at), static_cast<uint8_t>(role - kOpener), 0, 0,
