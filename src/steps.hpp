@@ -85,6 +85,7 @@ namespace pairscan {
 [[gnu::always_inline]] inline void note_entry_opener(Checker& checker, const Position& at,
                                                      int follows) {
   checker.stacks.entry_opener = follows == 1 ? at.offset : -1;
+  if (follows == 1) checker.toggles.entry_head_commented = false;
 }
 
 // Whether word follows the byte before next(1), in any case and with no

@@ -75,6 +75,15 @@ CASES = [
     t_case("bib-field-closer-without-opener-on-its-own-line", BIB,
            "@book{k,\n  title = T\n},\n  year = {2000},\n}\n",
            stdout=twice(3, 1, 22), status=1),
+    # An entry whose head alone is commented out is one for BibTeX, which
+    # has no comments: the brace that begins its line closes it.
+    t_case("bib-entry-head-commented-out", BIB, "%%@book{k,\n  title = {T},\n}\n@book{j, t={x}}\n"),
+    # A brace too many after it is still found, and so is one after an
+    # entry commented out whole.
+    t_case("bib-brace-after-an-entry-head-commented-out", BIB,
+           "%%@book{k,\n  title = {T},\n}\n}\n", stdout=twice(4, 1, 29), status=1),
+    t_case("bib-brace-after-an-entry-commented-out", BIB,
+           "%%@book{k,\n%%  title = {T},\n%%}\n@book{j}\n}\n", stdout=twice(4, 8, 40), status=1),
     # The same on the last field, a closing brace alone on the next line.
     t_case("bib-last-field-closer-without-opener", BIB, "@book{k,\n  year = 2000}\n}\n",
            stdout=twice(2, 14, 23), status=1),

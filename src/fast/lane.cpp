@@ -642,7 +642,8 @@ struct LaneCursor {
         cursor.catch_up(bit);
         // Outside entries, and where the scan loop takes a failed closer.
         if ((entries_open == 0 && kind != entry_closer) ||
-            scan_loop_takes_failed_closer(checker, pair.opener)) {
+            scan_loop_takes_failed_closer(checker, pair.opener) ||
+            (kind == entry_closer && checker.toggles.entry_head_commented)) {
           stop = i;
           goto done;
         }
