@@ -578,10 +578,9 @@ namespace {
 // the reader and gives back what it read.
 [[gnu::noinline]] bool opens_emoticon_here(Checker& c) {
   Reader& reader = c.reader;
-  const ptrdiff_t index = reader.index_of_last();
-  if (index < 0) return false;
   Reader::Recent before;
-  const bool from_start = reader.bytes_before(static_cast<size_t>(index), before);
+  bool from_start = false;
+  if (!reader.bytes_before_last(before, from_start)) return false;
   std::array<int, 2> read;
   size_t count = 0;
   const auto next = [&reader, &read, &count](int k) {
@@ -609,8 +608,11 @@ void on_open_angle(Checker& c) { open_bracket<&DelimiterStacks::angle_stack, '<'
 namespace {
 
 [[gnu::noinline]] bool closes_as_text_here(Checker& c) {
-  const ptrdiff_t index = c.reader.index_of_last();
-  return index >= 0 && closes_as_text(c, c.reader, static_cast<size_t>(index));
+  if (!may_close_as_text(c)) return false;
+  Reader::Recent before;
+  bool from_start = false;
+  return c.reader.bytes_before_last(before, from_start) &&
+         closes_as_text_after(c, before, from_start);
 }
 
 }  // namespace
