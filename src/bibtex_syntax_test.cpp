@@ -196,6 +196,8 @@ TEST(BibTeXSyntax, SameOutputAsPlainReading) {
       "%",
       "% note = {x},\n",
       "%@book{k,\n",
+      "%%  @misc {,\n",
+      "\n},\n\n",
       "C) ",
       "{ii)",
       "\\url{",

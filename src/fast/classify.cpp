@@ -475,9 +475,17 @@ namespace {
           const size_t after = at + static_cast<size_t>(k);
           return after < size ? int{data[after]} : kNotKnownHere;
         };
+        // Nor does one whose opener follows an entry type, which the count
+        // of its kind misses where a comment the scan loop skips holds an
+        // opener of the kind.
+        const auto before_opener = [data, &open_stack, open](int k) {
+          const size_t opener_at = open != 0 ? open_stack[open - 1].at : 0;
+          const auto back = static_cast<size_t>(k);
+          return back <= opener_at ? int{data[opener_at - back]} : kNotKnownHere;
+        };
         if (open_of_kind[static_cast<size_t>(classes.entry_kind)] <= 1 ||
             stands_alone_on_line(at > 0 ? data[at - 1] : kNotKnownHere, next) != 0 ||
-            ends_entry_text(next) != 0) {
+            ends_entry_text(next) != 0 || (open != 0 && follows_entry_type(before_opener) != 0)) {
           role = kBreaks;
         }
       }
