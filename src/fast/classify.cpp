@@ -457,6 +457,7 @@ namespace {
   // word is taken out of the arrays themselves.
   std::array<uint64_t, kPairLevels> leaving_from;
   uint32_t quotes_so_far = 0;
+  const int emoticon_opener = classes.emoticon_opener;
   for (size_t word = 0; word < words; ++word) {
     leaving_from.fill(0);
     pairs.inside[word] = 0;
@@ -489,14 +490,16 @@ namespace {
           role = kBreaks;
         }
       }
-      if (data[at] == classes.emoticon_opener && at > 0 && may_end_emoticon_face(data[at - 1])) {
+      if (role >= kOpener && role < kCloser && open < kMaxOpen) [[likely]] {
+        if (data[at] != emoticon_opener || at == 0 || !may_end_emoticon_face(data[at - 1]))
+            [[likely]] {
+          open_stack[open++] = {static_cast<uint32_t>(at), static_cast<uint8_t>(role - kOpener), 0,
+                                0, 0};
+          ++open_of_kind[role - kOpener];
+          continue;
+        }
+        // An opener that may end an emoticon ends no pair.
         role = kBreaks;
-      }
-      if (role >= kOpener && role < kCloser && open < kMaxOpen) {
-        open_stack[open++] = {static_cast<uint32_t>(at), static_cast<uint8_t>(role - kOpener), 0, 0,
-                              0};
-        ++open_of_kind[role - kOpener];
-        continue;
       }
       if (role >= kCloser && role < kNeutral && open != 0 &&
           open_stack[open - 1].kind == role - kCloser) {
