@@ -24,7 +24,7 @@ enum class ReportKind : uint8_t {
   kMathPageBreak,
   kPushbackOverflow,
   kUnclosedRegion,  // a string, comment or verbatim text still open at the end of a unit
-  kIndentation,     // where the indentation shows a form to close, in a unit with a problem
+  kIndentation,     // where the layout shows a form or group to go wrong, in a unit with a problem
 };
 
 std::string_view kind_code(ReportKind kind);

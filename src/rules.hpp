@@ -180,6 +180,11 @@ struct RuleRow {
   // ByteLook).
   ByteLook look = nullptr;
   ByteStep step = nullptr;
+  // For an opener: where the byte before it may end an emoticon's face,
+  // the scan loop tells whether it ends an emoticon, which opens nothing
+  // (see opens_emoticon); the fast path pairs no such opener and leaves it
+  // to the scan loop.
+  bool may_end_emoticon = false;
 };
 
 // A row of the language syntax that -syntax reads: while it is on, under
@@ -375,6 +380,8 @@ struct InputRules {
   // steps they tell of.
   std::array<ByteLook, 256> look;
   std::array<ByteStep, 256> step;
+  // The opener that may end an emoticon (see RuleRow), or kNoCharacter.
+  int16_t emoticon_opener;
 };
 
 // The default handler: the byte has no work.

@@ -9,6 +9,7 @@
 #include "json_report.hpp"
 #include "lisp_syntax.hpp"
 #include "steps.hpp"
+#include "tex_layout.hpp"
 #include "tex_syntax.hpp"
 
 namespace pairscan {
@@ -475,6 +476,7 @@ void end_of_unit_report(Checker& checker, std::string_view label) {
   if (!s.ignore_paren) report_unmatched(checker, stacks.paren_stack, "(");
   if (!s.ignore_bracket) report_unmatched(checker, stacks.bracket_stack, "[");
   if (s.syntax && s.mode == Mode::kLisp) report_lisp_layout(checker);
+  if (s.syntax && s.mode == Mode::kTeX) report_tex_layout(checker);
   reset_toggles(checker);
   clear_stacks(checker);
   checker.unit_start = {checker.reader.position, checker.error_count, false, {}};
@@ -549,7 +551,8 @@ template <DelimiterStack DelimiterStacks::*own, char opener, int kind>
   if (scan_loop_takes_failed_closer(c, opener)) {
     if (kind == 2) {
       drop_tex_bracket_alone_in_braces(c);
-    } else if (tex_closer_alone_in_braces(c) || (kind == 0 && tex_closes_label_in_body(c))) {
+    } else if (tex_closer_alone_in_braces(c) ||
+               (kind == 0 && (tex_closes_label_in_body(c) || tex_closes_counter_label(c)))) {
       return;
     }
   }
@@ -572,7 +575,36 @@ void close_bracket(Checker& c) {
 
 }  // namespace
 
-void on_open_paren(Checker& c) { open_bracket<&DelimiterStacks::paren_stack, '(', 0>(c); }
+namespace {
+
+// opens_emoticon for the parenthesis read last, which looks ahead through
+// the reader and gives back what it read.
+[[gnu::noinline]] bool opens_emoticon_here(Checker& c) {
+  Reader& reader = c.reader;
+  Reader::Recent before;
+  bool from_start = false;
+  if (!reader.bytes_before_last(before, from_start)) return false;
+  std::array<int, 2> read;
+  size_t count = 0;
+  const auto next = [&reader, &read, &count](int k) {
+    while (count < static_cast<size_t>(k)) read[count++] = reader.get_char();
+    return read[static_cast<size_t>(k) - 1];
+  };
+  const uint8_t* const opener = before.bytes.data() + before.length;
+  const bool text = opens_emoticon(before.bytes.data(), opener, from_start, next) == 1;
+  while (count > 0) reader.unget_char(read[--count]);
+  return text;
+}
+
+}  // namespace
+
+void on_open_paren(Checker& c) {
+  if (c.rules.emoticon_opener == '(' && may_end_emoticon_face(c.reader.prev_char) &&
+      opens_emoticon_here(c)) {
+    return;
+  }
+  open_bracket<&DelimiterStacks::paren_stack, '(', 0>(c);
+}
 void on_open_bracket(Checker& c) { open_bracket<&DelimiterStacks::bracket_stack, '[', 1>(c); }
 void on_open_brace(Checker& c) { open_bracket<&DelimiterStacks::brace_stack, '{', 2>(c); }
 void on_open_angle(Checker& c) { open_bracket<&DelimiterStacks::angle_stack, '<', 3>(c); }

@@ -141,18 +141,43 @@ class BytesAhead {
   size_t from_;
 };
 
+// Whether a control word and a blank end the bytes from begin up to end:
+// 1 or 0, or kNotKnownHere where the bytes before them would tell.
+int ends_in_control_word_and_blank(const uint8_t* begin, const uint8_t* end) {
+  if (end - begin < 2) return kNotKnownHere;
+  const uint8_t* p = end;
+  if (!is_blank(p[-1]) || !is_letter(p[-2])) return 0;
+  p -= 2;
+  while (p != begin && continues_control_word(p[-1])) --p;
+  if (p == begin) return kNotKnownHere;
+  return p[-1] == '\\' ? 1 : 0;
+}
+
 // The shown bytes read as the reader reads its input, for a look that
 // reads them as its handler reads the input.
 class ShownChars {
  public:
-  explicit ShownChars(ShownBytes& shown) : ahead_(shown) {}
+  // The character just read is the byte before the shown ones.
+  explicit ShownChars(ShownBytes& shown) : shown_(shown), ahead_(shown), just_read_(shown.at - 1) {}
   int peek_char() const { return ahead_.peek(); }
   int get_char() { return ahead_.take(); }
   // Gives back the byte taken last.
   void unget_char(int) { ahead_.give_back_last(); }
+  // Whether a control word and a blank stand right before the character
+  // just read (see ends_in_control_word_and_blank).
+  bool after_control_word_and_blank() const {
+    const uint8_t* const end = shown_.data + just_read_;
+    const size_t kept = Reader::kRecentBytes;
+    const uint8_t* const begin = just_read_ >= kept ? end - kept : shown_.data;
+    const int found = ends_in_control_word_and_blank(begin, end);
+    if (found == kNotKnownHere && just_read_ < kept) shown_.ran_out = true;
+    return found == 1;
+  }
 
  private:
+  ShownBytes& shown_;
   BytesAhead ahead_;
+  size_t just_read_;
 };
 
 // Takes blanks, an opening brace, a name of no blank, brace, backslash,
@@ -365,6 +390,23 @@ void on_url_like(Checker& checker, const Position& start, std::string_view word)
   skip_argument_on_line(checker, start, word, false, reader.get_char());
 }
 
+// Whether a control word and a blank stand right before the character
+// just read, among the bytes before it that the reader keeps.
+bool after_control_word_and_blank(const Reader& reader) {
+  Reader::Recent recent;
+  bool from_start = false;
+  if (!reader.bytes_before_last(recent, from_start)) return false;
+  return ends_in_control_word_and_blank(recent.bytes.data(), recent.bytes.data() + recent.length) ==
+         1;
+}
+
+// The same for a look, where the shown bytes hold the character just read
+// and those before it: where they hold fewer before it than the reader
+// keeps and those do not tell, the bytes have run out.
+bool after_control_word_and_blank(const ShownChars& chars) {
+  return chars.after_control_word_and_blank();
+}
+
 // Whether the backquote just read, after before, makes the code of a
 // character, as in "\char`\{", "\catcode`\%", "\lccode`\~=`\A",
 // "\ifnum\count@<`#2" or "{`a}"; then it reads the character with it, but
@@ -373,8 +415,11 @@ template <typename Chars>
 bool takes_character_code(Chars& reader, int before, bool in_body) {
   const int next = reader.peek_char();
   if (next == '\n' || next == kEndOfInput) return false;
-  // After a control word, in an assignment or in a comparison.
-  const bool after_command = is_letter(before) || before == '=' || before == '<' || before == '>';
+  // After a control word, in an assignment or in a comparison; the code
+  // of a control sequence may also stand after the blank that ends a
+  // control word ("\expandafter `\pdftexrevision").
+  const bool after_command = is_letter(before) || before == '=' || before == '<' || before == '>' ||
+                             (next == '\\' && after_control_word_and_blank(reader));
   // "\ifnum`}=0" in a definition's body: the code of a brace, which TeX
   // still counts as a brace of the body ("\iffalse{\fi\ifnum`}=0\fi" holds
   // a pair).
@@ -628,12 +673,20 @@ void take_parameter_text(Input& input) {
 }
 
 // Takes what stands in brackets or braces on the line, with no other
-// bracket or brace inside: "[2]", "{\x}", "{name}".
+// bracket or brace inside but an escaped one: "[2]", "{\x}", "{name}",
+// "{\}}".
 template <typename Ahead>
 bool take_simple_group(Ahead& ahead, int opener, int closer) {
   if (!ahead.take_if(opener)) return false;
   for (;;) {
     const int c = ahead.peek();
+    if (c == '\\' && ahead.count() < ReadAhead::kRoom - 2) {
+      ahead.take();
+      const int escaped = ahead.peek();
+      if (escaped == kEndOfInput || escaped == '\n' || escaped == '\r') return false;
+      ahead.take();
+      continue;
+    }
     if (c == closer) {
       ahead.take();
       return true;
@@ -784,6 +837,10 @@ const Position* brace_just_before(const Checker& checker) {
 
 }  // namespace
 
+bool is_tex_verbatim_environment(std::string_view name) {
+  return names_one_of(name, kVerbatimEnvironments);
+}
+
 namespace {
 
 // Whether the backquote just read, after before, is a quotation mark, as
@@ -863,6 +920,21 @@ bool tex_closes_label_in_body(Checker& checker) {
   if (!continues_control_word(*p)) return false;
   while (p != begin && continues_control_word(p[-1])) --p;
   return p != begin && p[-1] == '\\';
+}
+
+bool tex_closes_counter_label(Checker& checker) {
+  static constexpr std::array<std::string_view, 5> kRepresentations = {"alph", "Alph", "arabic",
+                                                                       "roman", "Roman"};
+  Reader::Recent recent;
+  bool from_start = false;
+  if (!checker.reader.bytes_before_last(recent, from_start)) return false;
+  std::string_view name(reinterpret_cast<const char*>(recent.bytes.data()), recent.length);
+  if (!name.ends_with('*')) return false;
+  name.remove_suffix(1);
+  return std::any_of(kRepresentations.begin(), kRepresentations.end(), [name](auto word) {
+    return name.size() > word.size() && name.ends_with(word) &&
+           name[name.size() - word.size() - 1] == '\\';
+  });
 }
 
 void drop_tex_bracket_alone_in_braces(Checker& checker) {
