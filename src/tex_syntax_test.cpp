@@ -190,6 +190,8 @@ TEST(TeXSyntax, SameOutputAsPlainReading) {
       "\\catcode`",
       "=`\\",
       "`#1",
+      "\\expandafter `\\x",
+      "\\y `",
       "{`}",
       "`\\\\",
       "`\\x",
