@@ -937,6 +937,34 @@ void on_nroff_apostrophe(Checker& checker) {
   on_apostrophe(checker);
 }
 
+int nroff_apostrophe_look(const Checker& checker, const uint8_t* data, size_t at, size_t end,
+                          int before, size_t& resume) {
+  const auto next = [data, at, end](int k) {
+    const size_t after = at + static_cast<size_t>(k);
+    return after < end && data[after] != '\r' ? int{data[after]} : kNotKnownHere;
+  };
+  // A line end the reader folds is left to it.
+  if (before == '\r') return 1;
+  if (before == '\n') {
+    const NroffRequest request = nroff_request(next);
+    if (request == NroffRequest::kNotKnown) return kNotKnownHere;
+    if (request != NroffRequest::kText) return 1;
+    resume = at + 1;
+    return 0;
+  }
+  const int first = next(1);
+  if (first == kNotKnownHere) return kNotKnownHere;
+  if (is_bracket(first)) return 1;
+  if (first == '\\') {
+    const int second = next(2);
+    if (second == kNotKnownHere) return kNotKnownHere;
+    if (second == 'f') return 1;
+  }
+  if (quotation_open(checker)) return 1;
+  resume = at + (first == '\'' ? 2 : 1);
+  return 0;
+}
+
 void on_nroff_backquote(Checker& checker) {
   Reader& reader = checker.reader;
   const Position at = reader.position;

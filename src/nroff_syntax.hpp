@@ -110,6 +110,11 @@ void on_nroff_printed_backslash(Checker& checker);
 // An apostrophe: a control character at the start of a line, else a closing
 // quote where a quotation is open, and nothing where none is.
 void on_nroff_apostrophe(Checker& checker);
+// The look of on_nroff_apostrophe (see ByteLook): it has work on a control
+// line whose request has some, before a bracket or a font change that may
+// show a bracket quoted alone, and where a quotation is open.
+int nroff_apostrophe_look(const Checker& checker, const uint8_t* data, size_t at, size_t end,
+                          int before, size_t& resume);
 // A backquote, or two of them, opens a quotation.
 void on_nroff_backquote(Checker& checker);
 // Whether the closing parenthesis at closer ends a list label ("1)", "a)")

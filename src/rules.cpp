@@ -40,6 +40,14 @@ constexpr RuleRow lane_row(RuleRow row, LaneAction action) {
   return row;
 }
 
+// A row whose byte the fast path takes where the look of its handler says
+// that it has no work.
+constexpr RuleRow looked_row(RuleRow row, ByteLook look) {
+  row.action = LaneAction::kLooked;
+  row.look = look;
+  return row;
+}
+
 using S = Settings;
 using A = LaneAction;
 using E = EscapeKind;
@@ -200,7 +208,7 @@ constexpr RuleRow kRows[] = {
     // Quotes are `` and '', or ` and ', and a straight apostrophe that
     // closes nothing is none; an apostrophe or a period that begins a line
     // is a control character.
-    syntax_row('\'', kNroff, on_nroff_apostrophe),
+    looked_row(syntax_row('\'', kNroff, on_nroff_apostrophe), nroff_apostrophe_look),
     syntax_row('`', kNroff, on_nroff_backquote),
     line_start_row('.', kNroff, on_nroff_period, LineStartWork::kNroffRequest),
     // A double quote groups the arguments of a macro; "<" and ">" are text.
@@ -344,6 +352,7 @@ void derive_input_rules(const Settings& settings, InputRules& rules) {
   rules.line_start_work = LineStartWork::kAll;
   rules.after_backslash_action.fill(LaneAction::kStop);
   rules.after_backslash_look.fill(nullptr);
+  rules.look.fill(nullptr);
   std::array<bool, 256> positional{};
   for (const RuleRow& row : kRows) {
     if (!row_applies(row, settings)) continue;
@@ -356,6 +365,7 @@ void derive_input_rules(const Settings& settings, InputRules& rules) {
       if (rules.backslash == b) rules.backslash = InputRules::kNoCharacter;
       if (rules.at_sign == b) rules.at_sign = InputRules::kNoCharacter;
       rules.escape[b] = EscapeKind::kNone;
+      rules.look[b] = nullptr;
       positional[b] = false;
     }
     if (row.handler != nullptr) rules.dispatch[b] = row.handler;
@@ -363,6 +373,7 @@ void derive_input_rules(const Settings& settings, InputRules& rules) {
     if (row.after_at_sign != nullptr) rules.after_at_sign[b] = row.after_at_sign;
     const bool lane_off = row.lane_off_by != nullptr && settings.*row.lane_off_by;
     if (row.action != LaneAction::kStop && !lane_off) rules.action[b] = row.action;
+    if (row.look != nullptr) rules.look[b] = row.look;
     if (row.pairing != kBreaks) rules.pairing[b] = row.pairing;
     if (row.escape != EscapeKind::kNone) rules.escape[b] = row.escape;
     if (row.escape == EscapeKind::kBackslash) rules.backslash = b;

@@ -50,6 +50,9 @@ enum class LaneAction : uint8_t {
   // (prose_angle_opens, prose_angle_closes).
   kOpenAngleBeforeWord,
   kCloseAngleInnermost,
+  // A byte whose handler's look (see ByteLook) tells where it has no work:
+  // taken there with what the handler reads.
+  kLooked,
 };
 
 // What a byte is to the pair finder: a bracket that the fast path pushes
@@ -105,6 +108,15 @@ enum class LineStartWork : uint8_t {
 using WordLook = int (*)(const Checker& checker, const uint8_t* data, size_t from, size_t end,
                          size_t& resume);
 
+// What a byte's handler tells the fast path before it takes the byte in
+// stride: the byte stands at index at of data, before is the character
+// before it, and the bytes up to end are those after what the scan loop
+// read last. As for WordLook, it returns whether the handler has work
+// there (1 or 0, or kNotKnownHere), and where it has none, resume is where
+// the handler leaves the reader, every byte before it on the line read.
+using ByteLook = int (*)(const Checker& checker, const uint8_t* data, size_t at, size_t end,
+                         int before, size_t& resume);
+
 // The modes a row applies in, one bit per Mode.
 using ModeSet = uint8_t;
 constexpr ModeSet mode_bit(Mode mode) { return static_cast<ModeSet>(1u << static_cast<int>(mode)); }
@@ -157,6 +169,8 @@ struct RuleRow {
   LaneAction after_backslash_action = LaneAction::kStop;
   // Where not null, the look of after_backslash (see WordLook).
   WordLook after_backslash_look = nullptr;
+  // For a byte of the action kLooked: the look of its handler.
+  ByteLook look = nullptr;
 };
 
 // A row of the language syntax that -syntax reads: while it is on, under
@@ -329,6 +343,8 @@ struct InputRules {
   std::array<LaneAction, 256> after_backslash_action;
   // The looks of the handlers after a backslash, where they have one.
   std::array<WordLook, 256> after_backslash_look;
+  // The looks of the bytes of the action kLooked.
+  std::array<ByteLook, 256> look;
 };
 
 // The default handler: the byte has no work.

@@ -891,6 +891,22 @@ struct LaneCursor {
         lane.column_origin = index - column_of_tab(index - 1 - lane.column_origin);
         break;
       }
+      case LaneAction::kLooked: {
+        // Passed over with what its handler reads, where its look says that
+        // the handler has no work.
+        size_t resume = 0;
+        const int before = i > start ? data[i - 1] : reader.cur_char;
+        if (checker.rules.look[c](checker, data, i, end, before, resume) != 0) {
+          stop = i;
+          goto done;
+        }
+        count_tabs(data + i + 1, data + resume);
+        // The words past the buffer's end hold nothing classified.
+        if (resume == end) goto done;
+        levels.restart_at(resume);
+        cursor.jump_to(resume, levels.bits());
+        break;
+      }
     }
   }
 done:
