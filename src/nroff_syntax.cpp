@@ -435,6 +435,10 @@ ShortName closing_quote_of(ShortName opening) {
 // Whether a quote called closing comes next, as a special character
 // ("\(cq", "\[cq]") or a string ("\*(cq", "\*[cq]"); nothing is read.
 bool closing_quote_next(Reader& reader, ShortName closing) {
+  // Each begins with a backslash, which most characters are not.
+  const int first = reader.get_char();
+  reader.unget_char(first);
+  if (first != '\\') return false;
   const int a = closing >> 8;
   const int b = closing & 0xff;
   return comes_next(reader, {'\\', '(', a, b}) || comes_next(reader, {'\\', '[', a, b, ']'}) ||
@@ -874,6 +878,19 @@ int nroff_escape_look(const Checker&, const uint8_t* data, size_t from, size_t e
 }
 
 void on_nroff_printed_backslash(Checker& checker) { read_described_escape(checker); }
+
+int nroff_font_name_look(const Checker&, const uint8_t* data, size_t from, size_t end,
+                         size_t& resume) {
+  BytesInput input(data, from, end);
+  if (data[from - 1] == '(') {
+    read_two_characters(input);
+  } else if (read_bracketed(input, false) == kUnclosed) {
+    return 1;
+  }
+  if (input.ran_out()) return kNotKnownHere;
+  resume = input.at();
+  return 0;
+}
 
 void on_nroff_font_name(Checker& checker, const Position&) {
   Reader& reader = checker.reader;

@@ -93,6 +93,10 @@ int nroff_escape_look(const Checker& checker, const uint8_t* data, size_t from, 
                       size_t& resume);
 // After a backslash and "f(" or "f[": the rest of a font's name.
 void on_nroff_font_name(Checker& checker, const Position& backslash);
+// The look of on_nroff_font_name (see WordLook): it has work where "["
+// opens no name, which it gives back.
+int nroff_font_name_look(const Checker& checker, const uint8_t* data, size_t from, size_t end,
+                         size_t& resume);
 // After a backslash and "fI": a few delimiters in italics between two font
 // changes are shown ("\fI[\fR"), and a double quote before the backslash
 // begins a quoted word of characters in italics, as in "\fI[a\-z]\fP".

@@ -311,8 +311,8 @@ constexpr EscapeWordRow kEscapeWords[] = {
     // more, italics may begin a quoted word of characters or show
     // delimiters, and so may bold where a delimiter follows; other font
     // changes are taken in stride.
-    {'f', "(", kNroff, on_nroff_font_name},
-    {'f', "[", kNroff, on_nroff_font_name},
+    {'f', "(", kNroff, on_nroff_font_name, nroff_font_name_look},
+    {'f', "[", kNroff, on_nroff_font_name, nroff_font_name_look},
     {'f', "I", kNroff, on_nroff_italics, nroff_italics_look},
     {'f', "B(", kNroff, on_nroff_bold_delimiter},
     {'f', "B)", kNroff, on_nroff_bold_delimiter},
