@@ -382,17 +382,24 @@ bool comes_next_digits(Reader& reader) {
 }
 
 // After a printed backslash ("\e", "\(rs", "\[rs]"): the start of a
-// terminal's control sequence ("\e[", "\e033[", "\eE["), the text of an
-// escape that a page describes ("\e(em", "\e*(lq", "\ef[CR]"), or a bracket
-// shown escaped ("\e{", "\e(" in a regular expression).
+// terminal's control sequence ("\e[", "\e033[", "\eE[", and "\e]" for the
+// system's commands); the text of an escape that a page describes
+// ("\e(em", "\e*(lq", "\ef[CR]"); or a bracket shown escaped ("\e{", "\e("
+// in a regular expression).
 void read_described_escape(Checker& checker) {
   Reader& reader = checker.reader;
   for (const std::initializer_list<int> introducer : {std::initializer_list<int>{'e', '['},
                                                       {'E', '['},
+                                                      {'e', ']'},
+                                                      {'E', ']'},
                                                       {'0', '3', '3', '['},
                                                       {'3', '3', '['},
+                                                      {'0', '3', '3', ']'},
+                                                      {'3', '3', ']'},
                                                       {'x', '1', 'b', '['},
-                                                      {'x', '1', 'B', '['}}) {
+                                                      {'x', '1', 'B', '['},
+                                                      {'x', '1', 'b', ']'},
+                                                      {'x', '1', 'B', ']'}}) {
     if (read_if_next(reader, introducer)) return;
   }
   const int c = reader.peek_char();
