@@ -33,7 +33,8 @@ size_t bracket_kind(int c) { return c == '(' || c == ')' ? 0 : c == '[' || c == 
 
 // Reads the characters of text while they come, and gives them all back
 // where one does not.
-bool read_if_next(Reader& reader, std::initializer_list<int> text) {
+template <typename Input>
+bool read_if_next(Input& reader, std::initializer_list<int> text) {
   std::array<int, 8> read;
   size_t count = 0;
   for (const int expected : text) {
@@ -49,7 +50,8 @@ bool read_if_next(Reader& reader, std::initializer_list<int> text) {
 }
 
 // Whether the characters of text come next; nothing is read.
-bool comes_next(Reader& reader, std::initializer_list<int> text) {
+template <typename Input>
+bool comes_next(Input& reader, std::initializer_list<int> text) {
   if (!read_if_next(reader, text)) return false;
   for (auto c = std::rbegin(text); c != std::rend(text); ++c) reader.unget_char(*c);
   return true;
@@ -441,7 +443,8 @@ ShortName closing_quote_of(ShortName opening) {
 
 // Whether a quote called closing comes next, as a special character
 // ("\(cq", "\[cq]") or a string ("\*(cq", "\*[cq]"); nothing is read.
-bool closing_quote_next(Reader& reader, ShortName closing) {
+template <typename Input>
+bool closing_quote_next(Input& reader, ShortName closing) {
   // Each begins with a backslash, which most characters are not.
   const int first = reader.get_char();
   reader.unget_char(first);
@@ -480,8 +483,8 @@ bool double_quote_before(const Reader& reader, size_t distance) {
 // Reads the rest of an escape, after its backslash, in a word being looked
 // at, and records its characters in read; false where the line or the
 // room ends first.
-template <size_t kRoom>
-bool record_escape(Reader& reader, std::array<int, kRoom>& read, size_t& count) {
+template <typename Input, size_t kRoom>
+bool record_escape(Input& reader, std::array<int, kRoom>& read, size_t& count) {
   const auto take = [&reader, &read, &count] {
     const int c = reader.get_char();
     if (is_line_end(c) || count == kRoom) {
@@ -514,8 +517,8 @@ bool record_escape(Reader& reader, std::array<int, kRoom>& read, size_t& count) 
 // a font of its own at most (`\fB]\fP'), is named, not used, and is read
 // here with the font changes. is_closing tells the closing quote without
 // reading it, which is left unread.
-template <typename IsClosing>
-bool read_quoted_bracket(Reader& reader, IsClosing&& is_closing) {
+template <typename Input, typename IsClosing>
+bool read_quoted_bracket(Input& reader, IsClosing&& is_closing) {
   std::array<int, 32> read;
   size_t count = 0;
   // Each of them leaves room for one character more.
@@ -538,8 +541,8 @@ bool read_quoted_bracket(Reader& reader, IsClosing&& is_closing) {
 // are shown rather than used, and the word is read here, up to its closing
 // quote, which is_closing tells without reading it. Elsewhere nothing is
 // read.
-template <typename IsClosing>
-void read_quoted_word(Reader& reader, IsClosing&& is_closing) {
+template <typename Input, typename IsClosing>
+void read_quoted_word(Input& reader, IsClosing&& is_closing) {
   constexpr size_t kLongestWord = 64;
   std::array<int, kLongestWord> read;
   size_t count = 0;
@@ -873,12 +876,26 @@ bool is_nroff_list_label(const uint8_t* begin, const uint8_t* closer, bool begin
 
 void on_nroff_escape(Checker& checker) { read_escape_in_text(checker, checker.reader.cur_char); }
 
-int nroff_escape_look(const Checker&, const uint8_t* data, size_t from, size_t end,
+int nroff_escape_look(const Checker& checker, const uint8_t* data, size_t from, size_t end,
                       size_t& resume) {
   BytesInput input(data, from, end);
   const ShortName name = read_escape(input, data[from - 1], 0);
   if (input.ran_out()) return kNotKnownHere;
-  if (name_has_work(name)) return 1;
+  // What read_escape_in_text does after a quote's name, which it reads
+  // alone but where it may close a quotation.
+  if (name == kUnclosed || name == short_name('r', 's')) return 1;
+  if (name_has_work(name)) {
+    const ShortName closing = closing_quote_of(name);
+    if (closing != kNoName) {
+      const auto closing_next = [&input, closing] { return closing_quote_next(input, closing); };
+      if (!read_quoted_bracket(input, closing_next)) read_quoted_word(input, closing_next);
+    }
+    if ((name == short_name('a', 'q') || name == short_name('A', 'q')) &&
+        open_quotation(checker) != nullptr) {
+      return 1;
+    }
+    if (input.ran_out()) return kNotKnownHere;
+  }
   resume = input.at();
   return 0;
 }

@@ -87,8 +87,9 @@ template <typename Lookahead>
 // size or a delimited text) holds no delimiters.
 void on_nroff_escape(Checker& checker);
 // The look of on_nroff_escape, the escape's letter right before from (see
-// WordLook): it has work where the name it reads is a quote's, a printed
-// backslash's, or a bracket that opens no name.
+// WordLook): it has work where the name it reads is a printed
+// backslash's, a bracket that opens no name, or an apostrophe's where a
+// quotation is open.
 int nroff_escape_look(const Checker& checker, const uint8_t* data, size_t from, size_t end,
                       size_t& resume);
 // After a backslash and "f(" or "f[": the rest of a font's name.
