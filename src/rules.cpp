@@ -408,8 +408,17 @@ void derive_input_rules(const Settings& settings, InputRules& rules) {
     if (!words.begun_by[word.first]) words.first[word.first] = static_cast<uint8_t>(words.count);
     words.words[words.count++] = &word;
     words.begun_by[word.first] = true;
-    const auto second = static_cast<uint8_t>(word.rest[0]);
-    words.second[word.first][second >> 6] |= uint64_t{1} << (second & 63);
+    const auto add = [](std::array<uint64_t, 4>& bits, char c) {
+      const auto byte = static_cast<uint8_t>(c);
+      bits[byte >> 6] |= uint64_t{1} << (byte & 63);
+    };
+    add(words.second[word.first], word.rest[0]);
+    const size_t group = words.first[word.first];
+    if (word.rest.size() == 1) {
+      add(words.ending_second[group], word.rest[0]);
+    } else {
+      add(words.third[group], word.rest[1]);
+    }
     rules.breaks_escape[word.first] = true;
     rules.plain_after_escape[word.first] = false;
   }

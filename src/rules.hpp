@@ -289,6 +289,12 @@ struct EscapeWords {
   // For each byte that begins a word, the bytes that come second in one,
   // as bits: most escapes part from every word there.
   std::array<std::array<uint64_t, 4>, 256> second{};
+  // For the words of each first byte, by the index of the first of them:
+  // the bytes that end one of two bytes, and those that come third in a
+  // longer one, as bits. Of the escapes that the second byte admits, most
+  // part from every word at the third.
+  std::array<std::array<uint64_t, 4>, kMost> ending_second{};
+  std::array<std::array<uint64_t, 4>, kMost> third{};
 };
 
 // The rows, for the derivation and for the tests that draw their
@@ -389,9 +395,17 @@ bool may_be_admitted_escape_word(const EscapeWords& words, const uint8_t* data, 
 // is asked for, with no call.
 [[gnu::always_inline]] inline bool may_be_escape_word(const EscapeWords& words, const uint8_t* data,
                                                       size_t at, size_t end) {
+  const auto has = [](const std::array<uint64_t, 4>& bits, uint8_t byte) {
+    return (bits[byte >> 6] >> (byte & 63) & 1) != 0;
+  };
   if (at + 1 < end) {
     const uint8_t second = data[at + 1];
-    if ((words.second[data[at]][second >> 6] >> (second & 63) & 1) == 0) return false;
+    if (!has(words.second[data[at]], second)) return false;
+    const size_t group = words.first[data[at]];
+    if (at + 2 < end && !has(words.ending_second[group], second) &&
+        !has(words.third[group], data[at + 2])) {
+      return false;
+    }
   }
   return may_be_admitted_escape_word(words, data, at, end);
 }

@@ -504,11 +504,22 @@ struct LaneCursor {
   // that the lane passes over (unless tabs take one column).
   const auto count_tabs = [&lane, data, &fast](const uint8_t* from, const uint8_t* to) {
     if (fast.classes().tabs_take_one) return;
+    const auto count_tab = [&lane, data](const uint8_t* tab) {
+      const auto index = static_cast<int64_t>(tab - data);
+      lane.column_origin = index - column_of_tab(index - 1 - lane.column_origin);
+    };
+    // The arguments of escapes are a few bytes, fewer than a call costs.
+    constexpr ptrdiff_t kShort = 16;
+    if (to - from <= kShort) {
+      for (const uint8_t* p = from; p < to; ++p) {
+        if (*p == '\t') count_tab(p);
+      }
+      return;
+    }
     for (const uint8_t* tab = from; (tab = static_cast<const uint8_t*>(std::memchr(
                                          tab, '\t', static_cast<size_t>(to - tab)))) != nullptr;
          ++tab) {
-      const auto index = static_cast<int64_t>(tab - data);
-      lane.column_origin = index - column_of_tab(index - 1 - lane.column_origin);
+      count_tab(tab);
     }
   };
   // The counted double quotes before index k.
