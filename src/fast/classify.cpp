@@ -466,6 +466,20 @@ namespace {
       const bool escaped = at == after_escape;
       if (escaped && escape_in_pair) continue;
       uint8_t role = escaped ? uint8_t{kBreaks} : classes.pairing[data[at]];
+      // A byte that has work only where it begins a line, and there only
+      // where its work says so, may be the most frequent of all (Nroff's
+      // period): it is told first. Where it has none it does nothing,
+      // whatever the stacks hold.
+      if (role == kLineStartOnly) {
+        if (at > 0 && data[at - 1] != '\r' &&
+            (data[at - 1] != '\n' ||
+             line_start_has_work(classes.line_start_work, byte_after(at)) == 0)) {
+          quiet |= uint64_t{1} << (at % 64);
+        } else {
+          leave_open();
+        }
+        continue;
+      }
       // What may be the closer of an entry ends no pair, so that the fast
       // lane meets it: one that no other of its kind holds, one that stands
       // alone on its line, and one just before the next entry.
@@ -569,14 +583,6 @@ namespace {
             leaving_from[0] |= uint64_t{1} << (at % 64);
             continue;
           }
-        }
-        if (role == kLineStartOnly && at > 0 && data[at - 1] != '\r' &&
-            (data[at - 1] != '\n' ||
-             line_start_has_work(classes.line_start_work, byte_after(at)) == 0)) {
-          // It begins no line, or a line where it has no work: it does
-          // nothing, whatever the stacks hold.
-          quiet |= uint64_t{1} << (at % 64);
-          continue;
         }
         if (classes.begins_comment[data[at]] && quiet_comment(at, at + 1)) {
           quiet |= uint64_t{1} << (at % 64);
