@@ -344,7 +344,8 @@ bool is_described_name_character(int c) {
 
 // After "\e(": the name of a special character, where two characters that
 // may stand in one come.
-bool read_described_two_characters(Reader& reader) {
+template <typename Input>
+bool read_described_two_characters(Input& reader) {
   const int first = reader.get_char();
   if (is_described_name_character(first)) {
     const int second = reader.get_char();
@@ -357,7 +358,8 @@ bool read_described_two_characters(Reader& reader) {
 
 // After "\e[": the rest of a special character's name up to its "]", where
 // that comes before a blank or the end of the line.
-bool read_described_name(Reader& reader) {
+template <typename Input>
+bool read_described_name(Input& reader) {
   constexpr size_t kLongestName = 32;
   std::array<int, kLongestName> read;
   size_t count = 0;
@@ -373,7 +375,8 @@ bool read_described_name(Reader& reader) {
 }
 
 // Whether "(" and two digits come next; nothing is read.
-bool comes_next_digits(Reader& reader) {
+template <typename Input>
+bool comes_next_digits(Input& reader) {
   reader.get_char();
   const int first = reader.get_char();
   const int second = reader.get_char();
@@ -387,9 +390,10 @@ bool comes_next_digits(Reader& reader) {
 // terminal's control sequence ("\e[", "\e033[", "\eE[", and "\e]" for the
 // system's commands); the text of an escape that a page describes
 // ("\e(em", "\e*(lq", "\ef[CR]"); or a bracket shown escaped ("\e{", "\e("
-// in a regular expression).
-void read_described_escape(Checker& checker) {
-  Reader& reader = checker.reader;
+// in a regular expression), which is left unread and returned (0 where
+// none comes).
+template <typename Input>
+int read_described_text(Input& reader) {
   for (const std::initializer_list<int> introducer : {std::initializer_list<int>{'e', '['},
                                                       {'E', '['},
                                                       {'e', ']'},
@@ -402,27 +406,30 @@ void read_described_escape(Checker& checker) {
                                                       {'x', '1', 'B', '['},
                                                       {'x', '1', 'b', ']'},
                                                       {'x', '1', 'B', ']'}}) {
-    if (read_if_next(reader, introducer)) return;
+    if (read_if_next(reader, introducer)) return 0;
   }
   const int c = reader.peek_char();
   if (c == '(' || c == '[') {
     reader.get_char();
-    if (c == '(' ? read_described_two_characters(reader) : read_described_name(reader)) return;
+    if (c == '(' ? read_described_two_characters(reader) : read_described_name(reader)) return 0;
     reader.unget_char(c);
   }
-  if (is_bracket(c)) {
-    read_shown_bracket(checker, c);
-    return;
-  }
+  if (is_bracket(c)) return c;
   const Argument form = kArgumentForms[static_cast<unsigned char>(c)];
-  if (!takes_name(form)) return;
+  if (!takes_name(form)) return 0;
   reader.get_char();
   if (form != Argument::kName) take_sign(reader);
   const int after = reader.peek_char();
   // A macro's argument is named by its number: "\e$(12" describes one, and
   // "\e$(git describe)" is a shell's command substitution.
-  if (c == '$' && after == '(' && !comes_next_digits(reader)) return;
+  if (c == '$' && after == '(' && !comes_next_digits(reader)) return 0;
   if (after == '(' || after == '[') read_escape(reader, c, 0);
+  return 0;
+}
+
+void read_described_escape(Checker& checker) {
+  const int shown = read_described_text(checker.reader);
+  if (shown != 0) read_shown_bracket(checker, shown);
 }
 
 // ---------------------------------------------------------------- quotes
@@ -881,10 +888,12 @@ int nroff_escape_look(const Checker& checker, const uint8_t* data, size_t from, 
   BytesInput input(data, from, end);
   const ShortName name = read_escape(input, data[from - 1], 0);
   if (input.ran_out()) return kNotKnownHere;
-  // What read_escape_in_text does after a quote's name, which it reads
-  // alone but where it may close a quotation.
-  if (name == kUnclosed || name == short_name('r', 's')) return 1;
-  if (name_has_work(name)) {
+  // What read_escape_in_text does after the name, which reads alone but
+  // where it uses a bracket or may close a quotation.
+  if (name == kUnclosed) return 1;
+  if (name == short_name('r', 's')) {
+    if (read_described_text(input) != 0) return 1;
+  } else if (name_has_work(name)) {
     const ShortName closing = closing_quote_of(name);
     if (closing != kNoName) {
       const auto closing_next = [&input, closing] { return closing_quote_next(input, closing); };
@@ -894,13 +903,23 @@ int nroff_escape_look(const Checker& checker, const uint8_t* data, size_t from, 
         open_quotation(checker) != nullptr) {
       return 1;
     }
-    if (input.ran_out()) return kNotKnownHere;
   }
+  if (input.ran_out()) return kNotKnownHere;
   resume = input.at();
   return 0;
 }
 
 void on_nroff_printed_backslash(Checker& checker) { read_described_escape(checker); }
+
+int nroff_printed_backslash_look(const Checker&, const uint8_t* data, size_t from, size_t end,
+                                 size_t& resume) {
+  BytesInput input(data, from, end);
+  const int shown = read_described_text(input);
+  if (input.ran_out()) return kNotKnownHere;
+  if (shown != 0) return 1;
+  resume = input.at();
+  return 0;
+}
 
 int nroff_font_name_look(const Checker&, const uint8_t* data, size_t from, size_t end,
                          size_t& resume) {

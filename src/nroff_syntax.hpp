@@ -87,9 +87,9 @@ template <typename Lookahead>
 // size or a delimited text) holds no delimiters.
 void on_nroff_escape(Checker& checker);
 // The look of on_nroff_escape, the escape's letter right before from (see
-// WordLook): it has work where the name it reads is a printed
-// backslash's, a bracket that opens no name, or an apostrophe's where a
-// quotation is open.
+// WordLook): it has work where the name it reads is a bracket that opens
+// no name, a printed backslash's before a bracket shown after it, or an
+// apostrophe's where a quotation is open.
 int nroff_escape_look(const Checker& checker, const uint8_t* data, size_t from, size_t end,
                       size_t& resume);
 // After a backslash and "f(" or "f[": the rest of a font's name.
@@ -112,6 +112,10 @@ void on_nroff_bold_delimiter(Checker& checker, const Position& backslash);
 // After a backslash: "e", a printed backslash, before the text of an
 // escape that a page describes, or a bracket shown after it.
 void on_nroff_printed_backslash(Checker& checker);
+// The look of on_nroff_printed_backslash (see WordLook): it has work
+// before a bracket shown after it.
+int nroff_printed_backslash_look(const Checker& checker, const uint8_t* data, size_t from,
+                                 size_t end, size_t& resume);
 // An apostrophe: a control character at the start of a line, else a closing
 // quote where a quotation is open, and nothing where none is.
 void on_nroff_apostrophe(Checker& checker);
