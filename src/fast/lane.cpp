@@ -781,10 +781,17 @@ struct LaneCursor {
         // A line end before it, a carriage return among them, leaves it to
         // the scan loop.
         const int before = i > start ? data[i - 1] : reader.cur_char;
-        if (before == '\r' ||
-            (before == '\n' && line_start_has_work(line_start_work, next_after(i)) != 0)) {
+        if (before == '\r') {
           stop = i;
           goto done;
+        }
+        if (before == '\n') {
+          const int work = line_start_has_work(line_start_work, next_after(i));
+          if (work == kSkipsLine && pass_line_comment(i + 1)) break;
+          if (work != 0) {
+            stop = i;
+            goto done;
+          }
         }
         break;
       }
