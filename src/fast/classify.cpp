@@ -357,7 +357,7 @@ namespace {
 // Inline, so that each caller compiles it for its own instruction set.
 [[gnu::always_inline]] inline void find_pairs(const uint8_t* data, size_t size,
                                               const ByteClassTable& classes, uint64_t* needs_look,
-                                              const PairBits& pairs) {
+                                              const PairBits& pairs, bool comments_plain) {
   const size_t words = (size + 63) / 64;
   const auto mark_inside = [&pairs](size_t from, size_t to) {  // bytes from + 1 to to
     for (size_t at = from + 1; at <= to;) {
@@ -416,7 +416,7 @@ namespace {
   // plain_line_comment) and no byte that needs a look. Where the scan loop
   // reads its first byte as no comment's, what follows still has all its
   // looks.
-  const auto quiet_comment = [data, size, needs_look](size_t at, size_t from) {
+  const auto quiet_comment = [data, size, needs_look, comments_plain](size_t at, size_t from) {
     if (from > size) return false;
     const auto* feed = static_cast<const uint8_t*>(std::memchr(data + from, '\n', size - from));
     if (feed == nullptr) return false;
@@ -427,7 +427,8 @@ namespace {
       if (to - w * 64 < 64) between &= (uint64_t{1} << (to - w * 64)) - 1;
       if (between != 0) return false;
     }
-    return plain_line_comment(data, from, to);
+    return comments_plain ? !comment_ends_in_escape(data, from, to)
+                          : plain_line_comment(data, from, to);
   };
   // The index of the first byte after index at that needs a look, or size.
   const auto next_look = [size, needs_look](size_t at) {
@@ -621,22 +622,23 @@ namespace {
 // The double quotes of every word are counted.
 [[gnu::target("popcnt")]] void find_pairs_with_popcnt(const uint8_t* data, size_t size,
                                                       const ByteClassTable& classes,
-                                                      uint64_t* needs_look, const PairBits& pairs) {
-  find_pairs(data, size, classes, needs_look, pairs);
+                                                      uint64_t* needs_look, const PairBits& pairs,
+                                                      bool comments_plain) {
+  find_pairs(data, size, classes, needs_look, pairs, comments_plain);
 }
 #endif
 
 }  // namespace
 
 void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& classes,
-                   uint64_t* needs_look, const PairBits& pairs) {
+                   uint64_t* needs_look, const PairBits& pairs, bool comments_plain) {
 #if defined(__x86_64__) && !defined(__POPCNT__)
   if (__builtin_cpu_supports("popcnt")) {
-    find_pairs_with_popcnt(data, size, classes, needs_look, pairs);
+    find_pairs_with_popcnt(data, size, classes, needs_look, pairs, comments_plain);
     return;
   }
 #endif
-  find_pairs(data, size, classes, needs_look, pairs);
+  find_pairs(data, size, classes, needs_look, pairs, comments_plain);
 }
 
 bool kernel_supported(Kernel kernel) {
