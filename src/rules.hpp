@@ -171,6 +171,11 @@ struct RuleRow {
   WordLook after_backslash_look = nullptr;
   // For a byte of the action kLooked: the look of its handler.
   ByteLook look = nullptr;
+  // For an opener: where the byte before it may end an emoticon's face,
+  // the scan loop tells whether it ends an emoticon, which opens nothing
+  // (see opens_emoticon); the fast path pairs no such opener and leaves it
+  // to the scan loop.
+  bool may_end_emoticon = false;
 };
 
 // A row of the language syntax that -syntax reads: while it is on, under
@@ -351,6 +356,8 @@ struct InputRules {
   std::array<WordLook, 256> after_backslash_look;
   // The looks of the bytes of the action kLooked.
   std::array<ByteLook, 256> look;
+  // The opener that may end an emoticon (see RuleRow), or kNoCharacter.
+  int16_t emoticon_opener;
 };
 
 // The default handler: the byte has no work.
