@@ -97,10 +97,11 @@ constexpr int kDeepestEscape = 8;
 
 // The name of a special character or string of two characters, a, b: the
 // only ones that quotes have.
-using ShortName = uint16_t;
+using ShortName = uint32_t;
 constexpr ShortName kNoName = 0;
-// What a name in brackets is where no "]" ends it.
-constexpr ShortName kUnclosed = 0xffff;
+// What a name in brackets is where no "]" ends it: above every name of
+// two bytes, "\[\xff\xff]" among them.
+constexpr ShortName kUnclosed = 0x10000;
 constexpr ShortName short_name(int a, int b) {
   return static_cast<ShortName>((static_cast<unsigned>(a) << 8) | static_cast<unsigned>(b));
 }
