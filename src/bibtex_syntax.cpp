@@ -109,10 +109,9 @@ namespace {
 // Whether the opener read last follows an at sign and an entry type (see
 // follows_entry_type), from the bytes the reader keeps before it.
 int opener_follows_entry_type(const Reader& reader) {
-  const ptrdiff_t index = reader.index_of_last();
-  if (index < 0) return 0;
   Reader::Recent recent;
-  const bool from_start = reader.bytes_before(static_cast<size_t>(index), recent);
+  bool from_start = false;
+  if (!reader.bytes_before_last(recent, from_start)) return 0;
   const auto before = [&recent, from_start](int k) {
     const auto back = static_cast<size_t>(k);
     if (back > recent.length) return from_start ? kEndOfInput : kNotKnownHere;

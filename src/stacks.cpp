@@ -579,8 +579,11 @@ void on_open_angle(Checker& c) { open_bracket<&DelimiterStacks::angle_stack, '<'
 namespace {
 
 [[gnu::noinline]] bool closes_as_text_here(Checker& c) {
-  const ptrdiff_t index = c.reader.index_of_last();
-  return index >= 0 && closes_as_text(c, c.reader, static_cast<size_t>(index));
+  if (!may_close_as_text(c)) return false;
+  Reader::Recent before;
+  bool from_start = false;
+  return c.reader.bytes_before_last(before, from_start) &&
+         closes_as_text_after(c, before, from_start);
 }
 
 }  // namespace

@@ -215,19 +215,21 @@ template <typename Lookahead>
   return true;
 }
 
-// Whether, under -syntax, the closing parenthesis at index of the reader's
-// block, with no parenthesis open, is text: it ends an emoticon, or a list
-// label where nothing else is open either (see is_list_label), or in
-// BibTeX one that begins a field value (see closes_field_label). Lisp has
-// neither outside its comments and strings: there "  t)" ends a form.
-[[gnu::always_inline]] inline bool closes_as_text(Checker& checker, const Reader& reader,
-                                                  size_t index) {
-  if (!checker.settings.syntax || checker.settings.mode == Mode::kLisp ||
-      checker.stacks.paren_stack.count != 0) {
-    return false;
-  }
-  Reader::Recent before;
-  const bool from_start = reader.bytes_before(index, before);
+// Whether, under -syntax, a closing parenthesis may be text: where no
+// parenthesis is open, outside Lisp, which has no such text outside its
+// comments and strings: there "  t)" ends a form.
+[[gnu::always_inline]] inline bool may_close_as_text(const Checker& checker) {
+  return checker.settings.syntax && checker.settings.mode != Mode::kLisp &&
+         checker.stacks.paren_stack.count == 0;
+}
+
+// Whether a closing parenthesis that may be text, after the bytes before
+// (from_start: all there are), is: it ends an emoticon, or a list label
+// where nothing else is open either (see is_list_label), or in BibTeX one
+// that begins a field value (see closes_field_label).
+[[gnu::always_inline]] inline bool closes_as_text_after(Checker& checker,
+                                                        const Reader::Recent& before,
+                                                        bool from_start) {
   const uint8_t* const closer = before.bytes.data() + before.length;
   if (is_emoticon(before.bytes.data(), closer)) return true;
   if (checker.settings.mode == Mode::kBibTeX &&
@@ -238,6 +240,15 @@ template <typename Lookahead>
   return checker.settings.mode == Mode::kNroff
              ? is_nroff_list_label(before.bytes.data(), closer, from_start)
              : is_list_label(before.bytes.data(), closer, from_start, checker.toggles.last_labels);
+}
+
+// The same for the closing parenthesis at index of the reader's block.
+[[gnu::always_inline]] inline bool closes_as_text(Checker& checker, const Reader& reader,
+                                                  size_t index) {
+  if (!may_close_as_text(checker)) return false;
+  Reader::Recent before;
+  const bool from_start = reader.bytes_before(index, before);
+  return closes_as_text_after(checker, before, from_start);
 }
 
 // Whether the closer of opener, whose pop fails, is the scan loop's: in
