@@ -85,6 +85,7 @@ namespace pairscan {
 [[gnu::always_inline]] inline void note_entry_opener(Checker& checker, const Position& at,
                                                      int follows) {
   checker.stacks.entry_opener = follows == 1 ? at.offset : -1;
+  if (follows == 1) checker.toggles.entry_head_commented = false;
 }
 
 // Whether word follows the byte before next(1), in any case and with no
@@ -213,6 +214,34 @@ template <typename Lookahead>
   pop_delimiter_at(checker, stacks.nesting_stack, at, '`');
   pop_delimiter_at(checker, stacks.backquote_stack, at, '`');
   return true;
+}
+
+// Whether the byte before an opening parenthesis may end the eyes or the
+// nose of an emoticon (see opens_emoticon).
+[[gnu::always_inline]] inline bool may_end_emoticon_face(int before) {
+  return before == '-' || before == ':' || before == ';';
+}
+
+// Whether the opening parenthesis after the bytes from begin up to opener
+// ends an emoticon in prose (":-(", ";-(", ":("): eyes after white space or
+// the start of a line (begin_starts_line says whether one starts at begin),
+// a nose at most, and after it white space, the end of the input, or a
+// mark of punctuation before them; next(1) is the byte after it. Pathspec
+// magic (":(glob)") and code ("$((a);(b))") are no emoticons. 1 or 0, or
+// kNotKnownHere.
+template <typename Lookahead>
+[[gnu::always_inline]] inline int opens_emoticon(const uint8_t* begin, const uint8_t* opener,
+                                                 bool begin_starts_line, Lookahead&& next) {
+  const uint8_t* p = opener;
+  if (p != begin && p[-1] == '-') --p;
+  if (p == begin || (p[-1] != ':' && p[-1] != ';')) return 0;
+  --p;
+  if (p == begin ? !begin_starts_line : !is_white(p[-1])) return 0;
+  int k = 1;
+  int c = next(k);
+  if (c == '.' || c == ',' || c == ';' || c == '!' || c == '?') c = next(++k);
+  if (c == kNotKnownHere) return kNotKnownHere;
+  return c == kEndOfInput || is_white(c) ? 1 : 0;
 }
 
 // Whether, under -syntax, a closing parenthesis may be text: where no
