@@ -25,6 +25,7 @@ enum class ReportKind : uint8_t {
   kPushbackOverflow,
   kUnclosedRegion,  // a string, comment or verbatim text still open at the end of a unit
   kIndentation,     // where the indentation shows a form to close, in a unit with a problem
+  kStringBrackets,  // brackets of the wrong kinds paired in the text of a string
 };
 
 std::string_view kind_code(ReportKind kind);

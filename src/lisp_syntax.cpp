@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "char_class.hpp"
 #include "checker.hpp"
@@ -29,6 +30,248 @@ bool is_modifier(int c) {
 }
 
 }  // namespace
+
+namespace {
+
+bool is_string_bracket(int c) { return c == '(' || c == ')' || c == '[' || c == ']'; }
+
+// The brackets of a string's text as they pair, and the first closer that
+// meets an opener of the other kind.
+class StringBrackets {
+ public:
+  void open(const Position& at) {
+    if (count_ == openers_.size()) {
+      ++dropped_;
+      return;
+    }
+    openers_[count_++] = at;
+  }
+  // A closer with nothing open (the "1)" of a list, a smiley) is prose's
+  // own, which the text around it does not show.
+  void close(const Position& at) {
+    if (dropped_ != 0) {
+      --dropped_;
+      return;
+    }
+    if (count_ == 0) return;
+    const Position& opener = openers_[--count_];
+    if (!found_ && opener.delimiter != (at.delimiter == ')' ? '(' : '[')) {
+      found_ = true;
+      closer_ = at;
+      opener_ = opener;
+    }
+  }
+  void take(const Position& at) {
+    if (at.delimiter == '(' || at.delimiter == '[') {
+      open(at);
+    } else {
+      close(at);
+    }
+  }
+  bool found() const { return found_; }
+  const Position& closer() const { return closer_; }
+  const Position& opener() const { return opener_; }
+
+ private:
+  std::array<Position, 32> openers_{};
+  uint8_t count_ = 0;
+  uint32_t dropped_ = 0;  // openers past the room, which pair unread
+  bool found_ = false;
+  Position closer_{};
+  Position opener_{};
+};
+
+// The position of the character read last, as a bracket.
+Position bracket_at(const Reader& reader, int c) {
+  Position at = reader.position;
+  at.delimiter = static_cast<int16_t>(c);
+  return at;
+}
+
+// Brackets quoted without white space, read up to the quote that ends the
+// quotation (the apostrophe after a backquote, or the escaped double
+// quote after one): they are characters. Brackets held in a quotation
+// that does not end so are the text's.
+class QuotedBrackets {
+ public:
+  void add(const Position& at) { brackets_[count_++] = at; }
+  bool full() const { return count_ == brackets_.size(); }
+  void give_to(StringBrackets& text) const {
+    for (uint8_t k = 0; k < count_; ++k) text.take(brackets_[k]);
+  }
+
+ private:
+  std::array<Position, 8> brackets_{};
+  uint8_t count_ = 0;
+};
+
+// Reads on after a quotation's opening quote: true where it ends at the
+// closing quote within the few characters that name something, with no
+// white space; false where the bytes before what ends it are the text's.
+// ends_with_escape: the closing quote is an escaped double quote.
+bool read_quotation(Reader& reader, bool ends_with_escape, QuotedBrackets& quoted) {
+  constexpr int kLongest = 40;
+  const int longest = ends_with_escape ? 6 : kLongest;
+  for (int length = 0; length <= longest; ++length) {
+    const int c = reader.peek_char();
+    if (!ends_with_escape && c == '\'') {
+      reader.get_char();
+      return length != 0;
+    }
+    if (ends_with_escape && c == '\\') {
+      reader.get_char();
+      if (reader.peek_char() == '"') {
+        reader.get_char();
+        return length != 0;
+      }
+      reader.unget_char('\\');
+      return false;
+    }
+    if (c == kEndOfInput || is_white(c) || c == '"' || c == '\\' || c == '`' ||
+        (is_string_bracket(c) && quoted.full())) {
+      return false;
+    }
+    reader.get_char();
+    if (is_string_bracket(c)) quoted.add(bracket_at(reader, c));
+  }
+  return false;
+}
+
+// After the opening bracket of what may be a half-open range, "[FROM, TO)"
+// or "[1 .. 4)": two words apart, with nothing else between them but
+// blanks, commas and dots, on one line. Reads the range, or as much of the
+// text as holds no bracket; true where the range was read.
+bool read_half_open_range(Reader& reader) {
+  constexpr int kLongest = 32;
+  int words = 0;
+  bool in_word = false;
+  for (int length = 0; length <= kLongest; ++length) {
+    const int c = reader.peek_char();
+    if (c == ')') {
+      if (words != 2) return false;
+      reader.get_char();
+      return true;
+    }
+    if (c == kEndOfInput || c == '\n' || c == '"' || c == '\\' || c == '`' ||
+        is_string_bracket(c)) {
+      return false;
+    }
+    reader.get_char();
+    const bool apart = c == ' ' || c == '\t' || c == ',' || c == '.';
+    if (!apart && !in_word) ++words;
+    in_word = !apart;
+  }
+  return false;
+}
+
+// Whether c, after a bracket, leaves it standing alone as a word.
+bool stands_alone_before(int c) {
+  return c == kEndOfInput || is_white(c) || c == ',' || c == '.' || c == ';' || c == ':';
+}
+
+// After a question mark that begins a word: a character literal in the
+// text ("?(", "?\(" or "?\\(" in the source), whose bracket is a
+// character.
+void read_character_named(Reader& reader) {
+  if (is_string_bracket(reader.peek_char())) {
+    reader.get_char();
+    return;
+  }
+  int backslashes = 0;
+  while (backslashes < 2 && reader.peek_char() == '\\') {
+    reader.get_char();
+    ++backslashes;
+    if (is_string_bracket(reader.peek_char())) {
+      reader.get_char();
+      return;
+    }
+  }
+  while (backslashes-- > 0) reader.unget_char('\\');
+}
+
+}  // namespace
+
+void on_lisp_string(Checker& checker) {
+  static constexpr Reader::ByteFlags kStops = [] {
+    Reader::ByteFlags flags{};
+    for (const char c : std::string_view("\"\\\n()[]`?")) flags[static_cast<uint8_t>(c)] = true;
+    return flags;
+  }();
+  Reader& reader = checker.reader;
+  const Position start = reader.position;
+  StringBrackets text;
+  bool spans_lines = false;
+  bool regexp = false;
+  // The offset of the second backslash of the last pair of backslashes,
+  // and how many such pairs ran together up to it.
+  int64_t backslashes_end = -2;
+  int backslash_pairs = 0;
+  for (;;) {
+    int c = reader.skip_until(kStops);
+    if (c == kEndOfInput) break;
+    reader.get_char();
+    if (c == '"') {
+      if (spans_lines && text.found() && !regexp) {
+        report_string_brackets(checker, text.closer(), text.opener());
+      }
+      return;
+    }
+    if (c == '\\') {
+      // A backslash escapes the character after it, a double quote or a
+      // line end alike; an escaped bracket is one of the text.
+      const int64_t first = reader.position.offset;
+      c = reader.get_char();
+      if (c == kEndOfInput) break;
+      if (c == '\\') {
+        backslash_pairs = first == backslashes_end + 1 ? backslash_pairs + 1 : 1;
+        backslashes_end = reader.position.offset;
+        const int next = reader.peek_char();
+        // A regexp's "\\(", "\\|" and "\\)": a backslash of the text
+        // before the group's own.
+        if (backslash_pairs == 1 && (next == '(' || next == '|' || next == ')')) regexp = true;
+        continue;
+      }
+      if (c == '"') {
+        QuotedBrackets quoted;
+        if (!read_quotation(reader, true, quoted)) quoted.give_to(text);
+        continue;
+      }
+      if (!is_string_bracket(c)) {
+        spans_lines = spans_lines || c == '\n';
+        continue;
+      }
+    }
+    switch (c) {
+      case '\n':
+        spans_lines = true;
+        break;
+      case '`': {
+        QuotedBrackets quoted;
+        if (!read_quotation(reader, false, quoted)) quoted.give_to(text);
+        break;
+      }
+      case '?':
+        if (is_white(reader.prev_char) || reader.prev_char == '(') read_character_named(reader);
+        break;
+      case ')':
+      case ']':
+        // A closer alone between blanks names itself: "the closer ] is".
+        if (!is_white(reader.prev_char) || !stands_alone_before(reader.peek_char())) {
+          text.take(bracket_at(reader, c));
+        }
+        break;
+      case '[': {
+        const Position at = bracket_at(reader, c);
+        if (!read_half_open_range(reader)) text.open(at);
+        break;
+      }
+      default:
+        text.take(bracket_at(reader, c));
+        break;
+    }
+  }
+  report_unclosed_region(checker, start, "string \"");
+}
 
 void on_lisp_sharp_sign(Checker& checker) {
   static constexpr Reader::StopBytes kStops("|#");

@@ -15,6 +15,15 @@ namespace pairscan {
 
 class Checker;
 
+// A string runs to the next double quote that no backslash escapes,
+// across lines. The text of one that spans lines (a docstring, a message)
+// is prose, whose brackets pair: a closer that meets an opener of the
+// other kind is reported, unless it ends a half-open range ("[FROM, TO)").
+// Brackets quoted without white space ("`('", "\"[\"") are characters,
+// and a string that holds a regexp's group or alternative ("\\(",
+// "\\|") is code, which is not read so.
+void on_lisp_string(Checker& checker);
+
 // "#|" begins a block comment, which runs up to the "|#" that matches it:
 // block comments nest.
 void on_lisp_sharp_sign(Checker& checker);
