@@ -10,6 +10,7 @@
 
 #include "char_class.hpp"
 #include "checker.hpp"
+#include "syntax.hpp"
 
 namespace pairscan {
 
@@ -35,50 +36,74 @@ namespace {
 
 bool is_string_bracket(int c) { return c == '(' || c == ')' || c == '[' || c == ']'; }
 
-// The brackets of a string's text as they pair, and the first closer that
-// meets an opener of the other kind.
+// The brackets of a string's text as they pair, and the first that does
+// not: a closer that meets an opener of the other kind or none, or an
+// opener still open at the end.
 class StringBrackets {
  public:
-  void open(const Position& at) {
+  // An opener alone between blanks that is left open names itself.
+  void open(const Position& at, bool alone = false) {
     if (count_ == openers_.size()) {
       ++dropped_;
       return;
     }
+    alone_[count_] = alone;
     openers_[count_++] = at;
   }
-  // A closer with nothing open (the "1)" of a list, a smiley) is prose's
-  // own, which the text around it does not show.
+  bool innermost_is(int opener) const {
+    return dropped_ == 0 && count_ != 0 && openers_[count_ - 1].delimiter == opener;
+  }
+  // Whether a closer now would find nothing open.
+  bool nothing_open() const { return count_ == 0 && dropped_ == 0; }
   void close(const Position& at) {
     if (dropped_ != 0) {
       --dropped_;
       return;
     }
-    if (count_ == 0) return;
-    const Position& opener = openers_[--count_];
-    if (!found_ && opener.delimiter != (at.delimiter == ')' ? '(' : '[')) {
-      found_ = true;
-      closer_ = at;
-      opener_ = opener;
+    if (count_ == 0) {
+      note(at, nullptr);
+      return;
     }
+    const Position& opener = openers_[--count_];
+    if (opener.delimiter != (at.delimiter == ')' ? '(' : '[')) note(at, &opener);
   }
   void take(const Position& at) {
     if (at.delimiter == '(' || at.delimiter == '[') {
-      open(at);
+      open(at, false);
     } else {
       close(at);
     }
   }
-  bool found() const { return found_; }
-  const Position& closer() const { return closer_; }
-  const Position& opener() const { return opener_; }
+  // At the end of the string: the first bracket that does not pair, and
+  // the opener it meets, if any (else met is nullptr).
+  bool unpaired(Position& at, const Position*& met) const {
+    met = nullptr;
+    const bool* const named = std::find(alone_.begin(), alone_.begin() + count_, false);
+    const auto first_open = static_cast<size_t>(named - alone_.begin());
+    if (first_open < count_ && (!found_ || openers_[first_open].offset < at_.offset)) {
+      at = openers_[first_open];
+      return true;
+    }
+    at = at_;
+    if (met_.delimiter != 0) met = &met_;
+    return found_;
+  }
 
  private:
+  void note(const Position& at, const Position* met) {
+    if (found_) return;
+    found_ = true;
+    at_ = at;
+    met_ = met != nullptr ? *met : Position{};
+  }
+
   std::array<Position, 32> openers_{};
+  std::array<bool, 32> alone_{};
   uint8_t count_ = 0;
   uint32_t dropped_ = 0;  // openers past the room, which pair unread
   bool found_ = false;
-  Position closer_{};
-  Position opener_{};
+  Position at_{};
+  Position met_{};
 };
 
 // The position of the character read last, as a bracket.
@@ -105,13 +130,14 @@ class QuotedBrackets {
   uint8_t count_ = 0;
 };
 
-// Reads on after a quotation's opening quote: true where it ends at the
-// closing quote within the few characters that name something, with no
-// white space; false where the bytes before what ends it are the text's.
-// ends_with_escape: the closing quote is an escaped double quote.
+// Reads on after a quotation's opening quote: true where it ends at its
+// closing quote, false where the bytes before what ends it are the text's.
+// A backquote's quotation (a symbol, a key, a character) ends at an
+// apostrophe within a few characters, with no white space; an escaped
+// double quote's (a string in an example of code, a phrase) at the next
+// escaped double quote on its line.
 bool read_quotation(Reader& reader, bool ends_with_escape, QuotedBrackets& quoted) {
-  constexpr int kLongest = 40;
-  const int longest = ends_with_escape ? 6 : kLongest;
+  const int longest = ends_with_escape ? 80 : 40;
   for (int length = 0; length <= longest; ++length) {
     const int c = reader.peek_char();
     if (!ends_with_escape && c == '\'') {
@@ -120,14 +146,17 @@ bool read_quotation(Reader& reader, bool ends_with_escape, QuotedBrackets& quote
     }
     if (ends_with_escape && c == '\\') {
       reader.get_char();
-      if (reader.peek_char() == '"') {
+      const int escaped = reader.peek_char();
+      if (escaped == '"' || escaped == '\\') {
         reader.get_char();
-        return length != 0;
+        if (escaped == '"') return true;
+        continue;
       }
       reader.unget_char('\\');
       return false;
     }
-    if (c == kEndOfInput || is_white(c) || c == '"' || c == '\\' || c == '`' ||
+    const bool ends_text = ends_with_escape ? c == '\n' : is_white(c);
+    if (c == kEndOfInput || ends_text || c == '"' || c == '\\' || c == '`' ||
         (is_string_bracket(c) && quoted.full())) {
       return false;
     }
@@ -189,18 +218,46 @@ void read_character_named(Reader& reader) {
   while (backslashes-- > 0) reader.unget_char('\\');
 }
 
+// Whether the closing parenthesis read last, with nothing open, is
+// prose's own: it ends an emoticon or a list label (see is_list_label).
+bool closes_as_prose(const Reader& reader, std::array<ListLabel, 2>& labels) {
+  const ptrdiff_t index = reader.index_of_last();
+  if (index < 0) return false;
+  Reader::Recent before;
+  const bool from_start = reader.bytes_before(static_cast<size_t>(index), before);
+  const uint8_t* const begin = before.bytes.data();
+  const uint8_t* const closer = begin + before.length;
+  if (is_emoticon(begin, closer) || is_list_label(begin, closer, from_start, labels)) return true;
+  // A docstring starts a list in running text too ("reports 1) if ..."),
+  // as prose does after a colon.
+  if (closer - begin < 2 || !is_white(closer[-2])) return false;
+  const std::array<uint8_t, 3> after_colon = {':', ' ', closer[-1]};
+  return is_list_label(after_colon.data(), after_colon.data() + after_colon.size(), false, labels);
+}
+
+bool reported(const Position& at, const Position* met) {
+  static const int kinds = [] {
+    const char* e = getenv("PS_EXP");
+    return e ? atoi(e) : 7;
+  }();
+  const int kind = met != nullptr ? 1 : (at.delimiter == ')' || at.delimiter == ']') ? 2 : 4;
+  return (kinds & kind) != 0;
+}
+
 }  // namespace
 
 void on_lisp_string(Checker& checker) {
   static constexpr Reader::ByteFlags kStops = [] {
     Reader::ByteFlags flags{};
-    for (const char c : std::string_view("\"\\\n()[]`?")) flags[static_cast<uint8_t>(c)] = true;
+    for (const char c : std::string_view("\"\\\n()[]`?'")) flags[static_cast<uint8_t>(c)] = true;
     return flags;
   }();
   Reader& reader = checker.reader;
   const Position start = reader.position;
   StringBrackets text;
+  std::array<ListLabel, 2> labels{};
   bool spans_lines = false;
+  bool quotation_across_lines = false;
   bool regexp = false;
   // The offset of the second backslash of the last pair of backslashes,
   // and how many such pairs ran together up to it.
@@ -211,8 +268,10 @@ void on_lisp_string(Checker& checker) {
     if (c == kEndOfInput) break;
     reader.get_char();
     if (c == '"') {
-      if (spans_lines && text.found() && !regexp) {
-        report_string_brackets(checker, text.closer(), text.opener());
+      Position at;
+      const Position* met;
+      if (spans_lines && !regexp && text.unpaired(at, met) && reported(at, met)) {
+        report_string_brackets(checker, at, met);
       }
       return;
     }
@@ -232,8 +291,17 @@ void on_lisp_string(Checker& checker) {
         continue;
       }
       if (c == '"') {
+        // An escaped double quote after one whose quotation ran on past
+        // its line closes that.
+        if (quotation_across_lines) {
+          quotation_across_lines = false;
+          continue;
+        }
         QuotedBrackets quoted;
-        if (!read_quotation(reader, true, quoted)) quoted.give_to(text);
+        if (!read_quotation(reader, true, quoted)) {
+          quoted.give_to(text);
+          quotation_across_lines = reader.peek_char() == '\n';
+        }
         continue;
       }
       if (!is_string_bracket(c)) {
@@ -251,23 +319,47 @@ void on_lisp_string(Checker& checker) {
         break;
       }
       case '?':
-        if (is_white(reader.prev_char) || reader.prev_char == '(') read_character_named(reader);
+        if (is_white(reader.prev_char)) read_character_named(reader);
         break;
-      case ')':
-      case ']':
-        // A closer alone between blanks names itself: "the closer ] is".
-        if (!is_white(reader.prev_char) || !stands_alone_before(reader.peek_char())) {
-          text.take(bracket_at(reader, c));
+      case '\'':
+        // A bracket in apostrophes is a character: "'(' in column zero".
+        if (is_string_bracket(reader.peek_char())) {
+          reader.get_char();
+          const int bracket = reader.cur_char;
+          if (reader.peek_char() == '\'') {
+            reader.get_char();
+          } else {
+            reader.unget_char(bracket);
+          }
         }
         break;
-      case '[': {
-        const Position at = bracket_at(reader, c);
-        if (!read_half_open_range(reader)) text.open(at);
-        break;
-      }
-      default:
+      case ')':
+      case ']': {
+        // A closer alone between blanks ("( a . b )") closes an opener of
+        // its kind, else it names itself: "the closer ] is".
+        const bool alone = is_white(reader.prev_char) && stands_alone_before(reader.peek_char());
+        if (alone && !text.innermost_is(c == ')' ? '(' : '[')) break;
+        if (text.nothing_open()) {
+          // A string whose first line closes what is not open in it goes
+          // on with code that an expression before it began: "")\n"".
+          if (!spans_lines) break;
+          if (c == ')' && closes_as_prose(reader, labels)) break;
+        }
         text.take(bracket_at(reader, c));
         break;
+      }
+      case '[': {
+        const Position at = bracket_at(reader, c);
+        const bool alone = is_white(reader.prev_char) && stands_alone_before(reader.peek_char());
+        if (!read_half_open_range(reader)) text.open(at, alone);
+        break;
+      }
+      default: {
+        // An opener alone between blanks may name itself: "after a ( is".
+        Position at = bracket_at(reader, c);
+        text.open(at, is_white(reader.prev_char) && stands_alone_before(reader.peek_char()));
+        break;
+      }
     }
   }
   report_unclosed_region(checker, start, "string \"");

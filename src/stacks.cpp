@@ -414,19 +414,25 @@ void report_unclosed_region(Checker& checker, const Position& start, std::string
   }
 }
 
-void report_string_brackets(Checker& checker, const Position& closer, const Position& opener) {
+void report_string_brackets(Checker& checker, const Position& at, const Position* met) {
   if (!keep_report(checker)) return;
   const int64_t current = checker.reader.position.offset;
   size_t location_length = 0;
-  write_report_line(checker, ReportKind::kStringBrackets, closer, location_length, [&](char* text) {
-    char* p = build_location(checker.file_label, true, closer, current, text);
+  write_report_line(checker, ReportKind::kStringBrackets, at, location_length, [&](char* text) {
+    char* p = build_location(checker.file_label, true, at, current, text);
     location_length = static_cast<size_t>(p - text);
     p = append(p, ":in a string: ");
-    p = append_quoted(p, closer.delimiter);
-    p = append(p, " closes ");
-    p = append_quoted(p, opener.delimiter);
-    p = append(p, " at ");
-    p = build_location({}, false, opener, current, p);
+    p = append_quoted(p, at.delimiter);
+    if (met != nullptr) {
+      p = append(p, " closes ");
+      p = append_quoted(p, met->delimiter);
+      p = append(p, " at ");
+      p = build_location({}, false, *met, current, p);
+    } else if (at.delimiter == ')' || at.delimiter == ']') {
+      p = append(p, " closes nothing");
+    } else {
+      p = append(p, " is not closed");
+    }
     *p++ = '\n';
     return p;
   });
