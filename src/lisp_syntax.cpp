@@ -36,18 +36,17 @@ namespace {
 
 bool is_string_bracket(int c) { return c == '(' || c == ')' || c == '[' || c == ']'; }
 
-// The brackets of a string's text as they pair, and the first that does
-// not: a closer that meets an opener of the other kind or none, or an
-// opener still open at the end.
+// The brackets of a string's text as they pair, and the first closer that
+// does not: one that meets an opener of the other kind, or none. Openers
+// left open are not counted: prose runs a parenthesis past the string
+// often enough (a real slip or a piece of code spliced in at its end).
 class StringBrackets {
  public:
-  // An opener alone between blanks that is left open names itself.
-  void open(const Position& at, bool alone = false) {
+  void open(const Position& at) {
     if (count_ == openers_.size()) {
       ++dropped_;
       return;
     }
-    alone_[count_] = alone;
     openers_[count_++] = at;
   }
   bool innermost_is(int opener) const {
@@ -69,40 +68,29 @@ class StringBrackets {
   }
   void take(const Position& at) {
     if (at.delimiter == '(' || at.delimiter == '[') {
-      open(at, false);
+      open(at);
     } else {
       close(at);
     }
   }
-  // At the end of the string: the first bracket that does not pair, and
-  // the opener it meets, if any (else met is nullptr).
-  bool unpaired(Position& at, const Position*& met) const {
-    met = nullptr;
-    const bool* const named = std::find(alone_.begin(), alone_.begin() + count_, false);
-    const auto first_open = static_cast<size_t>(named - alone_.begin());
-    if (first_open < count_ && (!found_ || openers_[first_open].offset < at_.offset)) {
-      at = openers_[first_open];
-      return true;
-    }
-    at = at_;
-    if (met_.delimiter != 0) met = &met_;
-    return found_;
-  }
+  bool unpaired() const { return found_; }
+  const Position& closer() const { return closer_; }
+  // The opener that the closer met, or nullptr.
+  const Position* met() const { return met_.delimiter != 0 ? &met_ : nullptr; }
 
  private:
   void note(const Position& at, const Position* met) {
     if (found_) return;
     found_ = true;
-    at_ = at;
+    closer_ = at;
     met_ = met != nullptr ? *met : Position{};
   }
 
   std::array<Position, 32> openers_{};
-  std::array<bool, 32> alone_{};
   uint8_t count_ = 0;
   uint32_t dropped_ = 0;  // openers past the room, which pair unread
   bool found_ = false;
-  Position at_{};
+  Position closer_{};
   Position met_{};
 };
 
@@ -235,15 +223,6 @@ bool closes_as_prose(const Reader& reader, std::array<ListLabel, 2>& labels) {
   return is_list_label(after_colon.data(), after_colon.data() + after_colon.size(), false, labels);
 }
 
-bool reported(const Position& at, const Position* met) {
-  static const int kinds = [] {
-    const char* e = getenv("PS_EXP");
-    return e ? atoi(e) : 7;
-  }();
-  const int kind = met != nullptr ? 1 : (at.delimiter == ')' || at.delimiter == ']') ? 2 : 4;
-  return (kinds & kind) != 0;
-}
-
 }  // namespace
 
 void on_lisp_string(Checker& checker) {
@@ -268,10 +247,8 @@ void on_lisp_string(Checker& checker) {
     if (c == kEndOfInput) break;
     reader.get_char();
     if (c == '"') {
-      Position at;
-      const Position* met;
-      if (spans_lines && !regexp && text.unpaired(at, met) && reported(at, met)) {
-        report_string_brackets(checker, at, met);
+      if (spans_lines && !regexp && text.unpaired()) {
+        report_string_brackets(checker, text.closer(), text.met());
       }
       return;
     }
@@ -350,14 +327,12 @@ void on_lisp_string(Checker& checker) {
       }
       case '[': {
         const Position at = bracket_at(reader, c);
-        const bool alone = is_white(reader.prev_char) && stands_alone_before(reader.peek_char());
-        if (!read_half_open_range(reader)) text.open(at, alone);
+        if (!read_half_open_range(reader)) text.open(at);
         break;
       }
       default: {
-        // An opener alone between blanks may name itself: "after a ( is".
-        Position at = bracket_at(reader, c);
-        text.open(at, is_white(reader.prev_char) && stands_alone_before(reader.peek_char()));
+        const Position at = bracket_at(reader, c);
+        text.take(at);
         break;
       }
     }

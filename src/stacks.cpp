@@ -428,10 +428,8 @@ void report_string_brackets(Checker& checker, const Position& at, const Position
       p = append_quoted(p, met->delimiter);
       p = append(p, " at ");
       p = build_location({}, false, *met, current, p);
-    } else if (at.delimiter == ')' || at.delimiter == ']') {
-      p = append(p, " closes nothing");
     } else {
-      p = append(p, " is not closed");
+      p = append(p, " closes nothing");
     }
     *p++ = '\n';
     return p;
