@@ -792,7 +792,8 @@ struct LaneCursor {
         bool holds_bracket = false;
         while (close < end && data[close] != '"' && data[close] != '\r') {
           const bool escapes = data[close] == '\\' && close + 1 < end && data[close + 1] != '\r';
-          const uint8_t role = fast.classes().pairing[data[close]];
+          // An escaped bracket is one of the text too.
+          const uint8_t role = fast.classes().pairing[data[escapes ? close + 1 : close]];
           holds_bracket = holds_bracket || (role >= kOpener && role < kNeutral);
           close = first_from(window.needs_look, close + (escapes ? 2 : 1), end);
         }
