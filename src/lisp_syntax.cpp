@@ -228,14 +228,13 @@ bool closes_as_prose(const Reader& reader, std::array<ListLabel, 2>& labels) {
 void on_lisp_string(Checker& checker) {
   static constexpr Reader::ByteFlags kStops = [] {
     Reader::ByteFlags flags{};
-    for (const char c : std::string_view("\"\\\n()[]`?'")) flags[static_cast<uint8_t>(c)] = true;
+    for (const char c : std::string_view("\"\\()[]`?")) flags[static_cast<uint8_t>(c)] = true;
     return flags;
   }();
   Reader& reader = checker.reader;
   const Position start = reader.position;
   StringBrackets text;
   std::array<ListLabel, 2> labels{};
-  bool spans_lines = false;
   bool quotation_across_lines = false;
   bool regexp = false;
   // The offset of the second backslash of the last pair of backslashes,
@@ -247,7 +246,7 @@ void on_lisp_string(Checker& checker) {
     if (c == kEndOfInput) break;
     reader.get_char();
     if (c == '"') {
-      if (spans_lines && !regexp && text.unpaired()) {
+      if (reader.position.line != start.line && !regexp && text.unpaired()) {
         report_string_brackets(checker, text.closer(), text.met());
       }
       return;
@@ -281,15 +280,14 @@ void on_lisp_string(Checker& checker) {
         }
         continue;
       }
-      if (!is_string_bracket(c)) {
-        spans_lines = spans_lines || c == '\n';
-        continue;
-      }
+      if (!is_string_bracket(c)) continue;
+    }
+    // A bracket in apostrophes is a character: "'(' in column zero".
+    if (reader.prev_char == '\'' && is_string_bracket(c) && reader.peek_char() == '\'') {
+      reader.get_char();
+      continue;
     }
     switch (c) {
-      case '\n':
-        spans_lines = true;
-        break;
       case '`': {
         QuotedBrackets quoted;
         if (!read_quotation(reader, false, quoted)) quoted.give_to(text);
@@ -297,18 +295,6 @@ void on_lisp_string(Checker& checker) {
       }
       case '?':
         if (is_white(reader.prev_char)) read_character_named(reader);
-        break;
-      case '\'':
-        // A bracket in apostrophes is a character: "'(' in column zero".
-        if (is_string_bracket(reader.peek_char())) {
-          reader.get_char();
-          const int bracket = reader.cur_char;
-          if (reader.peek_char() == '\'') {
-            reader.get_char();
-          } else {
-            reader.unget_char(bracket);
-          }
-        }
         break;
       case ')':
       case ']': {
@@ -319,7 +305,7 @@ void on_lisp_string(Checker& checker) {
         if (text.nothing_open()) {
           // A string whose first line closes what is not open in it goes
           // on with code that an expression before it began: "")\n"".
-          if (!spans_lines) break;
+          if (reader.position.line == start.line) break;
           if (c == ')' && closes_as_prose(reader, labels)) break;
         }
         text.take(bracket_at(reader, c));
