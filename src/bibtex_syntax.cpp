@@ -109,10 +109,9 @@ namespace {
 // Whether the opener read last follows an at sign and an entry type (see
 // follows_entry_type), from the bytes the reader keeps before it.
 int opener_follows_entry_type(const Reader& reader) {
-  const ptrdiff_t index = reader.index_of_last();
-  if (index < 0) return 0;
   Reader::Recent recent;
-  const bool from_start = reader.bytes_before(static_cast<size_t>(index), recent);
+  bool from_start = false;
+  if (!reader.bytes_before_last(recent, from_start)) return 0;
   const auto before = [&recent, from_start](int k) {
     const auto back = static_cast<size_t>(k);
     if (back > recent.length) return from_start ? kEndOfInput : kNotKnownHere;
@@ -171,6 +170,14 @@ bool closed_by_utf8_mark(const Checker& checker, Reader& reader, bool second) {
   return closed;
 }
 
+// Whether a closing brace after before, which begins its line while
+// nothing is open, closes an entry whose head stands in a comment
+// ("%@book{k,"), as BibTeX reads it, which has no comments.
+bool closes_commented_entry(const Checker& checker, int before) {
+  return checker.toggles.entry_head_commented && (before == '\n' || before == '\r') &&
+         checker.stacks.brace_stack.count == 0 && checker.stacks.nesting_stack.count == 0;
+}
+
 }  // namespace
 
 bool opens_entry_here(const Reader& reader) { return opener_follows_entry_type(reader) == 1; }
@@ -184,6 +191,10 @@ void on_bibtex_open_brace(Checker& checker) {
 
 void on_bibtex_close_brace(Checker& checker) {
   Reader& reader = checker.reader;
+  if (closes_commented_entry(checker, reader.prev_char)) {
+    checker.toggles.entry_head_commented = false;
+    return;
+  }
   const uint16_t depth = delimited_entry_depth(checker);
   int damage;
   {
@@ -209,8 +220,43 @@ bool closes_field_label(const Checker& checker, const uint8_t* begin, const uint
   return p != begin && (p[-1] == '{' || p[-1] == '"') && is_list_label(p, closer, true);
 }
 
+namespace {
+
+// Whether the comment after a percent sign holds the head of an entry ("%@book{k,"): an
+// at sign, an entry type and an opener, within its first bytes. The reader gives back what
+// it read.
+bool comment_holds_entry_head(Reader& reader) {
+  constexpr size_t kLook = 64;
+  std::array<int, kLook> read;
+  size_t count = 0;
+  while (count < read.size()) {
+    const int c = reader.get_char();
+    read[count++] = c;
+    if (c == kEndOfInput || c == '\n') break;
+  }
+  bool holds = false;
+  for (size_t at = 0; at < count && !holds; ++at) {
+    if (read[at] != '@') continue;
+    size_t k = at + 1;
+    while (k < count && is_letter(read[k])) ++k;
+    const bool typed = k > at + 1;
+    while (k < count && (read[k] == ' ' || read[k] == '\t')) ++k;
+    holds = typed && k < count && (read[k] == '{' || read[k] == '(');
+  }
+  while (count > 0) reader.unget_char(read[--count]);
+  return holds;
+}
+
+}  // namespace
+
 void on_bibtex_percent(Checker& checker) {
-  if (!in_field_value(checker)) on_line_comment(checker);
+  if (in_field_value(checker)) return;
+  // Where braces are ignored, no entry is delimited by them.
+  if (checker.rules.entry_kind >= 0 && delimited_entry_depth(checker) == 0 &&
+      checker.stacks.brace_stack.count == 0 && comment_holds_entry_head(checker.reader)) {
+    checker.toggles.entry_head_commented = true;
+  }
+  on_line_comment(checker);
 }
 
 void on_bibtex_url(Checker& checker, const Position& start) {

@@ -99,17 +99,25 @@ template <typename Lookahead>
 // damaged, where depth openers are open in an entry in braces (see
 // delimited_entry_depth). Where it would close the entry, a comma after it,
 // or a line after it that holds a closing brace alone, shows that it closes
-// a field whose opening brace is missing. Where more than the entry's
-// opener is open, its standing alone on its line, or just before the next
-// entry or the end, shows that it closes the entry and that a field was
-// left open. 1 or 0, or kNotKnownHere.
+// a field whose opening brace is missing; but one that begins its line and
+// whose comma only the next entry or the end follows closes the entry, as
+// BibTeX reads the comma outside entries as a comment ("},"). Where more
+// than the entry's opener is open, its standing alone on its line, or just
+// before the next entry or the end, shows that it closes the entry and that
+// a field was left open. 1 or 0, or kNotKnownHere.
 template <typename Lookahead>
 [[gnu::always_inline]] inline int entry_closer_shows_damage(uint16_t depth, int before,
                                                             Lookahead&& next) {
   if (depth == 1) {
     const int after = next(1);
     if (after == kNotKnownHere) return kNotKnownHere;
-    if (after == ',') return 1;
+    if (after == ',') {
+      if (before == kNotKnownHere) return kNotKnownHere;
+      if (before != '\n' && before != '\r') return 1;
+      const int ends = ends_entry_text([&next](int k) { return next(k + 1); });
+      if (ends == kNotKnownHere) return kNotKnownHere;
+      return ends == 1 ? 0 : 1;
+    }
     return after == '\n' || after == '\r' ? lone_brace_line_follows(next) : 0;
   }
   if (depth < 2) return 0;

@@ -31,6 +31,13 @@ TEST(BibTeXSyntax, EntryClosersThatShowDamage) {
   } cases[] = {
       // The brace would close the entry.
       {1, 'x', ",\n", 1},
+      // A comma after a brace that begins its line: the entry ends where
+      // the next one or the end follows, else a field's brace closes.
+      {1, '\n', ",\n\n@misc{", 0},
+      {1, '\n', ",  ", kNotKnownHere},
+      {1, '\n', ",\n  year = 2000,\n", 1},
+      {1, ' ', ",\n@misc{", 1},
+      {1, kNotKnownHere, ",\n@misc{", kNotKnownHere},
       {1, 'x', "\n}\n", 1},
       {1, 'x', "\n  }  \n", 1},
       {1, 'x', "\n\n}\n", 0},
@@ -189,6 +196,8 @@ TEST(BibTeXSyntax, SameOutputAsPlainReading) {
       "%",
       "% note = {x},\n",
       "%@book{k,\n",
+      "%%  @misc {,\n",
+      "\n},\n\n",
       "C) ",
       "{ii)",
       "\\url{",

@@ -460,11 +460,10 @@ bool closing_double_quote_next(Reader& reader) {
 // Whether a double quote stands right before the backslash of an escape,
 // distance bytes before the character read last.
 bool double_quote_before(const Reader& reader, size_t distance) {
-  const ptrdiff_t last = reader.index_of_last();
-  if (last < 0) return false;
   Reader::Recent before;
-  reader.bytes_before(static_cast<size_t>(last), before);
-  return before.length >= distance && before.bytes[before.length - distance] == '"';
+  bool from_start = false;
+  return reader.bytes_before_last(before, from_start) && before.length >= distance &&
+         before.bytes[before.length - distance] == '"';
 }
 
 // Reads the rest of an escape, after its backslash, in a word being looked

@@ -25,12 +25,12 @@ void Reader::attach_memory(const uint8_t* data, size_t size) {
 void Reader::keep_recent_bytes() {
   if (block_ == nullptr || end_ == block_) return;
   const auto size = static_cast<size_t>(end_ - block_);
-  if (size >= kRecentBytes) {
-    std::memcpy(recent_.data(), end_ - kRecentBytes, kRecentBytes);
-    recent_length_ = kRecentBytes;
+  if (size >= kKeptBytes) {
+    std::memcpy(recent_.data(), end_ - kKeptBytes, kKeptBytes);
+    recent_length_ = kKeptBytes;
     return;
   }
-  const size_t kept = std::min(recent_length_, kRecentBytes - size);
+  const size_t kept = std::min(recent_length_, kKeptBytes - size);
   std::memmove(recent_.data(), recent_.data() + recent_length_ - kept, kept);
   std::memcpy(recent_.data() + kept, block_, size);
   recent_length_ = kept + size;
@@ -45,6 +45,28 @@ bool Reader::bytes_before(size_t index, Recent& recent) const {
   }
   recent.length = from_kept + from_block;
   return recent.length < kRecentBytes;
+}
+
+bool Reader::bytes_before_last(Recent& recent, bool& from_start) const {
+  // The bytes read so far are the kept ones followed by the block's up to
+  // next_; the character delivered last comes before those given back.
+  const auto read = static_cast<ptrdiff_t>(recent_length_) + (next_ - block_);
+  const ptrdiff_t last = read - 1 - pushback_count_;
+  const auto byte_read = [this](ptrdiff_t at) {
+    const auto kept = static_cast<ptrdiff_t>(recent_length_);
+    return int{at < kept ? recent_[static_cast<size_t>(at)] : block_[at - kept]};
+  };
+  if (last < 0 || byte_read(last) != cur_char) return false;
+  for (uint16_t k = 0; k < pushback_count_; ++k) {
+    if (byte_read(last + 1 + k) != pushback_[pushback_count_ - 1 - k]) return false;
+  }
+  const auto length = static_cast<size_t>(std::min(last, static_cast<ptrdiff_t>(kRecentBytes)));
+  for (size_t i = 0; i < length; ++i) {
+    recent.bytes[i] = static_cast<uint8_t>(byte_read(last - static_cast<ptrdiff_t>(length - i)));
+  }
+  recent.length = length;
+  from_start = length < kRecentBytes;
+  return true;
 }
 
 void Reader::set_read_size(size_t size) { source_.set_read_size(size); }

@@ -163,12 +163,12 @@ class Reader {
   // Fills recent with those before the byte at index; true when they are
   // all there are, from the start of the input.
   bool bytes_before(size_t index, Recent& recent) const;
-  // The index in the block of the character delivered last, where it was
-  // the last byte read from the block; -1 where it was not.
-  ptrdiff_t index_of_last() const {
-    if (pushback_count_ != 0 || next_ == block_ || next_[-1] != cur_char) return -1;
-    return next_ - 1 - block_;
-  }
+  // Fills recent, as bytes_before does, with the bytes before the
+  // character delivered last, where that is a byte of the input: the last
+  // one read, or the one before those read since and given back now, as a
+  // look ahead leaves them. False where it is not (a folded line end, or a
+  // character given back that was never read).
+  bool bytes_before_last(Recent& recent, bool& from_start) const;
 
   // The character delivered back characters before the last one (1: the
   // one before it), where they were delivered one by one, as what was
@@ -231,9 +231,11 @@ class Reader {
   bool tabs_take_one_ = false;
   int64_t leading_tab_columns_ = 0;
 
-  // The last bytes before the current block.
+  // The last bytes before the current block: enough that those before any
+  // character given back are among them, however small the blocks.
+  static constexpr size_t kKeptBytes = kRecentBytes + kPushbackCapacity + 1;
   void keep_recent_bytes();
-  std::array<uint8_t, kRecentBytes> recent_{};
+  std::array<uint8_t, kKeptBytes> recent_{};
   size_t recent_length_ = 0;
 };
 

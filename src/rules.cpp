@@ -96,6 +96,17 @@ constexpr RuleRow kRows[] = {
              A::kCloseAngleInnermost),
     syntax_row('`', kProse, on_prose_backquote, &S::ignore_backquote),
     syntax_escape_row('`', kProse, on_prose_escaped_backquote),
+    // An emoticon's mouth (":-(") opens nothing.
+    {.byte = '(',
+     .modes = kProse,
+     .ignored_by = &S::ignore_paren,
+     .handler = nullptr,
+     .action = A::kStop,
+     .pairing = kBreaks,
+     .needs = &S::syntax,
+     .may_end_emoticon = true},
+    // groff's named characters, which files about it quote.
+    syntax_escape_row('[', kProse, on_prose_escaped_bracket),
     syntax_row('"', kProse, on_prose_double_quote, &S::ignore_double_quote),
 
     // -syntax: TeX
@@ -344,6 +355,7 @@ void derive_input_rules(const Settings& settings, InputRules& rules) {
   rules.line_start_work = LineStartWork::kAll;
   rules.after_backslash_action.fill(LaneAction::kStop);
   rules.after_backslash_look.fill(nullptr);
+  rules.emoticon_opener = InputRules::kNoCharacter;
   std::array<bool, 256> positional{};
   for (const RuleRow& row : kRows) {
     if (!row_applies(row, settings)) continue;
@@ -374,6 +386,7 @@ void derive_input_rules(const Settings& settings, InputRules& rules) {
       rules.entry_kind = static_cast<int8_t>(role - kOpener);
     }
     if (row.at_sign_work != AtSignWork::kNone) rules.at_sign_work = row.at_sign_work;
+    if (row.may_end_emoticon) rules.emoticon_opener = b;
     if (row.action == LaneAction::kLineStart) rules.line_start_work = row.line_start_work;
     if (row.after_backslash != nullptr) {
       rules.after_backslash_action[b] = row.after_backslash_action;

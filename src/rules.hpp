@@ -160,6 +160,11 @@ struct RuleRow {
   LaneAction after_backslash_action = LaneAction::kStop;
   // Where not null, the look of after_backslash (see WordLook).
   WordLook after_backslash_look = nullptr;
+  // For an opener: where the byte before it may end an emoticon's face,
+  // the scan loop tells whether it ends an emoticon, which opens nothing
+  // (see opens_emoticon); the fast path pairs no such opener and leaves it
+  // to the scan loop.
+  bool may_end_emoticon = false;
 };
 
 // A row of the language syntax that -syntax reads: while it is on, under
@@ -340,6 +345,8 @@ struct InputRules {
   std::array<LaneAction, 256> after_backslash_action;
   // The looks of the handlers after a backslash, where they have one.
   std::array<WordLook, 256> after_backslash_look;
+  // The opener that may end an emoticon (see RuleRow), or kNoCharacter.
+  int16_t emoticon_opener;
 };
 
 // The default handler: the byte has no work.

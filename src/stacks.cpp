@@ -597,15 +597,47 @@ void close_bracket(Checker& c) {
 
 }  // namespace
 
-void on_open_paren(Checker& c) { open_bracket<&DelimiterStacks::paren_stack, '(', 0>(c); }
+namespace {
+
+// opens_emoticon for the parenthesis read last, which looks ahead through
+// the reader and gives back what it read.
+[[gnu::noinline]] bool opens_emoticon_here(Checker& c) {
+  Reader& reader = c.reader;
+  Reader::Recent before;
+  bool from_start = false;
+  if (!reader.bytes_before_last(before, from_start)) return false;
+  std::array<int, 2> read;
+  size_t count = 0;
+  const auto next = [&reader, &read, &count](int k) {
+    while (count < static_cast<size_t>(k)) read[count++] = reader.get_char();
+    return read[static_cast<size_t>(k) - 1];
+  };
+  const uint8_t* const opener = before.bytes.data() + before.length;
+  const bool text = opens_emoticon(before.bytes.data(), opener, from_start, next) == 1;
+  while (count > 0) reader.unget_char(read[--count]);
+  return text;
+}
+
+}  // namespace
+
+void on_open_paren(Checker& c) {
+  if (c.rules.emoticon_opener == '(' && may_end_emoticon_face(c.reader.prev_char) &&
+      opens_emoticon_here(c)) {
+    return;
+  }
+  open_bracket<&DelimiterStacks::paren_stack, '(', 0>(c);
+}
 void on_open_bracket(Checker& c) { open_bracket<&DelimiterStacks::bracket_stack, '[', 1>(c); }
 void on_open_brace(Checker& c) { open_bracket<&DelimiterStacks::brace_stack, '{', 2>(c); }
 void on_open_angle(Checker& c) { open_bracket<&DelimiterStacks::angle_stack, '<', 3>(c); }
 namespace {
 
 [[gnu::noinline]] bool closes_as_text_here(Checker& c) {
-  const ptrdiff_t index = c.reader.index_of_last();
-  return index >= 0 && closes_as_text(c, c.reader, static_cast<size_t>(index));
+  if (!may_close_as_text(c)) return false;
+  Reader::Recent before;
+  bool from_start = false;
+  return c.reader.bytes_before_last(before, from_start) &&
+         closes_as_text_after(c, before, from_start);
 }
 
 }  // namespace

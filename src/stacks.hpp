@@ -113,6 +113,10 @@ struct Toggles {
   // Under -syntax: the list labels read last in the unit, numbered ones
   // and lettered ones apart, as a list in a list has the other kind.
   std::array<ListLabel, 2> last_labels{};
+  // BibTeX under -syntax: the head of the entry begun last outside entries
+  // stands in a comment ("%@book{k,"), and its closing brace, which BibTeX
+  // reads as the entry's, may follow outside comments.
+  bool entry_head_commented = false;
 };
 
 inline bool tex_formula_open(const Toggles& toggles) {

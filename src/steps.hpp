@@ -85,6 +85,7 @@ namespace pairscan {
 [[gnu::always_inline]] inline void note_entry_opener(Checker& checker, const Position& at,
                                                      int follows) {
   checker.stacks.entry_opener = follows == 1 ? at.offset : -1;
+  if (follows == 1) checker.toggles.entry_head_commented = false;
 }
 
 // Whether word follows the byte before next(1), in any case and with no
@@ -215,19 +216,49 @@ template <typename Lookahead>
   return true;
 }
 
-// Whether, under -syntax, the closing parenthesis at index of the reader's
-// block, with no parenthesis open, is text: it ends an emoticon, or a list
-// label where nothing else is open either (see is_list_label), or in
-// BibTeX one that begins a field value (see closes_field_label). Lisp has
-// neither outside its comments and strings: there "  t)" ends a form.
-[[gnu::always_inline]] inline bool closes_as_text(Checker& checker, const Reader& reader,
-                                                  size_t index) {
-  if (!checker.settings.syntax || checker.settings.mode == Mode::kLisp ||
-      checker.stacks.paren_stack.count != 0) {
-    return false;
-  }
-  Reader::Recent before;
-  const bool from_start = reader.bytes_before(index, before);
+// Whether the byte before an opening parenthesis may end the eyes or the
+// nose of an emoticon (see opens_emoticon).
+[[gnu::always_inline]] inline bool may_end_emoticon_face(int before) {
+  return before == '-' || before == ':' || before == ';';
+}
+
+// Whether the opening parenthesis after the bytes from begin up to opener
+// ends an emoticon in prose (":-(", ";-(", ":("): eyes after white space or
+// the start of a line (begin_starts_line says whether one starts at begin),
+// a nose at most, and after it white space, the end of the input, or a
+// mark of punctuation before them; next(1) is the byte after it. Pathspec
+// magic (":(glob)") and code ("$((a);(b))") are no emoticons. 1 or 0, or
+// kNotKnownHere.
+template <typename Lookahead>
+[[gnu::always_inline]] inline int opens_emoticon(const uint8_t* begin, const uint8_t* opener,
+                                                 bool begin_starts_line, Lookahead&& next) {
+  const uint8_t* p = opener;
+  if (p != begin && p[-1] == '-') --p;
+  if (p == begin || (p[-1] != ':' && p[-1] != ';')) return 0;
+  --p;
+  if (p == begin ? !begin_starts_line : !is_white(p[-1])) return 0;
+  int k = 1;
+  int c = next(k);
+  if (c == '.' || c == ',' || c == ';' || c == '!' || c == '?') c = next(++k);
+  if (c == kNotKnownHere) return kNotKnownHere;
+  return c == kEndOfInput || is_white(c) ? 1 : 0;
+}
+
+// Whether, under -syntax, a closing parenthesis may be text: where no
+// parenthesis is open, outside Lisp, which has no such text outside its
+// comments and strings: there "  t)" ends a form.
+[[gnu::always_inline]] inline bool may_close_as_text(const Checker& checker) {
+  return checker.settings.syntax && checker.settings.mode != Mode::kLisp &&
+         checker.stacks.paren_stack.count == 0;
+}
+
+// Whether a closing parenthesis that may be text, after the bytes before
+// (from_start: all there are), is: it ends an emoticon, or a list label
+// where nothing else is open either (see is_list_label), or in BibTeX one
+// that begins a field value (see closes_field_label).
+[[gnu::always_inline]] inline bool closes_as_text_after(Checker& checker,
+                                                        const Reader::Recent& before,
+                                                        bool from_start) {
   const uint8_t* const closer = before.bytes.data() + before.length;
   if (is_emoticon(before.bytes.data(), closer)) return true;
   if (checker.settings.mode == Mode::kBibTeX &&
@@ -238,6 +269,15 @@ template <typename Lookahead>
   return checker.settings.mode == Mode::kNroff
              ? is_nroff_list_label(before.bytes.data(), closer, from_start)
              : is_list_label(before.bytes.data(), closer, from_start, checker.toggles.last_labels);
+}
+
+// The same for the closing parenthesis at index of the reader's block.
+[[gnu::always_inline]] inline bool closes_as_text(Checker& checker, const Reader& reader,
+                                                  size_t index) {
+  if (!may_close_as_text(checker)) return false;
+  Reader::Recent before;
+  const bool from_start = reader.bytes_before(index, before);
+  return closes_as_text_after(checker, before, from_start);
 }
 
 // Whether the closer of opener, whose pop fails, is the scan loop's: in

@@ -368,6 +368,20 @@ void on_prose_escaped_backquote(Checker& checker) {
   closes_prose_backquote(checker, checker.reader.position, true);
 }
 
+void on_prose_escaped_bracket(Checker& checker) {
+  constexpr size_t kLongestName = 24;
+  Reader& reader = checker.reader;
+  std::array<int, kLongestName + 1> read;
+  size_t count = 0;
+  while (count < read.size()) {
+    const int c = reader.get_char();
+    read[count++] = c;
+    if (c == ']') return;
+    if (c == kEndOfInput || c == '\n' || c == '[' || c == '\\') break;
+  }
+  while (count > 0) reader.unget_char(read[--count]);
+}
+
 void on_prose_double_quote(Checker& checker) {
   if (checker.toggles.in_code_fence) return;
   Reader& reader = checker.reader;

@@ -64,6 +64,12 @@ void on_prose_backquote(Checker& checker);
 // backquote opened, if one is open: a backslash is no escape in code.
 void on_prose_escaped_backquote(Checker& checker);
 
+// After a backslash, an opening bracket begins a named character of groff
+// ("\[bu]", "\[u2662]", "\[]"), read up to its closing bracket on the same
+// line, within a few bytes, with no other bracket or backslash before it:
+// the closing bracket is text too. Any other escaped bracket opens nothing.
+void on_prose_escaped_bracket(Checker& checker);
+
 // Prose's double quotes: one between a letter and a vowel is a letter's
 // umlaut (TeX's J"org), one that quotes a delimiter alone ("[") is text,
 // with the delimiter and the quote after it, and in fenced code they are

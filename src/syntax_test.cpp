@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "checker.hpp"
+#include "steps.hpp"
 #include "syntax_test_support.hpp"
 
 namespace pairscan {
@@ -123,6 +124,40 @@ TEST(ListLabels, InRunningText) {
   }
 }
 
+TEST(ProseSyntax, EmoticonsThatOpenNothing) {
+  const struct {
+    std::string_view before;
+    bool from_start;
+    std::string_view after;
+    bool ends;
+    int expected;
+  } cases[] = {
+      // A face after white space or the start, before white space, the end
+      // or punctuation.
+      {"it failed :-", false, "\n", false, 1},
+      {"again ;-", false, ". Then", false, 1},
+      {":", true, "", true, 1},
+      {"so :", false, " x", false, 1},
+      {" ;", false, "!\n", false, 1},
+      // Pathspec magic, code and words are no faces.
+      {"see :", false, "glob)", false, 0},
+      {"x:-", false, " y", false, 0},
+      {"$((a);", false, "b))", false, 0},
+      {"a -", false, " b", false, 0},
+      {"so :-", false, ".x", false, 0},
+      // What the look cannot tell.
+      {"so :-", false, "", false, kNotKnownHere},
+      {"so :-", false, ".", false, kNotKnownHere},
+  };
+  for (const auto& c : cases) {
+    const auto* const begin = reinterpret_cast<const uint8_t*>(c.before.data());
+    EXPECT_EQ(opens_emoticon(begin, begin + c.before.size(), c.from_start,
+                             TextLookahead{c.after, c.ends}),
+              c.expected)
+        << c.before << "(" << c.after;
+  }
+}
+
 TEST(ProseSyntax, ParagraphsUnderTheOption) {
   const std::string input = "a (b\n\nc d)\n";
   EXPECT_EQ(check(input, prose_syntax_strict, true, 4096), (Outcome{"", 0}));
@@ -157,10 +192,11 @@ TEST(ProseSyntax, SameOutputAsPlainReading) {
       },
   };
   const std::vector<std::string> pieces = {
-      "```",   "```sh\n", "`",    "``",    "\\`", "'",    "''",   "\"",  "J\"o", "k\"s", "\"[\"",
-      "`((' ", "'['",     "`.",   "`-- ",  "`--", ")'s",  "`'",   "(",   ")",    "[",    "]",
-      "{",     "}",       "<a",   ">",     "1)",  ": 1)", " 2)",  " a)", " b)",  " 3b)", "ii)",
-      ":-)",   "\n",      "\n\n", "\n \n", " ",   "\t",   "\r\n", "x",   "it's", "s'",   "  ",
+      "```",   "```sh\n", "`",   "``",  "\\`",  "'",   "''",   "\"",   "J\"o",  "k\"s",
+      "\"[\"", "`((' ",   "'['", "`.",  "`-- ", "`--", ")'s",  "`'",   "(",     ")",
+      "[",     "]",       "{",   "}",   "<a",   ">",   "1)",   ": 1)", " 2)",   " a)",
+      " b)",   " 3b)",    "ii)", ":-)", ":-(",  " :(", ";-( ", "\\[",  "\\[b]", "\n",
+      "\n\n",  "\n \n",   " ",   "\t",  "\r\n", "x",   "it's", "s'",   "  ",
   };
   expect_pieces_read_alike(pieces, settings, 91);
 }

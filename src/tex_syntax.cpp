@@ -735,10 +735,9 @@ bool tex_closes_label_in_body(Checker& checker) {
     return false;
   }
   Reader& reader = checker.reader;
-  const ptrdiff_t index = reader.index_of_last();
-  if (index < 0 || reader.peek_char() != '}') return false;
   Reader::Recent recent;
-  reader.bytes_before(static_cast<size_t>(index), recent);
+  bool from_start = false;
+  if (!reader.bytes_before_last(recent, from_start) || reader.peek_char() != '}') return false;
   const uint8_t* const begin = recent.bytes.data();
   const uint8_t* p = begin + recent.length;
   if (p == begin) return false;
@@ -774,16 +773,15 @@ void drop_tex_bracket_alone_in_braces(Checker& checker) {
   const auto signs = static_cast<size_t>(between);
   if (signs == 1 && !stands_with_lone_bracket(reader.prev_char)) return;
   if (signs > 1) {
-    // The input holds them where the brace came last from the reader's
-    // block; where it came again after a look-ahead gave it back, all of
-    // them did, one by one.
-    const ptrdiff_t index = reader.index_of_last();
+    // The input holds them where the brace is a byte of it; where it is
+    // not, they were delivered one by one.
     Reader::Recent before{};
-    if (index >= 0) reader.bytes_before(static_cast<size_t>(index), before);
-    if (index >= 0 && before.length < signs) return;
+    bool from_start = false;
+    const bool in_input = reader.bytes_before_last(before, from_start);
+    if (in_input && before.length < signs) return;
     for (size_t back = 1; back <= signs; ++back) {
       const int c =
-          index >= 0 ? int{before.bytes[before.length - back]} : reader.delivered_before_last(back);
+          in_input ? int{before.bytes[before.length - back]} : reader.delivered_before_last(back);
       if (!stands_with_lone_bracket(c)) return;
     }
   }

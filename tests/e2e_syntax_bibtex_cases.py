@@ -65,6 +65,25 @@ CASES = [
     t_case("bib-field-closer-without-opener-without-syntax", ["-BibTeX"],
            "@book{k,\n  title = T},\n  year = {2000},\n}\n",
            stdout=twice(4, 1, 41), status=1),
+    # A brace that begins its line, with a comma after it that only the
+    # next entry follows, closes the entry: BibTeX reads the comma outside
+    # entries as a comment.
+    t_case("bib-entry-closer-and-comma", BIB,
+           "@book{k,\n  title = {T}\n},\n\n@book{j,\n  year = 2000\n},\n"),
+    # Before another field the comma still shows the field's opener
+    # missing.
+    t_case("bib-field-closer-without-opener-on-its-own-line", BIB,
+           "@book{k,\n  title = T\n},\n  year = {2000},\n}\n",
+           stdout=twice(3, 1, 22), status=1),
+    # An entry whose head alone is commented out is one for BibTeX, which
+    # has no comments: the brace that begins its line closes it.
+    t_case("bib-entry-head-commented-out", BIB, "%%@book{k,\n  title = {T},\n}\n@book{j, t={x}}\n"),
+    # A brace too many after it is still found, and so is one after an
+    # entry commented out whole.
+    t_case("bib-brace-after-an-entry-head-commented-out", BIB,
+           "%%@book{k,\n  title = {T},\n}\n}\n", stdout=twice(4, 1, 29), status=1),
+    t_case("bib-brace-after-an-entry-commented-out", BIB,
+           "%%@book{k,\n%%  title = {T},\n%%}\n@book{j}\n}\n", stdout=twice(4, 8, 40), status=1),
     # The same on the last field, a closing brace alone on the next line.
     t_case("bib-last-field-closer-without-opener", BIB, "@book{k,\n  year = 2000}\n}\n",
            stdout=twice(2, 14, 23), status=1),

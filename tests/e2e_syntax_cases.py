@@ -70,6 +70,16 @@ CASES = [
     # Within parentheses an apostrophe after a letter closes no quotation.
     t_case("syn-prose-possessive-in-parens", STRICT, "'a (an implementation's page)'\n"),
     t_case("syn-prose-emoticons", STRICT, "feedback :) and ;-)\n"),
+    # An emoticon's mouth opens nothing; a bracket after a colon before a
+    # word (pathspec magic, code) opens one.
+    t_case("syn-prose-sad-emoticons", STRICT, "(it failed :-( again) ;-(.\n:(\n"),
+    t_case("syn-prose-colon-before-a-word", STRICT, "see :(glob) and x:-(y\n",
+           stdout=summary("t", 2, 0, 22, 1) + listing("t", 1, 20, 20, 22, "("), status=1),
+    # groff's named characters are text, an escaped bracket elsewhere too.
+    t_case("syn-prose-groff-named-characters", STRICT,
+           "use \\[bu], \\[u2662] and \\[] (\\[A ho])\n\\[ and \\\\[x]\n"),
+    t_case("syn-prose-groff-name-ends-on-its-line", STRICT, "\\[x\ny]\n",
+           stdout=underflow("t", 2, 2, 6, "[") * 2, status=1),
     # Arrows, comparisons, redirections and quoted lines are text; tags and
     # addresses are brackets.
     t_case("syn-prose-angles", STRICT,

@@ -62,6 +62,10 @@ CASES = [
     # Other environments are checked as ever.
     t_case("tex-other-environment-checked", TEX, "\\begin{itemize}\n\\item (a\n\\end{itemize}\n",
            stdout=one_left(2, 7, 23, 4, 0, 39, "("), status=1),
+    # The bytes before a parenthesis are known after a look-ahead gave it
+    # back, as after any other reading: ":)" is an emoticon in both.
+    t_case("tex-emoticon-read-again-after-a-look-ahead", TEX, "\\begin{:)\n",
+           stdout=one_left(1, 7, 7, 2, 0, 10, "{"), status=1),
     # ------------------------------------------------------------ \lstinline, \url, \path
     t_case("tex-lstinline", TEX, "\\lstinline!a[i!, \\lstinline[language=C]{f(}\n"),
     t_case("tex-url-and-path", TEX, "\\url{http://x.org/a%20b(}, \\path{C:\\dir(}\n"),

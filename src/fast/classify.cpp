@@ -46,6 +46,7 @@ void derive_byte_classes(const InputRules& rules, ByteClassTable& classes) {
   classes.empty_lines_quiet = rules.empty_lines_quiet;
   classes.tabs_take_one = rules.tabs_take_one;
   classes.entry_kind = rules.entry_kind;
+  classes.emoticon_opener = rules.emoticon_opener >= 0 ? rules.emoticon_opener : int16_t{-1};
   classes.at_sign_work = rules.at_sign_work;
   classes.line_start_work = rules.line_start_work;
   for (size_t b = 0; b < 256; ++b) {
@@ -457,6 +458,7 @@ namespace {
   // word is taken out of the arrays themselves.
   std::array<uint64_t, kPairLevels> leaving_from;
   uint32_t quotes_so_far = 0;
+  const int emoticon_opener = classes.emoticon_opener;
   for (size_t word = 0; word < words; ++word) {
     leaving_from.fill(0);
     pairs.inside[word] = 0;
@@ -475,17 +477,30 @@ namespace {
           const size_t after = at + static_cast<size_t>(k);
           return after < size ? int{data[after]} : kNotKnownHere;
         };
+        // Nor does one whose opener follows an entry type, which the count
+        // of its kind misses where a comment the scan loop skips holds an
+        // opener of the kind.
+        const auto before_opener = [data, &open_stack, open](int k) {
+          const size_t opener_at = open != 0 ? open_stack[open - 1].at : 0;
+          const auto back = static_cast<size_t>(k);
+          return back <= opener_at ? int{data[opener_at - back]} : kNotKnownHere;
+        };
         if (open_of_kind[static_cast<size_t>(classes.entry_kind)] <= 1 ||
             stands_alone_on_line(at > 0 ? data[at - 1] : kNotKnownHere, next) != 0 ||
-            ends_entry_text(next) != 0) {
+            ends_entry_text(next) != 0 || (open != 0 && follows_entry_type(before_opener) != 0)) {
           role = kBreaks;
         }
       }
-      if (role >= kOpener && role < kCloser && open < kMaxOpen) {
-        open_stack[open++] = {static_cast<uint32_t>(at), static_cast<uint8_t>(role - kOpener), 0, 0,
-                              0};
-        ++open_of_kind[role - kOpener];
-        continue;
+      if (role >= kOpener && role < kCloser && open < kMaxOpen) [[likely]] {
+        if (data[at] != emoticon_opener || at == 0 || !may_end_emoticon_face(data[at - 1]))
+            [[likely]] {
+          open_stack[open++] = {static_cast<uint32_t>(at), static_cast<uint8_t>(role - kOpener), 0,
+                                0, 0};
+          ++open_of_kind[role - kOpener];
+          continue;
+        }
+        // An opener that may end an emoticon ends no pair.
+        role = kBreaks;
       }
       if (role >= kCloser && role < kNeutral && open != 0 &&
           open_stack[open - 1].kind == role - kCloser) {

@@ -64,6 +64,9 @@ struct ByteClassTable {
   // must meet every closer of it that may close an entry or show a damaged
   // field, so that no pair ends with one (see InputRules).
   int8_t entry_kind = -1;
+  // The opener that may end an emoticon where the byte before it may end
+  // its face (see InputRules), or -1: no pair begins with such a one.
+  int16_t emoticon_opener = -1;
   // What the scan loop may do after an at sign that escapes (see
   // InputRules): an at sign that leaves it nothing to do lies in pairs, and
   // needs no look.

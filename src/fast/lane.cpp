@@ -459,6 +459,9 @@ struct LaneCursor {
   const auto& action = checker.rules.action;
   const bool nested = checker.settings.nested;
   const bool syntax = checker.settings.syntax;
+  // The opener that may end an emoticon, which the scan loop tells (see
+  // opens_emoticon), or kNoCharacter.
+  const int emoticon_opener = checker.rules.emoticon_opener;
   DelimiterStacks& stacks = checker.stacks;
   DelimiterStack& nesting = stacks.nesting_stack;
   constexpr size_t kFetchAhead = 4096;
@@ -596,6 +599,11 @@ struct LaneCursor {
       // only where a push records it; the ordinary way writes the reports.
       if (kind < 4) {
         cursor.catch_up(bit);
+        if (c == emoticon_opener &&
+            may_end_emoticon_face(i > start ? data[i - 1] : reader.cur_char)) {
+          stop = i;
+          goto done;
+        }
         if (entries_open == 0) {
           // Outside entries a bracket of another kind is the scan loop's, and
           // one of this kind may open an entry.
@@ -634,7 +642,8 @@ struct LaneCursor {
         cursor.catch_up(bit);
         // Outside entries, and where the scan loop takes a failed closer.
         if ((entries_open == 0 && kind != entry_closer) ||
-            scan_loop_takes_failed_closer(checker, pair.opener)) {
+            scan_loop_takes_failed_closer(checker, pair.opener) ||
+            (kind == entry_closer && checker.toggles.entry_head_commented)) {
           stop = i;
           goto done;
         }
