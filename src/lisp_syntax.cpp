@@ -209,10 +209,9 @@ void read_character_named(Reader& reader) {
 // Whether the closing parenthesis read last, with nothing open, is
 // prose's own: it ends an emoticon or a list label (see is_list_label).
 bool closes_as_prose(const Reader& reader, std::array<ListLabel, 2>& labels) {
-  const ptrdiff_t index = reader.index_of_last();
-  if (index < 0) return false;
   Reader::Recent before;
-  const bool from_start = reader.bytes_before(static_cast<size_t>(index), before);
+  bool from_start;
+  if (!reader.bytes_before_last(before, from_start)) return false;
   const uint8_t* const begin = before.bytes.data();
   const uint8_t* const closer = begin + before.length;
   if (is_emoticon(begin, closer) || is_list_label(begin, closer, from_start, labels)) return true;
