@@ -42,7 +42,11 @@ bool is_string_bracket(int c) { return c == '(' || c == ')' || c == '[' || c == 
 // often enough (a real slip or a piece of code spliced in at its end).
 class StringBrackets {
  public:
+  // Only the kinds of brackets that are delimiters are read.
+  explicit StringBrackets(const Settings& settings)
+      : parentheses_(!settings.ignore_paren), square_brackets_(!settings.ignore_bracket) {}
   void open(const Position& at) {
+    if (!reads(at.delimiter)) return;
     if (count_ == openers_.size()) {
       ++dropped_;
       return;
@@ -55,6 +59,7 @@ class StringBrackets {
   // Whether a closer now would find nothing open.
   bool nothing_open() const { return count_ == 0 && dropped_ == 0; }
   void close(const Position& at) {
+    if (!reads(at.delimiter)) return;
     if (dropped_ != 0) {
       --dropped_;
       return;
@@ -79,6 +84,9 @@ class StringBrackets {
   const Position* met() const { return met_.delimiter != 0 ? &met_ : nullptr; }
 
  private:
+  bool reads(int bracket) const {
+    return bracket == '(' || bracket == ')' ? parentheses_ : square_brackets_;
+  }
   void note(const Position& at, const Position* met) {
     if (found_) return;
     found_ = true;
@@ -86,6 +94,8 @@ class StringBrackets {
     met_ = met != nullptr ? *met : Position{};
   }
 
+  bool parentheses_;
+  bool square_brackets_;
   std::array<Position, 32> openers_{};
   uint8_t count_ = 0;
   uint32_t dropped_ = 0;  // openers past the room, which pair unread
@@ -232,7 +242,7 @@ void on_lisp_string(Checker& checker) {
   }();
   Reader& reader = checker.reader;
   const Position start = reader.position;
-  StringBrackets text;
+  StringBrackets text(checker.settings);
   std::array<ListLabel, 2> labels{};
   bool quotation_across_lines = false;
   bool regexp = false;

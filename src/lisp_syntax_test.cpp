@@ -126,6 +126,11 @@ TEST(LispSyntax, TextOfStringsAcrossLinesPairs) {
            "t:2:5:14:.-6:in a string: `)' closes nothing\n"},
       },
       lisp_syntax_settings);
+  // Brackets that are no delimiters are text in a string too.
+  expect_cases({{"parentheses ignored", "[f \"Doc.\nfoo) bar (x.\"]", ""}}, [](Settings& s) {
+    lisp_syntax_settings(s);
+    apply_ignore(s, "(");
+  });
 }
 
 // What -syntax still finds in Lisp, next to what it skips.
