@@ -96,4 +96,17 @@ class Checker final : public ReaderEvents {
   const FileOpener opener;
 };
 
+// The number of bytes of an input that can be read again, or -1 where
+// that is not known.
+int64_t input_size(const Checker::Rereadable& input);
+// Where every character is the byte of its offset (the unit ends the input
+// at an offset that is its size, so no carriage return folds into a line
+// feed), the line start is found backwards from the character at target,
+// not before the byte floor: the last line start before it (of its own
+// line) that is reach bytes or more before it, or with form, the last one
+// before it at an opener in column 0. A checkpoint before the byte found,
+// or false where there is none.
+bool find_line_start_back(const Checker::Rereadable& input, const Position& target, int64_t floor,
+                          bool form, LayoutCheckpoint& found, int64_t reach = 0);
+
 }  // namespace pairscan

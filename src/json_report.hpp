@@ -24,8 +24,8 @@ enum class ReportKind : uint8_t {
   kMathPageBreak,
   kPushbackOverflow,
   kUnclosedRegion,  // a string, comment or verbatim text still open at the end of a unit
-  kIndentation,     // where the indentation shows a form to close, in a unit with a problem
-  kStringBrackets,  // brackets of the wrong kinds paired in the text of a string
+  kIndentation,     // where the layout shows a form or group to go wrong, in a unit with a problem
+  kStringBrackets,  // a closer that pairs with no opener in the text of a string
 };
 
 std::string_view kind_code(ReportKind kind);

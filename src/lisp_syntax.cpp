@@ -671,24 +671,6 @@ class LineStartFinder {
   LayoutCheckpoint form_start_;
 };
 
-// Reads the input again from where from stands, the bytes given to reader
-// until it is done.
-template <typename Reader>
-void read_again(const Checker::Rereadable& input, Reader& reader) {
-  if (input.data != nullptr) {
-    const auto from = static_cast<size_t>(reader.at().byte);
-    if (from < input.size) reader.read(input.data + from, input.size - from);
-    return;
-  }
-  std::array<uint8_t, 16384> bytes;
-  while (!reader.done()) {
-    const ssize_t got =
-        ::pread(input.fd, bytes.data(), bytes.size(), input.file_start + reader.at().byte);
-    if (got <= 0) return;
-    reader.read(bytes.data(), static_cast<size_t>(got));
-  }
-}
-
 // The outermost opener still open, or nullptr.
 const Position* outermost_open(const DelimiterStacks& stacks) {
   const Position* outermost = nullptr;
@@ -703,9 +685,6 @@ const Position* outermost_open(const DelimiterStacks& stacks) {
 
 }  // namespace
 
-namespace {
-
-// The number of bytes of the input, or -1 where that is not known.
 int64_t input_size(const Checker::Rereadable& input) {
   if (input.data != nullptr) return static_cast<int64_t>(input.size);
   struct stat status;
@@ -713,16 +692,14 @@ int64_t input_size(const Checker::Rereadable& input) {
   return static_cast<int64_t>(status.st_size) - input.file_start;
 }
 
+namespace {
+
 bool is_line_end(int b) { return b == '\n' || b == '\r'; }
 
-// Where every character is the byte of its offset (the unit ends the input
-// at an offset that is its size, so no carriage return folds into a line
-// feed), the line start is found backwards from the character at target,
-// not before the byte floor: the last line start before it (of its own
-// line), or with form, the last one before it at an opener in column 0. A
-// checkpoint before the byte found, or false where there is none.
+}  // namespace
+
 bool find_line_start_back(const Checker::Rereadable& input, const Position& target, int64_t floor,
-                          bool form, LayoutCheckpoint& found) {
+                          bool form, LayoutCheckpoint& found, int64_t reach) {
   std::array<uint8_t, 4096> bytes;
   int64_t line_ends = 0;
   int after = -1;  // the byte after the one looked at
@@ -741,7 +718,7 @@ bool find_line_start_back(const Checker::Rereadable& input, const Position& targ
     }
     for (int64_t k = end - 1; k >= begin; --k) {
       const int b = data[k - begin];
-      if (is_line_end(b) && (!form || after == '(')) {
+      if (is_line_end(b) && (!form || after == '(') && target.offset - (k + 1) >= reach) {
         found = {k + 1, Position{k + 1, 0, target.line - line_ends, 0}, 0, false};
         return true;
       }
@@ -752,8 +729,6 @@ bool find_line_start_back(const Checker::Rereadable& input, const Position& targ
   }
   return false;
 }
-
-}  // namespace
 
 void report_lisp_layout(Checker& checker) {
   Checker::Rereadable& input = checker.rereadable;

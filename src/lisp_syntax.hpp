@@ -5,6 +5,8 @@
 // escapes what follows it.
 #pragma once
 
+#include <unistd.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -79,6 +81,24 @@ class InputCursor {
   LayoutCheckpoint at_;
   int64_t indent_before_ = 0;
 };
+
+// Reads the input again from where from stands, the bytes given to reader
+// until it is done; input is a Checker::Rereadable.
+template <typename Input, typename Reader>
+void read_again(const Input& input, Reader& reader) {
+  if (input.data != nullptr) {
+    const auto from = static_cast<size_t>(reader.at().byte);
+    if (from < input.size) reader.read(input.data + from, input.size - from);
+    return;
+  }
+  std::array<uint8_t, 16384> bytes;
+  while (!reader.done()) {
+    const ssize_t got =
+        ::pread(input.fd, bytes.data(), bytes.size(), input.file_start + reader.at().byte);
+    if (got <= 0) return;
+    reader.read(bytes.data(), static_cast<size_t>(got));
+  }
+}
 
 // Reads Lisp code as an editor indents it: the code of a form is indented
 // past the column of its opener. So a code line that starts at or left of

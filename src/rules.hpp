@@ -53,6 +53,9 @@ enum class LaneAction : uint8_t {
   // (prose_angle_opens, prose_angle_closes).
   kOpenAngleBeforeWord,
   kCloseAngleInnermost,
+  // A byte whose handler's look (see ByteLook) tells where it has no work:
+  // taken there with what the handler reads.
+  kLooked,
 };
 
 // What a byte is to the pair finder: a bracket that the fast path pushes
@@ -108,6 +111,15 @@ enum class LineStartWork : uint8_t {
 using WordLook = int (*)(const Checker& checker, const uint8_t* data, size_t from, size_t end,
                          size_t& resume);
 
+// What a byte's handler tells the fast path before it takes the byte in
+// stride: the byte stands at index at of data, before is the character
+// before it, and the bytes up to end are those after what the scan loop
+// read last. As for WordLook, it returns whether the handler has work
+// there (1 or 0, or kNotKnownHere), and where it has none, resume is where
+// the handler leaves the reader, every byte before it on the line read.
+using ByteLook = int (*)(const Checker& checker, const uint8_t* data, size_t at, size_t end,
+                         int before, size_t& resume);
+
 // The modes a row applies in, one bit per Mode.
 using ModeSet = uint8_t;
 constexpr ModeSet mode_bit(Mode mode) { return static_cast<ModeSet>(1u << static_cast<int>(mode)); }
@@ -160,6 +172,8 @@ struct RuleRow {
   LaneAction after_backslash_action = LaneAction::kStop;
   // Where not null, the look of after_backslash (see WordLook).
   WordLook after_backslash_look = nullptr;
+  // For a byte of the action kLooked: the look of its handler.
+  ByteLook look = nullptr;
   // For an opener: where the byte before it may end an emoticon's face,
   // the scan loop tells whether it ends an emoticon, which opens nothing
   // (see opens_emoticon); the fast path pairs no such opener and leaves it
@@ -291,6 +305,12 @@ struct EscapeWords {
   // For each byte that begins a word, the bytes that come second in one,
   // as bits: most escapes part from every word there.
   std::array<std::array<uint64_t, 4>, 256> second{};
+  // For the words of each first byte, by the index of the first of them:
+  // the bytes that end one of two bytes, and those that come third in a
+  // longer one, as bits. Of the escapes that the second byte admits, most
+  // part from every word at the third.
+  std::array<std::array<uint64_t, 4>, kMost> ending_second{};
+  std::array<std::array<uint64_t, 4>, kMost> third{};
 };
 
 // The rows, for the derivation and for the tests that draw their
@@ -345,6 +365,8 @@ struct InputRules {
   std::array<LaneAction, 256> after_backslash_action;
   // The looks of the handlers after a backslash, where they have one.
   std::array<WordLook, 256> after_backslash_look;
+  // The looks of the bytes of the action kLooked.
+  std::array<ByteLook, 256> look;
   // The opener that may end an emoticon (see RuleRow), or kNoCharacter.
   int16_t emoticon_opener;
 };
@@ -391,9 +413,17 @@ bool may_be_admitted_escape_word(const EscapeWords& words, const uint8_t* data, 
 // is asked for, with no call.
 [[gnu::always_inline]] inline bool may_be_escape_word(const EscapeWords& words, const uint8_t* data,
                                                       size_t at, size_t end) {
+  const auto has = [](const std::array<uint64_t, 4>& bits, uint8_t byte) {
+    return (bits[byte >> 6] >> (byte & 63) & 1) != 0;
+  };
   if (at + 1 < end) {
     const uint8_t second = data[at + 1];
-    if ((words.second[data[at]][second >> 6] >> (second & 63) & 1) == 0) return false;
+    if (!has(words.second[data[at]], second)) return false;
+    const size_t group = words.first[data[at]];
+    if (at + 2 < end && !has(words.ending_second[group], second) &&
+        !has(words.third[group], data[at + 2])) {
+      return false;
+    }
   }
   return may_be_admitted_escape_word(words, data, at, end);
 }

@@ -9,6 +9,7 @@
 #include "json_report.hpp"
 #include "lisp_syntax.hpp"
 #include "steps.hpp"
+#include "tex_layout.hpp"
 #include "tex_syntax.hpp"
 
 namespace pairscan {
@@ -500,6 +501,7 @@ void end_of_unit_report(Checker& checker, std::string_view label) {
   if (!s.ignore_paren) report_unmatched(checker, stacks.paren_stack, "(");
   if (!s.ignore_bracket) report_unmatched(checker, stacks.bracket_stack, "[");
   if (s.syntax && s.mode == Mode::kLisp) report_lisp_layout(checker);
+  if (s.syntax && s.mode == Mode::kTeX) report_tex_layout(checker);
   reset_toggles(checker);
   clear_stacks(checker);
   checker.unit_start = {checker.reader.position, checker.error_count, false, {}};
@@ -574,7 +576,8 @@ template <DelimiterStack DelimiterStacks::*own, char opener, int kind>
   if (scan_loop_takes_failed_closer(c, opener)) {
     if (kind == 2) {
       drop_tex_bracket_alone_in_braces(c);
-    } else if (tex_closer_alone_in_braces(c) || (kind == 0 && tex_closes_label_in_body(c))) {
+    } else if (tex_closer_alone_in_braces(c) ||
+               (kind == 0 && (tex_closes_label_in_body(c) || tex_closes_counter_label(c)))) {
       return;
     }
   }

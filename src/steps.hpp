@@ -134,8 +134,13 @@ template <typename Lookahead>
              : stacks.angle_stack.count != 0;
 }
 
+// What line_start_has_work says where the scan loop's work is to pass over
+// the rest of the line, up to its line feed, as over a line comment.
+constexpr int kSkipsLine = 2;
+
 // Whether the scan loop has work at a byte of the action kLineStart that
-// begins a line, next(1) the byte after it: 1 or 0, or kNotKnownHere.
+// begins a line, next(1) the byte after it: 1 or 0, kSkipsLine, or
+// kNotKnownHere.
 template <typename Lookahead>
 [[gnu::always_inline]] inline int line_start_has_work(LineStartWork work, Lookahead&& next) {
   switch (work) {
@@ -144,6 +149,8 @@ template <typename Lookahead>
     case LineStartWork::kNroffRequest: {
       const NroffRequest request = nroff_request(next);
       if (request == NroffRequest::kNotKnown) return kNotKnownHere;
+      // The text of an "el" is the branch not taken.
+      if (request == NroffRequest::kElse) return kSkipsLine;
       return request == NroffRequest::kText ? 0 : 1;
     }
   }
@@ -283,7 +290,9 @@ template <typename Lookahead>
 // Whether the closer of opener, whose pop fails, is the scan loop's: in
 // TeX under -syntax it may end a bracket that stands alone in braces
 // (see tex_closer_alone_in_braces, which looks ahead), where a closing
-// brace finds a bracket innermost, or a closing bracket a brace.
+// brace finds a bracket innermost, or a closing bracket a brace, and a
+// closing parenthesis with nothing open may end a counter's label (see
+// tex_closes_counter_label).
 [[gnu::always_inline]] inline bool scan_loop_takes_failed_closer(const Checker& checker,
                                                                  int opener) {
   const Settings& s = checker.settings;
@@ -292,7 +301,7 @@ template <typename Lookahead>
   // bracket opened.
   if (!s.nested) return opener != '{';
   const DelimiterStack& nesting = checker.stacks.nesting_stack;
-  if (nesting.count == 0) return false;
+  if (nesting.count == 0) return opener == '(';
   const int top = nesting.entries[nesting.count - 1].delimiter;
   return opener == '{' ? top == '(' || top == '[' : top == '{';
 }

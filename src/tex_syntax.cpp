@@ -338,6 +338,20 @@ void on_url_like(Checker& checker, const Position& start, std::string_view word)
   skip_argument_on_line(checker, start, word, false, reader.get_char());
 }
 
+// Whether a control word and a blank stand right before the character
+// just read.
+bool after_control_word_and_blank(const Reader& reader) {
+  Reader::Recent recent;
+  bool from_start = false;
+  if (!reader.bytes_before_last(recent, from_start) || recent.length < 2) return false;
+  const uint8_t* const begin = recent.bytes.data();
+  const uint8_t* p = begin + recent.length;
+  if (!is_blank(p[-1]) || !is_letter(p[-2])) return false;
+  p -= 2;
+  while (p != begin && continues_control_word(p[-1])) --p;
+  return p != begin && p[-1] == '\\';
+}
+
 // Whether the backquote just read, after before, makes the code of a
 // character, as in "\char`\{", "\catcode`\%", "\lccode`\~=`\A",
 // "\ifnum\count@<`#2" or "{`a}"; then it reads the character with it, but
@@ -345,8 +359,11 @@ void on_url_like(Checker& checker, const Position& start, std::string_view word)
 bool takes_character_code(Reader& reader, int before, bool in_body) {
   const int next = reader.peek_char();
   if (next == '\n' || next == kEndOfInput) return false;
-  // After a control word, in an assignment or in a comparison.
-  const bool after_command = is_letter(before) || before == '=' || before == '<' || before == '>';
+  // After a control word, in an assignment or in a comparison; the code
+  // of a control sequence may also stand after the blank that ends a
+  // control word ("\expandafter `\pdftexrevision").
+  const bool after_command = is_letter(before) || before == '=' || before == '<' || before == '>' ||
+                             (next == '\\' && after_control_word_and_blank(reader));
   // "\ifnum`}=0" in a definition's body: the code of a brace, which TeX
   // still counts as a brace of the body ("\iffalse{\fi\ifnum`}=0\fi" holds
   // a pair).
@@ -543,11 +560,19 @@ void take_parameter_text(Checker& checker) {
 }
 
 // Takes what stands in brackets or braces on the line, with no other
-// bracket or brace inside: "[2]", "{\x}", "{name}".
+// bracket or brace inside but an escaped one: "[2]", "{\x}", "{name}",
+// "{\}}".
 bool take_simple_group(ReadAhead& ahead, int opener, int closer) {
   if (!ahead.take_if(opener)) return false;
   for (;;) {
     const int c = ahead.peek();
+    if (c == '\\' && ahead.count() < ReadAhead::kRoom - 2) {
+      ahead.take();
+      const int escaped = ahead.peek();
+      if (escaped == kEndOfInput || escaped == '\n' || escaped == '\r') return false;
+      ahead.take();
+      continue;
+    }
     if (c == closer) {
       ahead.take();
       return true;
@@ -697,6 +722,10 @@ const Position* brace_just_before(const Checker& checker) {
 
 }  // namespace
 
+bool is_tex_verbatim_environment(std::string_view name) {
+  return names_one_of(name, kVerbatimEnvironments);
+}
+
 void on_tex_backquote(Checker& checker) {
   if (checker.settings.ignore_backquote) return;
   Reader& reader = checker.reader;
@@ -749,6 +778,21 @@ bool tex_closes_label_in_body(Checker& checker) {
   if (!continues_control_word(*p)) return false;
   while (p != begin && continues_control_word(p[-1])) --p;
   return p != begin && p[-1] == '\\';
+}
+
+bool tex_closes_counter_label(Checker& checker) {
+  static constexpr std::array<std::string_view, 5> kRepresentations = {"alph", "Alph", "arabic",
+                                                                       "roman", "Roman"};
+  Reader::Recent recent;
+  bool from_start = false;
+  if (!checker.reader.bytes_before_last(recent, from_start)) return false;
+  std::string_view name(reinterpret_cast<const char*>(recent.bytes.data()), recent.length);
+  if (!name.ends_with('*')) return false;
+  name.remove_suffix(1);
+  return std::any_of(kRepresentations.begin(), kRepresentations.end(), [name](auto word) {
+    return name.size() > word.size() && name.ends_with(word) &&
+           name[name.size() - word.size() - 1] == '\\';
+  });
 }
 
 void drop_tex_bracket_alone_in_braces(Checker& checker) {

@@ -4,6 +4,8 @@
 // codes, and the quote characters that are no quotation marks.
 #pragma once
 
+#include <string_view>
+
 #include "char_class.hpp"
 #include "handlers.hpp"
 #include "position.hpp"
@@ -32,6 +34,11 @@ void on_tex_dollar(Checker& checker);
 // brace of the body is the innermost opener
 // ("\renewcommand\labelenumii{\theenumii)}").
 [[gnu::noinline]] bool tex_closes_label_in_body(Checker& checker);
+// Whether the closing parenthesis just read, with none open to close,
+// ends a label of enumitem's, right after the starred form of a counter's
+// representation that only its keys take ("label=\alph*)",
+// "label={\arabic*)}").
+[[gnu::noinline]] bool tex_closes_counter_label(Checker& checker);
 // Before the pops of a closing brace: drops the bracket that it finds
 // innermost, where the brace group holds that bracket alone.
 [[gnu::noinline]] void drop_tex_bracket_alone_in_braces(Checker& checker);
@@ -116,6 +123,10 @@ void on_tex_open_inline_formula(Checker& checker);
 void on_tex_close_inline_formula(Checker& checker);
 void on_tex_open_display_formula(Checker& checker);
 void on_tex_close_display_formula(Checker& checker);
+
+// Whether the body of the environment name is read as it stands, up to
+// its "\end{name}".
+bool is_tex_verbatim_environment(std::string_view name);
 
 // Whether the mode's text is TeX, where these rules hold.
 constexpr bool reads_tex(Mode mode) { return mode == Mode::kTeX || mode == Mode::kBibTeX; }

@@ -19,6 +19,12 @@ def unclosed(line, col, off, cur, what):
     return "%s:unclosed %s\n" % (loc("t", line, col, off, cur), what)
 
 
+def layout(line, col, off, cur, o_line, o_col, o_off, says):
+    """Where the layout shows a brace group to go wrong."""
+    return "%s:indentation: `{' at %s: %s on this line\n" % (
+        loc("t", line, col, off, cur), loc("t", o_line, o_col, o_off, cur)[2:], says)
+
+
 def one_left(line, col, off, end_line, end_col, end, what):
     """One opener left open at the end of the file."""
     return summary("t", end_line, end_col, end, 1) + listing("t", line, col, off, end, what)
@@ -104,7 +110,8 @@ CASES = [
     # ------------------------------------------------------------ quote characters that are no quotes
     t_case("tex-character-codes", TEX,
            "\\char`\\{ \\catcode`\\%=12 \\lccode`\\~=`\\A \\ifnum\\count@<`#2 {`a}\n"
-           "\\catcode`{=1 \\mathcode`\\(=1 \\def\\x{\\catcode `\\[ 12}\n"),
+           "\\catcode`{=1 \\mathcode`\\(=1 \\def\\x{\\catcode `\\[ 12}\n"
+           "\\ifnum\\expandafter `\\pdftexrevision<`s \\fi\n"),
     t_case("tex-quote-characters-as-arguments", TEX,
            "\\useshorthands{'} \\useshorthands{`} \\textsc{url}'en \\def\\ans{$}\n"),
     t_case("tex-quotations-after-escapes", TEX, "``\\&'' `\\LaTeX' ``\\emph{x}''\n"),
@@ -122,6 +129,9 @@ CASES = [
     t_case("tex-formulas-in-bodies", TEX,
            "\\def\\[{$$}\\def\\]{$$}\n\\def\\x{\\hbox to\\hsize\\bgroup$\\displaystyle}\n"),
     t_case("tex-verbatim-in-bodies", TEX, "\\newcommand{\\x}{\\verb|}\n\\def\\y{\\begin{verbatim}}\n"),
+    # The name defined may be an escaped brace.
+    t_case("tex-escaped-brace-defined", TEX,
+           "\\renewcommand{\\}}{{\\normalfont\\rbrace}}\n\\newcommand*{\\{}{\\lbrace}\n"),
     # An option opened for the text after the macro.
     t_case("tex-option-left-open-in-a-body", TEX, "\\def\\x{\\foo[}\\def\\y{\\Gin@ii[#1][}\n"),
     # A label's parenthesis after a control word, a parameter or a group,
@@ -194,10 +204,51 @@ CASES = [
     t_case("tex-labels-in-options", TEX,
            "\\begin{enumerate}[label=\\alph*)]\n\\item x\n\\end{enumerate}\n"
            "\\begin{enumerate}[\\qquad i)]\n\\end{enumerate}\n"),
+    # enumitem's keys: a counter's starred form ends a label of its own.
+    t_case("tex-counter-labels", TEX,
+           "\\setlist[a,1]{label={\\alph*)},topsep=0pt}\n\\setenumerate{label=\\bf{\\Roman*)\\;}}\n"
+           "\\setlist{label=\\arabic*)}\n"),
+    t_case("tex-counter-label-needs-its-star", TEX, "\\setlist{label=\\arabic)}\n",
+           stdout=underflow("t", 1, 23, 23, "(") + mismatch("t", 1, 23, 23, "{", 1, 9, 9, "(")
+           + underflow("t", 1, 24, 24, "{"), status=1),
     t_case("tex-label-options-still-checked", TEX, "\\begin{enumerate}[(a] x\n",
            stdout=mismatch("t", 1, 21, 21, "(", 1, 19, 19, "[") + one_left(1, 19, 19, 2, 0, 24, "("),
            status=1),
     t_case("tex-regexp", TEX, "\\step[match=\\regexp{^(.+)$}, replace=\\regexp{a$1}]\n"),
+    # ------------------------------------------------------------ layout
+    # Where a unit has a problem, the layout of its brace groups tells
+    # where one went wrong: a closing brace that begins a line left of the
+    # line that opened its group, or, where a closing brace finds nothing
+    # to close, the last closer that closed a group of lines in a line's
+    # middle. The line never counts.
+    t_case("tex-layout-closer-left-out", TEX,
+           "\\bib{x}{article}{\n  pages={341 360,\n  title={T},\n}\n",
+           stdout=one_left(1, 17, 17, 5, 0, 51, "{") + layout(4, 1, 50, 51, 2, 9, 27, "should not close"),
+           status=1),
+    t_case("tex-layout-opener-left-out", TEX,
+           "\\abstract{%\n  A \\pkg biblatex} style\n  for \\emph{x}.\n}\n",
+           stdout=underflow("t", 4, 1, 54, "{") * 2 + layout(2, 3, 15, 55, 1, 10, 10, "should not close"),
+           status=1),
+    # A group of lines opened in the middle of a line, with more after it
+    # there, is likelier to have taken another's closing brace.
+    t_case("tex-layout-group-opened-mid-line", TEX,
+           "\\def\\x{%\n  \\foo{a}{\\bar\n  \\baz{b}}\n\\def\\y{c}\n",
+           stdout=one_left(1, 7, 7, 5, 0, 45, "{") + layout(3, 3, 27, 45, 2, 10, 19, "should not close"),
+           status=1),
+    # A definition in column 0 stands outside every group: the group still
+    # open there should have closed on the line of code before.
+    t_case("tex-layout-definition-after-open-body", TEX,
+           "\\def\\x{%\n  \\foo{a}\n  \\bar{b}\n\n\\def\\y{c}\n",
+           stdout=one_left(1, 7, 7, 6, 0, 40, "{") + layout(3, 3, 22, 40, 1, 7, 7, "should close"),
+           status=1),
+    t_case("tex-layout-not-without-problem", TEX, "\\bib{x}{a}{\n    pages={1\n  },\n}\n"),
+    t_case("tex-layout-not-without-syntax", ["-TeX"],
+           "\\bib{x}{article}{\n  pages={341 360,\n  title={T},\n}\n",
+           stdout=one_left(1, 17, 17, 5, 0, 51, "{")),
+    # Standard input from a pipe cannot be read again: no layout line.
+    case("tex-layout-not-from-a-pipe", TEX,
+         stdin=b"\\abstract{%\n  A \\pkg biblatex} style\n  for \\emph{x}.\n}\n",
+         stdout=underflow("stdin", 4, 1, 54, "{") * 2, status=1),
     # ------------------------------------------------------------ BibTeX field values
     t_case("bib-tex-in-field-values", BIB,
            "@article{k, title = {a <b> \\url{x%y} \\( f' \\) ``q''}}\n"),

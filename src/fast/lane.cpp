@@ -507,11 +507,22 @@ struct LaneCursor {
   // that the lane passes over (unless tabs take one column).
   const auto count_tabs = [&lane, data, &fast](const uint8_t* from, const uint8_t* to) {
     if (fast.classes().tabs_take_one) return;
+    const auto count_tab = [&lane, data](const uint8_t* tab) {
+      const auto index = static_cast<int64_t>(tab - data);
+      lane.column_origin = index - column_of_tab(index - 1 - lane.column_origin);
+    };
+    // The arguments of escapes are a few bytes, fewer than a call costs.
+    constexpr ptrdiff_t kShort = 16;
+    if (to - from <= kShort) {
+      for (const uint8_t* p = from; p < to; ++p) {
+        if (*p == '\t') count_tab(p);
+      }
+      return;
+    }
     for (const uint8_t* tab = from; (tab = static_cast<const uint8_t*>(std::memchr(
                                          tab, '\t', static_cast<size_t>(to - tab)))) != nullptr;
          ++tab) {
-      const auto index = static_cast<int64_t>(tab - data);
-      lane.column_origin = index - column_of_tab(index - 1 - lane.column_origin);
+      count_tab(tab);
     }
   };
   // The counted double quotes before index k.
@@ -779,10 +790,17 @@ struct LaneCursor {
         // A line end before it, a carriage return among them, leaves it to
         // the scan loop.
         const int before = i > start ? data[i - 1] : reader.cur_char;
-        if (before == '\r' ||
-            (before == '\n' && line_start_has_work(line_start_work, next_after(i)) != 0)) {
+        if (before == '\r') {
           stop = i;
           goto done;
+        }
+        if (before == '\n') {
+          const int work = line_start_has_work(line_start_work, next_after(i));
+          if (work == kSkipsLine && pass_line_comment(i + 1)) break;
+          if (work != 0) {
+            stop = i;
+            goto done;
+          }
         }
         break;
       }
@@ -909,6 +927,22 @@ struct LaneCursor {
       case LaneAction::kTab: {
         const auto index = static_cast<int64_t>(i);
         lane.column_origin = index - column_of_tab(index - 1 - lane.column_origin);
+        break;
+      }
+      case LaneAction::kLooked: {
+        // Passed over with what its handler reads, where its look says that
+        // the handler has no work.
+        size_t resume = 0;
+        const int before = i > start ? data[i - 1] : reader.cur_char;
+        if (checker.rules.look[c](checker, data, i, end, before, resume) != 0) {
+          stop = i;
+          goto done;
+        }
+        count_tabs(data + i + 1, data + resume);
+        // The words past the buffer's end hold nothing classified.
+        if (resume == end) goto done;
+        levels.restart_at(resume);
+        cursor.jump_to(resume, levels.bits());
         break;
       }
     }
