@@ -171,7 +171,7 @@ constexpr RuleRow kRows[] = {
 
     // -syntax: Lisp
     line_comment_row(';', kLisp),
-    string_row(kLisp),
+    text_string_row(kLisp, on_lisp_string),
     syntax_row('#', kLisp, on_lisp_sharp_sign),
     syntax_row('?', kLisp, on_lisp_character),
     // Quote and quasiquote, "#'" among them, are operators, never quotation

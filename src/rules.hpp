@@ -43,6 +43,9 @@ enum class LaneAction : uint8_t {
   // A string in double quotes, read by on_string: taken in stride where
   // the buffer shows its end.
   kString,
+  // A string whose text the scan loop reads where it spans lines: taken
+  // in stride as kString where it holds no line feed or no bracket.
+  kTextString,
   // A byte whose handler does nothing but where it begins a line: taken in
   // stride elsewhere.
   kLineStart,
@@ -226,6 +229,14 @@ void on_string(Checker& checker);
 constexpr RuleRow string_row(ModeSet modes) {
   RuleRow row = syntax_row('"', modes, on_string);
   row.action = LaneAction::kString;
+  return row;
+}
+
+// A row of the language syntax for the double quote of strings whose
+// text handler reads where they span lines.
+constexpr RuleRow text_string_row(ModeSet modes, Handler handler) {
+  RuleRow row = syntax_row('"', modes, handler);
+  row.action = LaneAction::kTextString;
   return row;
 }
 

@@ -54,8 +54,9 @@ void derive_byte_classes(const InputRules& rules, ByteClassTable& classes) {
     // The looks show where a string ends only where each backslash before
     // a look has one too: where the backslash is the escape character, not
     // where it is ignored (in a string it escapes all the same).
-    classes.begins_string[b] = rules.action[b] == LaneAction::kString &&
-                               rules.pairing['"'] != kCountedQuote && rules.backslash == '\\';
+    classes.begins_string[b] =
+        (rules.action[b] == LaneAction::kString || rules.action[b] == LaneAction::kTextString) &&
+        rules.pairing['"'] != kCountedQuote && rules.backslash == '\\';
     classes.begins_syntax[b] = classes.begins_comment[b] || classes.begins_string[b] ||
                                classes.pairing[b] == kLineStartOnly;
     classes.begins_comment_after_backslash[b] =

@@ -804,7 +804,8 @@ struct LaneCursor {
         }
         break;
       }
-      case LaneAction::kString: {
+      case LaneAction::kString:
+      case LaneAction::kTextString: {
         // The string runs to the next double quote that no backslash
         // escapes. Left to the scan loop: one that the buffer does not
         // end, and one with a carriage return, a line end of its own.
@@ -812,9 +813,15 @@ struct LaneCursor {
         // every backslash before one of them or before a byte that needs
         // one (where no double quote is counted instead): the bytes that
         // need a look are all that tell where the string ends.
+        // Every bracket needs a look too, which shows where the text of a
+        // string that spans lines is to be read.
         size_t close = strings_by_looks ? first_from(window.needs_look, i + 1, end) : end;
+        bool holds_bracket = false;
         while (close < end && data[close] != '"' && data[close] != '\r') {
           const bool escapes = data[close] == '\\' && close + 1 < end && data[close + 1] != '\r';
+          // An escaped bracket is one of the text too.
+          const uint8_t role = fast.classes().pairing[data[escapes ? close + 1 : close]];
+          holds_bracket = holds_bracket || (role >= kOpener && role < kNeutral);
           close = first_from(window.needs_look, close + (escapes ? 2 : 1), end);
         }
         if (close >= end || data[close] != '"') {
@@ -824,6 +831,10 @@ struct LaneCursor {
         // Its lines are counted here, and the columns after it count from
         // its last line feed and the tabs after that.
         const int64_t feeds = count_between(window.line_feeds, i + 1, close);
+        if (feeds != 0 && holds_bracket && what == LaneAction::kTextString) {
+          stop = i;
+          goto done;
+        }
         size_t tabs_from = i + 1;
         if (feeds != 0) {
           lane.line += feeds;
