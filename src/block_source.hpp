@@ -13,11 +13,12 @@ namespace pairscan {
 
 class BlockSource {
  public:
-  // The most bytes of a block. With its bit maps a block of the fast path
-  // takes about 2.2 times its size; six blocks of 96 KiB read ahead give
-  // each worker more time for its block than four of 128 KiB, in about the
-  // same memory.
-  static constexpr size_t kBlockSize = size_t{96} << 10;
+  // The most bytes of a block: as much as a pipe holds. With its bit maps
+  // a block of the fast path takes about 2.2 times its size, and seven of
+  // them are filled in turn (six read ahead while one is checked), half of
+  // the program's memory. Six workers give each more time for its block
+  // than four with larger blocks.
+  static constexpr size_t kBlockSize = size_t{64} << 10;
   static_assert(kBlockSize % 64 == 0, "bit maps cover whole words");
   // Zeroed bytes after the last of a block: kernels load whole 64-byte
   // words, and a look at blanks loads eight bytes at once.

@@ -30,6 +30,8 @@ std::string_view kind_code(ReportKind kind) {
       return "unclosed-region";
     case ReportKind::kIndentation:
       return "indentation";
+    case ReportKind::kStringBrackets:
+      return "string-brackets";
   }
   return "";
 }
@@ -37,7 +39,8 @@ std::string_view kind_code(ReportKind kind) {
 bool counts_toward_status(ReportKind kind, bool strict) {
   return kind == ReportKind::kOverflow || kind == ReportKind::kUnderflow ||
          kind == ReportKind::kMismatch || kind == ReportKind::kLeftOpen ||
-         (strict && (kind == ReportKind::kUnmatched || kind == ReportKind::kUnclosedRegion));
+         (strict && (kind == ReportKind::kUnmatched || kind == ReportKind::kUnclosedRegion ||
+                     kind == ReportKind::kStringBrackets));
 }
 
 namespace {

@@ -25,6 +25,7 @@ enum class ReportKind : uint8_t {
   kPushbackOverflow,
   kUnclosedRegion,  // a string, comment or verbatim text still open at the end of a unit
   kIndentation,     // where the layout shows a form or group to go wrong, in a unit with a problem
+  kStringBrackets,  // a closer that pairs with no opener in the text of a string
 };
 
 std::string_view kind_code(ReportKind kind);

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "char_class.hpp"
 #include "checker.hpp"
+#include "syntax.hpp"
 
 namespace pairscan {
 
@@ -29,6 +31,309 @@ bool is_modifier(int c) {
 }
 
 }  // namespace
+
+namespace {
+
+bool is_string_bracket(int c) { return c == '(' || c == ')' || c == '[' || c == ']'; }
+
+// The brackets of a string's text as they pair, and the first closer that
+// does not: one that meets an opener of the other kind, or none. Openers
+// left open are not counted: prose runs a parenthesis past the string
+// often enough (a real slip or a piece of code spliced in at its end).
+class StringBrackets {
+ public:
+  // Only the kinds of brackets that are delimiters are read.
+  explicit StringBrackets(const Settings& settings)
+      : parentheses_(!settings.ignore_paren), square_brackets_(!settings.ignore_bracket) {}
+  void open(const Position& at) {
+    if (!reads(at.delimiter)) return;
+    if (count_ == openers_.size()) {
+      ++dropped_;
+      return;
+    }
+    openers_[count_++] = at;
+  }
+  bool innermost_is(int opener) const {
+    return dropped_ == 0 && count_ != 0 && openers_[count_ - 1].delimiter == opener;
+  }
+  // Whether a closer now would find nothing open.
+  bool nothing_open() const { return count_ == 0 && dropped_ == 0; }
+  void close(const Position& at) {
+    if (!reads(at.delimiter)) return;
+    if (dropped_ != 0) {
+      --dropped_;
+      return;
+    }
+    if (count_ == 0) {
+      note(at, nullptr);
+      return;
+    }
+    const Position& opener = openers_[--count_];
+    if (opener.delimiter != (at.delimiter == ')' ? '(' : '[')) note(at, &opener);
+  }
+  void take(const Position& at) {
+    if (at.delimiter == '(' || at.delimiter == '[') {
+      open(at);
+    } else {
+      close(at);
+    }
+  }
+  bool unpaired() const { return found_; }
+  const Position& closer() const { return closer_; }
+  // The opener that the closer met, or nullptr.
+  const Position* met() const { return met_.delimiter != 0 ? &met_ : nullptr; }
+
+ private:
+  bool reads(int bracket) const {
+    return bracket == '(' || bracket == ')' ? parentheses_ : square_brackets_;
+  }
+  void note(const Position& at, const Position* met) {
+    if (found_) return;
+    found_ = true;
+    closer_ = at;
+    met_ = met != nullptr ? *met : Position{};
+  }
+
+  bool parentheses_;
+  bool square_brackets_;
+  std::array<Position, 32> openers_{};
+  uint8_t count_ = 0;
+  uint32_t dropped_ = 0;  // openers past the room, which pair unread
+  bool found_ = false;
+  Position closer_{};
+  Position met_{};
+};
+
+// The position of the character read last, as a bracket.
+Position bracket_at(const Reader& reader, int c) {
+  Position at = reader.position;
+  at.delimiter = static_cast<int16_t>(c);
+  return at;
+}
+
+// Brackets quoted without white space, read up to the quote that ends the
+// quotation (the apostrophe after a backquote, or the escaped double
+// quote after one): they are characters. Brackets held in a quotation
+// that does not end so are the text's.
+class QuotedBrackets {
+ public:
+  void add(const Position& at) { brackets_[count_++] = at; }
+  bool full() const { return count_ == brackets_.size(); }
+  void give_to(StringBrackets& text) const {
+    for (uint8_t k = 0; k < count_; ++k) text.take(brackets_[k]);
+  }
+
+ private:
+  std::array<Position, 8> brackets_{};
+  uint8_t count_ = 0;
+};
+
+// Reads on after a quotation's opening quote: true where it ends at its
+// closing quote, false where the bytes before what ends it are the text's.
+// A backquote's quotation (a symbol, a key, a character) ends at an
+// apostrophe within a few characters, with no white space; an escaped
+// double quote's (a string in an example of code, a phrase) at the next
+// escaped double quote on its line.
+bool read_quotation(Reader& reader, bool ends_with_escape, QuotedBrackets& quoted) {
+  const int longest = ends_with_escape ? 80 : 40;
+  for (int length = 0; length <= longest; ++length) {
+    const int c = reader.peek_char();
+    if (!ends_with_escape && c == '\'') {
+      reader.get_char();
+      return length != 0;
+    }
+    if (ends_with_escape && c == '\\') {
+      reader.get_char();
+      const int escaped = reader.peek_char();
+      if (escaped == '"' || escaped == '\\') {
+        reader.get_char();
+        if (escaped == '"') return true;
+        continue;
+      }
+      reader.unget_char('\\');
+      return false;
+    }
+    const bool ends_text = ends_with_escape ? c == '\n' : is_white(c);
+    if (c == kEndOfInput || ends_text || c == '"' || c == '\\' || c == '`' ||
+        (is_string_bracket(c) && quoted.full())) {
+      return false;
+    }
+    reader.get_char();
+    if (is_string_bracket(c)) quoted.add(bracket_at(reader, c));
+  }
+  return false;
+}
+
+// After the opening bracket of what may be a half-open range, "[FROM, TO)"
+// or "[1 .. 4)": two words apart, with nothing else between them but
+// blanks, commas and dots, on one line. Reads the range, or as much of the
+// text as holds no bracket; true where the range was read.
+bool read_half_open_range(Reader& reader) {
+  constexpr int kLongest = 32;
+  int words = 0;
+  bool in_word = false;
+  for (int length = 0; length <= kLongest; ++length) {
+    const int c = reader.peek_char();
+    if (c == ')') {
+      if (words != 2) return false;
+      reader.get_char();
+      return true;
+    }
+    if (c == kEndOfInput || c == '\n' || c == '"' || c == '\\' || c == '`' ||
+        is_string_bracket(c)) {
+      return false;
+    }
+    reader.get_char();
+    const bool apart = c == ' ' || c == '\t' || c == ',' || c == '.';
+    if (!apart && !in_word) ++words;
+    in_word = !apart;
+  }
+  return false;
+}
+
+// Whether c, after a bracket, leaves it standing alone as a word.
+bool stands_alone_before(int c) {
+  return c == kEndOfInput || is_white(c) || c == ',' || c == '.' || c == ';' || c == ':';
+}
+
+// After a question mark that begins a word: a character literal in the
+// text ("?(", "?\(" or "?\\(" in the source), whose bracket is a
+// character.
+void read_character_named(Reader& reader) {
+  if (is_string_bracket(reader.peek_char())) {
+    reader.get_char();
+    return;
+  }
+  int backslashes = 0;
+  while (backslashes < 2 && reader.peek_char() == '\\') {
+    reader.get_char();
+    ++backslashes;
+    if (is_string_bracket(reader.peek_char())) {
+      reader.get_char();
+      return;
+    }
+  }
+  while (backslashes-- > 0) reader.unget_char('\\');
+}
+
+// Whether the closing parenthesis read last, with nothing open, is
+// prose's own: it ends an emoticon or a list label (see is_list_label).
+bool closes_as_prose(const Reader& reader, std::array<ListLabel, 2>& labels) {
+  Reader::Recent before;
+  bool from_start;
+  if (!reader.bytes_before_last(before, from_start)) return false;
+  const uint8_t* const begin = before.bytes.data();
+  const uint8_t* const closer = begin + before.length;
+  if (is_emoticon(begin, closer) || is_list_label(begin, closer, from_start, labels)) return true;
+  // A docstring starts a list in running text too ("reports 1) if ..."),
+  // as prose does after a colon.
+  if (closer - begin < 2 || !is_white(closer[-2])) return false;
+  const std::array<uint8_t, 3> after_colon = {':', ' ', closer[-1]};
+  return is_list_label(after_colon.data(), after_colon.data() + after_colon.size(), false, labels);
+}
+
+}  // namespace
+
+void on_lisp_string(Checker& checker) {
+  static constexpr Reader::ByteFlags kStops = [] {
+    Reader::ByteFlags flags{};
+    for (const char c : std::string_view("\"\\()[]`?")) flags[static_cast<uint8_t>(c)] = true;
+    return flags;
+  }();
+  Reader& reader = checker.reader;
+  const Position start = reader.position;
+  StringBrackets text(checker.settings);
+  std::array<ListLabel, 2> labels{};
+  bool quotation_across_lines = false;
+  bool regexp = false;
+  // The offset of the second backslash of the last pair of backslashes,
+  // and how many such pairs ran together up to it.
+  int64_t backslashes_end = -2;
+  int backslash_pairs = 0;
+  for (;;) {
+    int c = reader.skip_until(kStops);
+    if (c == kEndOfInput) break;
+    reader.get_char();
+    if (c == '"') {
+      if (reader.position.line != start.line && !regexp && text.unpaired()) {
+        report_string_brackets(checker, text.closer(), text.met());
+      }
+      return;
+    }
+    if (c == '\\') {
+      // A backslash escapes the character after it, a double quote or a
+      // line end alike; an escaped bracket is one of the text.
+      const int64_t first = reader.position.offset;
+      c = reader.get_char();
+      if (c == kEndOfInput) break;
+      if (c == '\\') {
+        backslash_pairs = first == backslashes_end + 1 ? backslash_pairs + 1 : 1;
+        backslashes_end = reader.position.offset;
+        const int next = reader.peek_char();
+        // A regexp's "\\(", "\\|" and "\\)": a backslash of the text
+        // before the group's own.
+        if (backslash_pairs == 1 && (next == '(' || next == '|' || next == ')')) regexp = true;
+        continue;
+      }
+      if (c == '"') {
+        // An escaped double quote after one whose quotation ran on past
+        // its line closes that.
+        if (quotation_across_lines) {
+          quotation_across_lines = false;
+          continue;
+        }
+        QuotedBrackets quoted;
+        if (!read_quotation(reader, true, quoted)) {
+          quoted.give_to(text);
+          quotation_across_lines = reader.peek_char() == '\n';
+        }
+        continue;
+      }
+      if (!is_string_bracket(c)) continue;
+    }
+    // A bracket in apostrophes is a character: "'(' in column zero".
+    if (reader.prev_char == '\'' && is_string_bracket(c) && reader.peek_char() == '\'') {
+      reader.get_char();
+      continue;
+    }
+    switch (c) {
+      case '`': {
+        QuotedBrackets quoted;
+        if (!read_quotation(reader, false, quoted)) quoted.give_to(text);
+        break;
+      }
+      case '?':
+        if (is_white(reader.prev_char)) read_character_named(reader);
+        break;
+      case ')':
+      case ']': {
+        // A closer alone between blanks ("( a . b )") closes an opener of
+        // its kind, else it names itself: "the closer ] is".
+        const bool alone = is_white(reader.prev_char) && stands_alone_before(reader.peek_char());
+        if (alone && !text.innermost_is(c == ')' ? '(' : '[')) break;
+        if (text.nothing_open()) {
+          // A string whose first line closes what is not open in it goes
+          // on with code that an expression before it began: "")\n"".
+          if (reader.position.line == start.line) break;
+          if (c == ')' && closes_as_prose(reader, labels)) break;
+        }
+        text.take(bracket_at(reader, c));
+        break;
+      }
+      case '[': {
+        const Position at = bracket_at(reader, c);
+        if (!read_half_open_range(reader)) text.open(at);
+        break;
+      }
+      default: {
+        const Position at = bracket_at(reader, c);
+        text.take(at);
+        break;
+      }
+    }
+  }
+  report_unclosed_region(checker, start, "string \"");
+}
 
 void on_lisp_sharp_sign(Checker& checker) {
   static constexpr Reader::StopBytes kStops("|#");

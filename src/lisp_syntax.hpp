@@ -17,6 +17,21 @@ namespace pairscan {
 
 class Checker;
 
+// A string runs to the next double quote that no backslash escapes,
+// across lines. The text of one that spans lines (a docstring, a message)
+// is prose, whose brackets pair: a closer that meets an opener of the
+// other kind, or none, is reported. Prose's own closers are no mistake: a
+// list label ("1)", also in running text), an emoticon, a closer alone
+// between blanks that closes no opener of its kind ("the closer ] is"),
+// the end of a half-open range ("[FROM, TO)"), and any closer with
+// nothing open on the string's first line (the text goes on with code
+// that began before it: "")\n""). Nor are brackets that are characters:
+// quoted without white space ("`('", "'('"), in a string quoted in the
+// text on one line ("\"(\""), or named by a character literal ("?(",
+// "?\\("). A string that holds a regexp's group or alternative ("\\(",
+// "\\|") is code, which is not read so.
+void on_lisp_string(Checker& checker);
+
 // "#|" begins a block comment, which runs up to the "|#" that matches it:
 // block comments nest.
 void on_lisp_sharp_sign(Checker& checker);

@@ -93,6 +93,46 @@ TEST(LispSyntax, CommentsStringsAndCharactersHoldNoDelimiters) {
       lisp_syntax_settings);
 }
 
+// The text of a string that spans lines is prose: its closers pair with
+// its openers, but for those that prose writes on their own.
+TEST(LispSyntax, TextOfStringsAcrossLinesPairs) {
+  expect_cases(
+      {
+          {"parentheses and quotes", "(f \"Doc (see `g').\n[More] (text).\")", ""},
+          {"opener left open", "(f \"Doc (see\nthe rest.\")", ""},
+          {"list labels", "(f \"Doc:\n1) one\n2) two, or a) and b)\")", ""},
+          {"list started in running text", "(f \"Doc.\nIt reports 1) this and 2) that.\")", ""},
+          {"emoticon", "(f \"Doc.\nFun :-) and ;)\")", ""},
+          {"closer alone", "(f \"Doc.\nThe closer ] and ( a . b ) are text.\")", ""},
+          {"half-open ranges", "(f \"Doc.\nIn [FROM, TO) or [0,N) or [1 .. 4).\")", ""},
+          {"quoted characters", "(f \"Doc.\nType `(' or '[' or \\\"]\\\".\")", ""},
+          {"quoted code", "(f \"Doc.\n  (insert \\\"(\\\" x)\")", ""},
+          {"character literals", "(f \"Doc.\nAs ?( or ?\\\\] in code.\")", ""},
+          {"closer on the first line", "(insert \")\n(x\")", ""},
+          {"regexp", "(f \"\\\\(a\\\\|b]\n)\")", ""},
+          {"one line only", "(f \"(x]\" \"y)\")", ""},
+          {"escaped brackets pair", "(f \"Doc.\n\\\\(x) \\\\[cmd] \\(y)\")", ""},
+      },
+      lisp_syntax_settings);
+  expect_cases(
+      {
+          {"closer of the other kind", "(defun f ()\n  \"Doc (foo].\nMore.\"\n  x)\n",
+           "t:2:12:24:.-8:in a string: `]' closes `(' at 2:8:20:.-12\n"},
+          {"closer with nothing open", "(defun f ()\n  \"Doc.\nfoo) bar.\"\n  x)\n",
+           "t:3:4:24:.-6:in a string: `)' closes nothing\n"},
+          {"first of two", "(a \"Doc.\n(b]\n)\")\n",
+           "t:2:3:12:.-3:in a string: `]' closes `(' at 2:1:10:.-5\n"},
+          {"a running label that goes on from none", "(f \"Doc.\nas 2) says\")",
+           "t:2:5:14:.-6:in a string: `)' closes nothing\n"},
+      },
+      lisp_syntax_settings);
+  // Brackets that are no delimiters are text in a string too.
+  expect_cases({{"parentheses ignored", "[f \"Doc.\nfoo) bar (x.\"]", ""}}, [](Settings& s) {
+    lisp_syntax_settings(s);
+    apply_ignore(s, "(");
+  });
+}
+
 // What -syntax still finds in Lisp, next to what it skips.
 TEST(LispSyntax, MistakesAroundCommentsAndStringsAreFound) {
   expect_cases(

@@ -33,7 +33,8 @@ size_t bracket_kind(int c) { return c == '(' || c == ')' ? 0 : c == '[' || c == 
 
 // Reads the characters of text while they come, and gives them all back
 // where one does not.
-bool read_if_next(Reader& reader, std::initializer_list<int> text) {
+template <typename Input>
+bool read_if_next(Input& reader, std::initializer_list<int> text) {
   std::array<int, 8> read;
   size_t count = 0;
   for (const int expected : text) {
@@ -49,7 +50,8 @@ bool read_if_next(Reader& reader, std::initializer_list<int> text) {
 }
 
 // Whether the characters of text come next; nothing is read.
-bool comes_next(Reader& reader, std::initializer_list<int> text) {
+template <typename Input>
+bool comes_next(Input& reader, std::initializer_list<int> text) {
   if (!read_if_next(reader, text)) return false;
   for (auto c = std::rbegin(text); c != std::rend(text); ++c) reader.unget_char(*c);
   return true;
@@ -95,10 +97,11 @@ constexpr int kDeepestEscape = 8;
 
 // The name of a special character or string of two characters, a, b: the
 // only ones that quotes have.
-using ShortName = uint16_t;
+using ShortName = uint32_t;
 constexpr ShortName kNoName = 0;
-// What a name in brackets is where no "]" ends it.
-constexpr ShortName kUnclosed = 0xffff;
+// What a name in brackets is where no "]" ends it: above every name of
+// two bytes, "\[\xff\xff]" among them.
+constexpr ShortName kUnclosed = 0x10000;
 constexpr ShortName short_name(int a, int b) {
   return static_cast<ShortName>((static_cast<unsigned>(a) << 8) | static_cast<unsigned>(b));
 }
@@ -342,7 +345,8 @@ bool is_described_name_character(int c) {
 
 // After "\e(": the name of a special character, where two characters that
 // may stand in one come.
-bool read_described_two_characters(Reader& reader) {
+template <typename Input>
+bool read_described_two_characters(Input& reader) {
   const int first = reader.get_char();
   if (is_described_name_character(first)) {
     const int second = reader.get_char();
@@ -355,7 +359,8 @@ bool read_described_two_characters(Reader& reader) {
 
 // After "\e[": the rest of a special character's name up to its "]", where
 // that comes before a blank or the end of the line.
-bool read_described_name(Reader& reader) {
+template <typename Input>
+bool read_described_name(Input& reader) {
   constexpr size_t kLongestName = 32;
   std::array<int, kLongestName> read;
   size_t count = 0;
@@ -371,7 +376,8 @@ bool read_described_name(Reader& reader) {
 }
 
 // Whether "(" and two digits come next; nothing is read.
-bool comes_next_digits(Reader& reader) {
+template <typename Input>
+bool comes_next_digits(Input& reader) {
   reader.get_char();
   const int first = reader.get_char();
   const int second = reader.get_char();
@@ -382,38 +388,49 @@ bool comes_next_digits(Reader& reader) {
 }
 
 // After a printed backslash ("\e", "\(rs", "\[rs]"): the start of a
-// terminal's control sequence ("\e[", "\e033[", "\eE["), the text of an
-// escape that a page describes ("\e(em", "\e*(lq", "\ef[CR]"), or a bracket
-// shown escaped ("\e{", "\e(" in a regular expression).
-void read_described_escape(Checker& checker) {
-  Reader& reader = checker.reader;
+// terminal's control sequence ("\e[", "\e033[", "\eE[", and "\e]" for the
+// system's commands); the text of an escape that a page describes
+// ("\e(em", "\e*(lq", "\ef[CR]"); or a bracket shown escaped ("\e{", "\e("
+// in a regular expression), which is left unread and returned (0 where
+// none comes).
+template <typename Input>
+int read_described_text(Input& reader) {
   for (const std::initializer_list<int> introducer : {std::initializer_list<int>{'e', '['},
                                                       {'E', '['},
+                                                      {'e', ']'},
+                                                      {'E', ']'},
                                                       {'0', '3', '3', '['},
                                                       {'3', '3', '['},
+                                                      {'0', '3', '3', ']'},
+                                                      {'3', '3', ']'},
                                                       {'x', '1', 'b', '['},
-                                                      {'x', '1', 'B', '['}}) {
-    if (read_if_next(reader, introducer)) return;
+                                                      {'x', '1', 'B', '['},
+                                                      {'x', '1', 'b', ']'},
+                                                      {'x', '1', 'B', ']'}}) {
+    if (read_if_next(reader, introducer)) return 0;
   }
   const int c = reader.peek_char();
   if (c == '(' || c == '[') {
     reader.get_char();
-    if (c == '(' ? read_described_two_characters(reader) : read_described_name(reader)) return;
+    if (c == '(' ? read_described_two_characters(reader) : read_described_name(reader)) return 0;
     reader.unget_char(c);
   }
-  if (is_bracket(c)) {
-    read_shown_bracket(checker, c);
-    return;
-  }
+  if (is_bracket(c)) return c;
   const Argument form = kArgumentForms[static_cast<unsigned char>(c)];
-  if (!takes_name(form)) return;
+  if (!takes_name(form)) return 0;
   reader.get_char();
   if (form != Argument::kName) take_sign(reader);
   const int after = reader.peek_char();
   // A macro's argument is named by its number: "\e$(12" describes one, and
   // "\e$(git describe)" is a shell's command substitution.
-  if (c == '$' && after == '(' && !comes_next_digits(reader)) return;
+  if (c == '$' && after == '(' && !comes_next_digits(reader)) return 0;
   if (after == '(' || after == '[') read_escape(reader, c, 0);
+  return 0;
+}
+
+void read_described_escape(Checker& checker) {
+  const int shown = read_described_text(checker.reader);
+  if (shown != 0) read_shown_bracket(checker, shown);
 }
 
 // ---------------------------------------------------------------- quotes
@@ -434,7 +451,12 @@ ShortName closing_quote_of(ShortName opening) {
 
 // Whether a quote called closing comes next, as a special character
 // ("\(cq", "\[cq]") or a string ("\*(cq", "\*[cq]"); nothing is read.
-bool closing_quote_next(Reader& reader, ShortName closing) {
+template <typename Input>
+bool closing_quote_next(Input& reader, ShortName closing) {
+  // Each begins with a backslash, which most characters are not.
+  const int first = reader.get_char();
+  reader.unget_char(first);
+  if (first != '\\') return false;
   const int a = closing >> 8;
   const int b = closing & 0xff;
   return comes_next(reader, {'\\', '(', a, b}) || comes_next(reader, {'\\', '[', a, b, ']'}) ||
@@ -469,8 +491,8 @@ bool double_quote_before(const Reader& reader, size_t distance) {
 // Reads the rest of an escape, after its backslash, in a word being looked
 // at, and records its characters in read; false where the line or the
 // room ends first.
-template <size_t kRoom>
-bool record_escape(Reader& reader, std::array<int, kRoom>& read, size_t& count) {
+template <typename Input, size_t kRoom>
+bool record_escape(Input& reader, std::array<int, kRoom>& read, size_t& count) {
   const auto take = [&reader, &read, &count] {
     const int c = reader.get_char();
     if (is_line_end(c) || count == kRoom) {
@@ -503,8 +525,8 @@ bool record_escape(Reader& reader, std::array<int, kRoom>& read, size_t& count) 
 // a font of its own at most (`\fB]\fP'), is named, not used, and is read
 // here with the font changes. is_closing tells the closing quote without
 // reading it, which is left unread.
-template <typename IsClosing>
-bool read_quoted_bracket(Reader& reader, IsClosing&& is_closing) {
+template <typename Input, typename IsClosing>
+bool read_quoted_bracket(Input& reader, IsClosing&& is_closing) {
   std::array<int, 32> read;
   size_t count = 0;
   // Each of them leaves room for one character more.
@@ -527,8 +549,8 @@ bool read_quoted_bracket(Reader& reader, IsClosing&& is_closing) {
 // are shown rather than used, and the word is read here, up to its closing
 // quote, which is_closing tells without reading it. Elsewhere nothing is
 // read.
-template <typename IsClosing>
-void read_quoted_word(Reader& reader, IsClosing&& is_closing) {
+template <typename Input, typename IsClosing>
+void read_quoted_word(Input& reader, IsClosing&& is_closing) {
   constexpr size_t kLongestWord = 64;
   std::array<int, kLongestWord> read;
   size_t count = 0;
@@ -862,17 +884,56 @@ bool is_nroff_list_label(const uint8_t* begin, const uint8_t* closer, bool begin
 
 void on_nroff_escape(Checker& checker) { read_escape_in_text(checker, checker.reader.cur_char); }
 
-int nroff_escape_look(const Checker&, const uint8_t* data, size_t from, size_t end,
+int nroff_escape_look(const Checker& checker, const uint8_t* data, size_t from, size_t end,
                       size_t& resume) {
   BytesInput input(data, from, end);
   const ShortName name = read_escape(input, data[from - 1], 0);
   if (input.ran_out()) return kNotKnownHere;
-  if (name_has_work(name)) return 1;
+  // What read_escape_in_text does after the name, which reads alone but
+  // where it uses a bracket or may close a quotation.
+  if (name == kUnclosed) return 1;
+  if (name == short_name('r', 's')) {
+    if (read_described_text(input) != 0) return 1;
+  } else if (name_has_work(name)) {
+    const ShortName closing = closing_quote_of(name);
+    if (closing != kNoName) {
+      const auto closing_next = [&input, closing] { return closing_quote_next(input, closing); };
+      if (!read_quoted_bracket(input, closing_next)) read_quoted_word(input, closing_next);
+    }
+    if ((name == short_name('a', 'q') || name == short_name('A', 'q')) &&
+        open_quotation(checker) != nullptr) {
+      return 1;
+    }
+  }
+  if (input.ran_out()) return kNotKnownHere;
   resume = input.at();
   return 0;
 }
 
 void on_nroff_printed_backslash(Checker& checker) { read_described_escape(checker); }
+
+int nroff_printed_backslash_look(const Checker&, const uint8_t* data, size_t from, size_t end,
+                                 size_t& resume) {
+  BytesInput input(data, from, end);
+  const int shown = read_described_text(input);
+  if (input.ran_out()) return kNotKnownHere;
+  if (shown != 0) return 1;
+  resume = input.at();
+  return 0;
+}
+
+int nroff_font_name_look(const Checker&, const uint8_t* data, size_t from, size_t end,
+                         size_t& resume) {
+  BytesInput input(data, from, end);
+  if (data[from - 1] == '(') {
+    read_two_characters(input);
+  } else if (read_bracketed(input, false) == kUnclosed) {
+    return 1;
+  }
+  if (input.ran_out()) return kNotKnownHere;
+  resume = input.at();
+  return 0;
+}
 
 void on_nroff_font_name(Checker& checker, const Position&) {
   Reader& reader = checker.reader;
@@ -934,6 +995,34 @@ void on_nroff_apostrophe(Checker& checker) {
     return;
   }
   on_apostrophe(checker);
+}
+
+int nroff_apostrophe_look(const Checker& checker, const uint8_t* data, size_t at, size_t end,
+                          int before, size_t& resume) {
+  const auto next = [data, at, end](int k) {
+    const size_t after = at + static_cast<size_t>(k);
+    return after < end && data[after] != '\r' ? int{data[after]} : kNotKnownHere;
+  };
+  // A line end the reader folds is left to it.
+  if (before == '\r') return 1;
+  if (before == '\n') {
+    const NroffRequest request = nroff_request(next);
+    if (request == NroffRequest::kNotKnown) return kNotKnownHere;
+    if (request != NroffRequest::kText) return 1;
+    resume = at + 1;
+    return 0;
+  }
+  const int first = next(1);
+  if (first == kNotKnownHere) return kNotKnownHere;
+  if (is_bracket(first)) return 1;
+  if (first == '\\') {
+    const int second = next(2);
+    if (second == kNotKnownHere) return kNotKnownHere;
+    if (second == 'f') return 1;
+  }
+  if (quotation_open(checker)) return 1;
+  resume = at + (first == '\'' ? 2 : 1);
+  return 0;
 }
 
 void on_nroff_backquote(Checker& checker) {

@@ -87,12 +87,17 @@ template <typename Lookahead>
 // size or a delimited text) holds no delimiters.
 void on_nroff_escape(Checker& checker);
 // The look of on_nroff_escape, the escape's letter right before from (see
-// WordLook): it has work where the name it reads is a quote's, a printed
-// backslash's, or a bracket that opens no name.
+// WordLook): it has work where the name it reads is a bracket that opens
+// no name, a printed backslash's before a bracket shown after it, or an
+// apostrophe's where a quotation is open.
 int nroff_escape_look(const Checker& checker, const uint8_t* data, size_t from, size_t end,
                       size_t& resume);
 // After a backslash and "f(" or "f[": the rest of a font's name.
 void on_nroff_font_name(Checker& checker, const Position& backslash);
+// The look of on_nroff_font_name (see WordLook): it has work where "["
+// opens no name, which it gives back.
+int nroff_font_name_look(const Checker& checker, const uint8_t* data, size_t from, size_t end,
+                         size_t& resume);
 // After a backslash and "fI": a few delimiters in italics between two font
 // changes are shown ("\fI[\fR"), and a double quote before the backslash
 // begins a quoted word of characters in italics, as in "\fI[a\-z]\fP".
@@ -107,9 +112,18 @@ void on_nroff_bold_delimiter(Checker& checker, const Position& backslash);
 // After a backslash: "e", a printed backslash, before the text of an
 // escape that a page describes, or a bracket shown after it.
 void on_nroff_printed_backslash(Checker& checker);
+// The look of on_nroff_printed_backslash (see WordLook): it has work
+// before a bracket shown after it.
+int nroff_printed_backslash_look(const Checker& checker, const uint8_t* data, size_t from,
+                                 size_t end, size_t& resume);
 // An apostrophe: a control character at the start of a line, else a closing
 // quote where a quotation is open, and nothing where none is.
 void on_nroff_apostrophe(Checker& checker);
+// The look of on_nroff_apostrophe (see ByteLook): it has work on a control
+// line whose request has some, before a bracket or a font change that may
+// show a bracket quoted alone, and where a quotation is open.
+int nroff_apostrophe_look(const Checker& checker, const uint8_t* data, size_t at, size_t end,
+                          int before, size_t& resume);
 // A backquote, or two of them, opens a quotation.
 void on_nroff_backquote(Checker& checker);
 // Whether the closing parenthesis at closer ends a list label ("1)", "a)")

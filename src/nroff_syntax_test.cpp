@@ -232,6 +232,21 @@ TEST(NroffSyntax, LongNamesAreGivenBack) {
   }
 }
 
+// A name of any two bytes is a name, the highest ones too: the bracket
+// after it is read once, and alike both ways.
+TEST(NroffSyntax, NamesOfHighBytesAreNames) {
+  for (const std::string& input :
+       {std::string("x \\n[\xff\xff] y\n"), std::string("x \\[\xff\xff] y\n"),
+        std::string("x \\*[\xff\xff] (y)\n"), std::string("x \\f[\xff\xff] y\n")}) {
+    for (const size_t read_size : kReadSizes) {
+      const Outcome fast = check(input, true, true, read_size);
+      EXPECT_EQ(fast, check(input, true, false, read_size))
+          << "read size " << read_size << ", input [" << input << "]";
+      EXPECT_EQ(fast.error_count, 0) << input;
+    }
+  }
+}
+
 // Random texts of the words the rules read, one character at a time and
 // with the fast path, at random read sizes: the outcomes agree.
 TEST(NroffSyntax, RandomWordsReadAlikeBothWays) {

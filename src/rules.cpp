@@ -40,6 +40,15 @@ constexpr RuleRow lane_row(RuleRow row, LaneAction action) {
   return row;
 }
 
+// A row whose byte the fast path takes where the look of its handler says
+// that it has no work, or only its step (see ByteStep).
+constexpr RuleRow looked_row(RuleRow row, ByteLook look, ByteStep step = nullptr) {
+  row.action = LaneAction::kLooked;
+  row.look = look;
+  row.step = step;
+  return row;
+}
+
 using S = Settings;
 using A = LaneAction;
 using E = EscapeKind;
@@ -118,7 +127,7 @@ constexpr RuleRow kRows[] = {
     syntax_row('"', kTeX, nullptr),
     syntax_row('<', kTeXText, nullptr),
     syntax_row('>', kTeXText, nullptr),
-    looked_syntax_row('`', kTeXText, on_tex_backquote, tex_backquote_look, tex_backquote_step),
+    looked_row(syntax_row('`', kTeXText, on_tex_backquote), tex_backquote_look, tex_backquote_step),
     syntax_row('$', kTeXText, on_tex_dollar),
     syntax_escape_row('(', kTeXText, on_tex_open_inline_formula),
     syntax_escape_row(')', kTeXText, on_tex_close_inline_formula),
@@ -163,7 +172,7 @@ constexpr RuleRow kRows[] = {
 
     // -syntax: Lisp
     line_comment_row(';', kLisp),
-    string_row(kLisp),
+    text_string_row(kLisp, on_lisp_string),
     syntax_row('#', kLisp, on_lisp_sharp_sign),
     syntax_row('?', kLisp, on_lisp_character),
     // Quote and quasiquote, "#'" among them, are operators, never quotation
@@ -184,7 +193,8 @@ constexpr RuleRow kRows[] = {
     nroff_escape_row('B'),
     nroff_escape_row('C'),
     nroff_escape_row('D'),
-    syntax_escape_row('e', kNroff, on_nroff_printed_backslash),
+    syntax_escape_row('e', kNroff, on_nroff_printed_backslash, nullptr,
+                      nroff_printed_backslash_look),
     nroff_escape_row('F'),
     nroff_escape_row('g'),
     nroff_escape_row('h'),
@@ -211,7 +221,7 @@ constexpr RuleRow kRows[] = {
     // Quotes are `` and '', or ` and ', and a straight apostrophe that
     // closes nothing is none; an apostrophe or a period that begins a line
     // is a control character.
-    syntax_row('\'', kNroff, on_nroff_apostrophe),
+    looked_row(syntax_row('\'', kNroff, on_nroff_apostrophe), nroff_apostrophe_look),
     syntax_row('`', kNroff, on_nroff_backquote),
     line_start_row('.', kNroff, on_nroff_period, LineStartWork::kNroffRequest),
     // A double quote groups the arguments of a macro; "<" and ">" are text.
@@ -325,8 +335,8 @@ constexpr EscapeWordRow kEscapeWords[] = {
     // more, italics may begin a quoted word of characters or show
     // delimiters, and so may bold where a delimiter follows; other font
     // changes are taken in stride.
-    {'f', "(", kNroff, on_nroff_font_name},
-    {'f', "[", kNroff, on_nroff_font_name},
+    {'f', "(", kNroff, on_nroff_font_name, nroff_font_name_look},
+    {'f', "[", kNroff, on_nroff_font_name, nroff_font_name_look},
     {'f', "I", kNroff, on_nroff_italics, nroff_italics_look},
     {'f', "B(", kNroff, on_nroff_bold_delimiter},
     {'f', "B)", kNroff, on_nroff_bold_delimiter},
@@ -381,17 +391,17 @@ void derive_input_rules(const Settings& settings, InputRules& rules) {
       if (rules.backslash == b) rules.backslash = InputRules::kNoCharacter;
       if (rules.at_sign == b) rules.at_sign = InputRules::kNoCharacter;
       rules.escape[b] = EscapeKind::kNone;
+      rules.look[b] = nullptr;
+      rules.step[b] = nullptr;
       positional[b] = false;
-    }
-    if (row.takes_over || row.handler != nullptr) {
-      rules.look[b] = row.look;
-      rules.step[b] = row.step;
     }
     if (row.handler != nullptr) rules.dispatch[b] = row.handler;
     if (row.after_backslash != nullptr) rules.after_backslash[b] = row.after_backslash;
     if (row.after_at_sign != nullptr) rules.after_at_sign[b] = row.after_at_sign;
     const bool lane_off = row.lane_off_by != nullptr && settings.*row.lane_off_by;
     if (row.action != LaneAction::kStop && !lane_off) rules.action[b] = row.action;
+    if (row.look != nullptr) rules.look[b] = row.look;
+    if (row.step != nullptr) rules.step[b] = row.step;
     if (row.pairing != kBreaks) rules.pairing[b] = row.pairing;
     if (row.escape != EscapeKind::kNone) rules.escape[b] = row.escape;
     if (row.escape == EscapeKind::kBackslash) rules.backslash = b;
@@ -432,8 +442,17 @@ void derive_input_rules(const Settings& settings, InputRules& rules) {
     std::memcpy(&words.rest_start_mask[words.count], all_of_them.data(), start);
     words.words[words.count++] = &word;
     words.begun_by[word.first] = true;
-    const auto second = static_cast<uint8_t>(word.rest[0]);
-    words.second[word.first][second >> 6] |= uint64_t{1} << (second & 63);
+    const auto add = [](std::array<uint64_t, 4>& bits, char c) {
+      const auto byte = static_cast<uint8_t>(c);
+      bits[byte >> 6] |= uint64_t{1} << (byte & 63);
+    };
+    add(words.second[word.first], word.rest[0]);
+    const size_t group = words.first[word.first];
+    if (word.rest.size() == 1) {
+      add(words.ending_second[group], word.rest[0]);
+    } else {
+      add(words.third[group], word.rest[1]);
+    }
     rules.breaks_escape[word.first] = true;
     rules.plain_after_escape[word.first] = false;
   }

@@ -45,6 +45,9 @@ enum class LaneAction : uint8_t {
   // A string in double quotes, read by on_string: taken in stride where
   // the buffer shows its end.
   kString,
+  // A string whose text the scan loop reads where it spans lines: taken
+  // in stride as kString where it holds no line feed or no bracket.
+  kTextString,
   // A byte whose handler does nothing but where it begins a line: taken in
   // stride elsewhere.
   kLineStart,
@@ -52,8 +55,8 @@ enum class LaneAction : uint8_t {
   // (prose_angle_opens, prose_angle_closes).
   kOpenAngleBeforeWord,
   kCloseAngleInnermost,
-  // A byte whose handler has a look (see ByteLook): taken in stride where
-  // the look tells that the handler has no work, or only its step.
+  // A byte whose handler's look (see ByteLook) tells where it has no work,
+  // or only its step: taken there with what the handler reads.
   kLooked,
 };
 
@@ -114,12 +117,16 @@ using WordLook = int (*)(const Checker& checker, const uint8_t* data, size_t fro
                          size_t& resume);
 constexpr int kNoteAtResume = 2;
 
-// What the handler of a byte tells the fast path likewise, from the bytes
-// after the byte, from index from on, and the byte before it: whether it
-// has work there, or kStepAtByte: its only work is its row's step at the
-// byte, given the byte's position and the byte before it; where it has no
-// other, resume is where it leaves the reader.
-using ByteLook = int (*)(const Checker& checker, const uint8_t* data, size_t from, size_t end,
+// What a byte's handler tells the fast path before it takes the byte in
+// stride: the byte stands at index at of data, before is the character
+// before it, and the bytes up to end are those after what the scan loop
+// read last. As for WordLook, it returns whether the handler has work
+// there (1 or 0, or kNotKnownHere), and where it has none, resume is where
+// the handler leaves the reader, every byte before it on the line read.
+// It may also tell kStepAtByte: the handler leaves the reader at resume
+// likewise, and its only work is its row's step (see RuleRow), given the
+// byte's position and the character before it.
+using ByteLook = int (*)(const Checker& checker, const uint8_t* data, size_t at, size_t end,
                          int before, size_t& resume);
 using ByteStep = void (*)(Checker& checker, const Position& at, int before);
 constexpr int kStepAtByte = 3;
@@ -176,8 +183,8 @@ struct RuleRow {
   LaneAction after_backslash_action = LaneAction::kStop;
   // Where not null, the look of after_backslash (see WordLook).
   WordLook after_backslash_look = nullptr;
-  // Where not null, the look of handler and the step it may tell of (see
-  // ByteLook).
+  // For a byte of the action kLooked: the look of its handler, and the
+  // step that the look may tell of (see ByteStep).
   ByteLook look = nullptr;
   ByteStep step = nullptr;
   // For an opener: where the byte before it may end an emoticon's face,
@@ -196,16 +203,6 @@ constexpr RuleRow syntax_row(uint8_t byte, ModeSet modes, Handler handler,
   RuleRow row{byte, modes, ignored_by, handler, LaneAction::kStop, PairingRole{}};
   row.needs = &Settings::syntax;
   row.takes_over = true;
-  return row;
-}
-
-// The same for a handler with a look (see ByteLook).
-constexpr RuleRow looked_syntax_row(uint8_t byte, ModeSet modes, Handler handler, ByteLook look,
-                                    ByteStep step) {
-  RuleRow row = syntax_row(byte, modes, handler);
-  row.action = LaneAction::kLooked;
-  row.look = look;
-  row.step = step;
   return row;
 }
 
@@ -245,6 +242,14 @@ void on_string(Checker& checker);
 constexpr RuleRow string_row(ModeSet modes) {
   RuleRow row = syntax_row('"', modes, on_string);
   row.action = LaneAction::kString;
+  return row;
+}
+
+// A row of the language syntax for the double quote of strings whose
+// text handler reads where they span lines.
+constexpr RuleRow text_string_row(ModeSet modes, Handler handler) {
+  RuleRow row = syntax_row('"', modes, handler);
+  row.action = LaneAction::kTextString;
   return row;
 }
 
@@ -322,6 +327,12 @@ struct EscapeWords {
   // its first within those is told with one comparison.
   std::array<uint64_t, kMost> rest_start{};
   std::array<uint64_t, kMost> rest_start_mask{};
+  // For the words of each first byte, by the index of the first of them:
+  // the bytes that end one of two bytes, and those that come third in a
+  // longer one, as bits. Of the escapes that the second byte admits, most
+  // part from every word at the third.
+  std::array<std::array<uint64_t, 4>, kMost> ending_second{};
+  std::array<std::array<uint64_t, 4>, kMost> third{};
 };
 
 // The rows, for the derivation and for the tests that draw their
@@ -376,8 +387,8 @@ struct InputRules {
   std::array<LaneAction, 256> after_backslash_action;
   // The looks of the handlers after a backslash, where they have one.
   std::array<WordLook, 256> after_backslash_look;
-  // The looks of the handlers of the bytes, where they have one, and the
-  // steps they tell of.
+  // The looks of the bytes of the action kLooked, and the steps they
+  // tell of.
   std::array<ByteLook, 256> look;
   std::array<ByteStep, 256> step;
   // The opener that may end an emoticon (see RuleRow), or kNoCharacter.
@@ -430,9 +441,17 @@ bool may_be_admitted_escape_word(const EscapeWords& words, const uint8_t* data, 
 // is asked for, with no call.
 [[gnu::always_inline]] inline bool may_be_escape_word(const EscapeWords& words, const uint8_t* data,
                                                       size_t at, size_t end) {
+  const auto has = [](const std::array<uint64_t, 4>& bits, uint8_t byte) {
+    return (bits[byte >> 6] >> (byte & 63) & 1) != 0;
+  };
   if (at + 1 < end) {
     const uint8_t second = data[at + 1];
-    if ((words.second[data[at]][second >> 6] >> (second & 63) & 1) == 0) return false;
+    if (!has(words.second[data[at]], second)) return false;
+    const size_t group = words.first[data[at]];
+    if (at + 2 < end && !has(words.ending_second[group], second) &&
+        !has(words.third[group], data[at + 2])) {
+      return false;
+    }
   }
   return may_be_admitted_escape_word(words, data, at, end);
 }

@@ -415,6 +415,31 @@ void report_unclosed_region(Checker& checker, const Position& start, std::string
   }
 }
 
+void report_string_brackets(Checker& checker, const Position& at, const Position* met) {
+  if (!keep_report(checker)) return;
+  const int64_t current = checker.reader.position.offset;
+  size_t location_length = 0;
+  write_report_line(checker, ReportKind::kStringBrackets, at, location_length, [&](char* text) {
+    char* p = build_location(checker.file_label, true, at, current, text);
+    location_length = static_cast<size_t>(p - text);
+    p = append(p, ":in a string: ");
+    p = append_quoted(p, at.delimiter);
+    if (met != nullptr) {
+      p = append(p, " closes ");
+      p = append_quoted(p, met->delimiter);
+      p = append(p, " at ");
+      p = build_location({}, false, *met, current, p);
+    } else {
+      p = append(p, " closes nothing");
+    }
+    *p++ = '\n';
+    return p;
+  });
+  if (counts_toward_status(ReportKind::kStringBrackets, checker.settings.strict)) {
+    ++checker.error_count;
+  }
+}
+
 void report_layout_hint(Checker& checker, const Position& line, const Position& opener,
                         bool should_close) {
   const int64_t current = checker.reader.position.offset;

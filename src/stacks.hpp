@@ -176,6 +176,10 @@ void report_unmatched(Checker& checker, const DelimiterStack& stack, std::string
 // still open at the end of its unit: "unclosed " and what (at most
 // kLocatedTextLimit bytes), at start.
 void report_unclosed_region(Checker& checker, const Position& start, std::string_view what);
+// In the text of a string that ends at the current character, the closer
+// at at does not pair: it meets the opener met, of the other kind, or none
+// (met is nullptr).
+void report_string_brackets(Checker& checker, const Position& at, const Position* met);
 // Where the indentation shows a form to close: on the line whose first
 // code character is at line, the opener should close (should_close) or
 // should not.

@@ -134,8 +134,13 @@ template <typename Lookahead>
              : stacks.angle_stack.count != 0;
 }
 
+// What line_start_has_work says where the scan loop's work is to pass over
+// the rest of the line, up to its line feed, as over a line comment.
+constexpr int kSkipsLine = 2;
+
 // Whether the scan loop has work at a byte of the action kLineStart that
-// begins a line, next(1) the byte after it: 1 or 0, or kNotKnownHere.
+// begins a line, next(1) the byte after it: 1 or 0, kSkipsLine, or
+// kNotKnownHere.
 template <typename Lookahead>
 [[gnu::always_inline]] inline int line_start_has_work(LineStartWork work, Lookahead&& next) {
   switch (work) {
@@ -144,6 +149,8 @@ template <typename Lookahead>
     case LineStartWork::kNroffRequest: {
       const NroffRequest request = nroff_request(next);
       if (request == NroffRequest::kNotKnown) return kNotKnownHere;
+      // The text of an "el" is the branch not taken.
+      if (request == NroffRequest::kElse) return kSkipsLine;
       return request == NroffRequest::kText ? 0 : 1;
     }
   }

@@ -864,9 +864,9 @@ void on_tex_backquote(Checker& checker) {
   }
 }
 
-int tex_backquote_look(const Checker& checker, const uint8_t* data, size_t from, size_t end,
+int tex_backquote_look(const Checker& checker, const uint8_t* data, size_t at, size_t end,
                        int before, size_t& resume) {
-  ShownBytes shown{data, from, end};
+  ShownBytes shown{data, at + 1, end};
   ShownChars chars(shown);
   const bool quotes = !checker.settings.ignore_backquote &&
                       backquote_quotes(chars, before, in_definition_body(checker));

@@ -21,7 +21,7 @@ void on_tex_backquote(Checker& checker);
 // Its look (see ByteLook), which reads as it does: no work where the
 // backquote is no quotation mark, resume past the code it reads; or only
 // its step (kStepAtByte), tex_backquote_step.
-int tex_backquote_look(const Checker& checker, const uint8_t* data, size_t from, size_t end,
+int tex_backquote_look(const Checker& checker, const uint8_t* data, size_t at, size_t end,
                        int before, size_t& resume);
 void tex_backquote_step(Checker& checker, const Position& at, int before);
 // A dollar sign that is a whole argument is no math shift.

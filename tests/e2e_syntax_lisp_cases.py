@@ -16,6 +16,10 @@ def unclosed(label, line, col, off, cur, what):
     return "%s:unclosed %s\n" % (loc(label, line, col, off, cur), what)
 
 
+def string_brackets(label, line, col, off, cur, says):
+    return "%s:in a string: %s\n" % (loc(label, line, col, off, cur), says)
+
+
 def indentation(label, line, col, off, cur, o_line, o_col, o_off, says):
     return "%s:indentation: `(' at %s: %s on this line\n" % (
         loc(label, line, col, off, cur), loc(label, o_line, o_col, o_off, cur)[len(label) + 1:],
@@ -62,6 +66,17 @@ CASES = [
          + mismatch("t.el", 3, 7, 31, "(", 3, 3, 27, "[")
          + underflow("t.el", 3, 9, 33, "("),
          status=1),
+    # The text of a docstring is prose: a closer that pairs with none of
+    # its openers is found, and counts under -strict only.
+    case("syn_lisp_docstring_closer_of_other_kind", SYN + ["t.el"],
+         {"t.el": "(defun f ()\n  \"Doc (foo].\nMore.\"\n  x)\n"},
+         stdout=string_brackets("t.el", 2, 12, 24, 32, "`]' closes `(' at 2:8:20:.-12"),
+         status=1),
+    case("syn_lisp_docstring_closer_counts_under_strict", ["-Lisp", "-syntax", "t.el"],
+         {"t.el": "(defun f ()\n  \"Doc.\nfoo) bar.\"\n  x)\n"},
+         stdout=string_brackets("t.el", 3, 4, 24, 30, "`)' closes nothing")),
+    case("syn_lisp_docstring_prose_closers", SYN + ["t.el"],
+         {"t.el": "(defun f ()\n  \"Doc:\n1) one :-)\nIn [FROM, TO) type `)'.\"\n  x)\n"}),
     case("syn_lisp_string_left_open", SYN + ["t.el"],
          {"t.el": "(a \"b (c)\n(d)\n"},
          stdout=unclosed("t.el", 1, 4, 4, 14, "string \"")

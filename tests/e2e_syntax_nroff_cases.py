@@ -81,6 +81,8 @@ SKIPPED = [
     ("quoted-characters", "\\(oq\\fB*[?/\\fR\\(cq and \"\\fI[]\\-]\\fP\"\n"),
     # Brackets shown after a printed backslash.
     ("printed-backslash", "\\e( \\e[1m \\(rs{ \\[rs]} \\ee[ \\e033[\n"),
+    # A terminal's system command begins with an escape and "]".
+    ("printed-backslash-system-command", "\\ee]0;title \\e033]2;x \\ex1b]\n"),
     ("printed-backslash-closes", "(see \\e) and \\e(a\\e)\n"),
     ("described-escapes", "\\e(em \\e*(lq \\en(xx \\ef[CR] \\e[bu]\n"),
     # A bracket that is a macro's whole argument.

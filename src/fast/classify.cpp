@@ -54,8 +54,9 @@ void derive_byte_classes(const InputRules& rules, ByteClassTable& classes) {
     // The looks show where a string ends only where each backslash before
     // a look has one too: where the backslash is the escape character, not
     // where it is ignored (in a string it escapes all the same).
-    classes.begins_string[b] = rules.action[b] == LaneAction::kString &&
-                               rules.pairing['"'] != kCountedQuote && rules.backslash == '\\';
+    classes.begins_string[b] =
+        (rules.action[b] == LaneAction::kString || rules.action[b] == LaneAction::kTextString) &&
+        rules.pairing['"'] != kCountedQuote && rules.backslash == '\\';
     classes.begins_syntax[b] = classes.begins_comment[b] || classes.begins_string[b] ||
                                classes.pairing[b] == kLineStartOnly;
     classes.begins_comment_after_backslash[b] =
@@ -358,7 +359,7 @@ namespace {
 // Inline, so that each caller compiles it for its own instruction set.
 [[gnu::always_inline]] inline void find_pairs(const uint8_t* data, size_t size,
                                               const ByteClassTable& classes, uint64_t* needs_look,
-                                              const CommentLooks& comments, const PairBits& pairs) {
+                                              const PairBits& pairs, bool comments_plain) {
   const size_t words = (size + 63) / 64;
   const auto mark_inside = [&pairs](size_t from, size_t to) {  // bytes from + 1 to to
     for (size_t at = from + 1; at <= to;) {
@@ -416,25 +417,20 @@ namespace {
   // ends in the buffer, holds nothing that comments read (see
   // plain_line_comment) and no byte that needs a look. Where the scan loop
   // reads its first byte as no comment's, what follows still has all its
-  // looks. The bytes between are looked at a word at a time, up to the
-  // first that needs a look or the line feed.
-  const auto quiet_comment = [data, size, needs_look, &comments](size_t at, size_t from) {
-    // The bits of word w for index k and those after it.
-    const auto from_index = [](size_t w, size_t k) {
-      if (w != k / 64) return w < k / 64 ? uint64_t{0} : ~uint64_t{0};
-      return ~uint64_t{0} << (k % 64);
-    };
-    for (size_t w = (at + 1) / 64; w * 64 < size; ++w) {
-      const uint64_t feeds = comments.line_feeds[w] & from_index(w, from);
-      const uint64_t before_feed = (feeds - 1) & ~feeds;  // all ones where there is none
-      if ((needs_look[w] & from_index(w, at + 1) & before_feed) != 0) return false;
-      if (feeds != 0) {
-        const size_t to = w * 64 + static_cast<size_t>(__builtin_ctzll(feeds));
-        return !comment_ends_in_escape(data, from, to) &&
-               (comments.plain || holds_nothing_comments_read(data + from, to - from));
-      }
+  // looks.
+  const auto quiet_comment = [data, size, needs_look, comments_plain](size_t at, size_t from) {
+    if (from > size) return false;
+    const auto* feed = static_cast<const uint8_t*>(std::memchr(data + from, '\n', size - from));
+    if (feed == nullptr) return false;
+    const auto to = static_cast<size_t>(feed - data);
+    for (size_t w = (at + 1) / 64; w * 64 < to; ++w) {
+      uint64_t between = needs_look[w];
+      if (w == (at + 1) / 64) between &= ~uint64_t{0} << ((at + 1) % 64);
+      if (to - w * 64 < 64) between &= (uint64_t{1} << (to - w * 64)) - 1;
+      if (between != 0) return false;
     }
-    return false;
+    return comments_plain ? !comment_ends_in_escape(data, from, to)
+                          : plain_line_comment(data, from, to);
   };
   // The index of the first byte after index at that needs a look, or size.
   const auto next_look = [size, needs_look](size_t at) {
@@ -474,6 +470,20 @@ namespace {
       const bool escaped = at == after_escape;
       if (escaped && escape_in_pair) continue;
       uint8_t role = escaped ? uint8_t{kBreaks} : classes.pairing[data[at]];
+      // A byte that has work only where it begins a line, and there only
+      // where its work says so, may be the most frequent of all (Nroff's
+      // period): it is told first. Where it has none it does nothing,
+      // whatever the stacks hold.
+      if (role == kLineStartOnly) {
+        if (at > 0 && data[at - 1] != '\r' &&
+            (data[at - 1] != '\n' ||
+             line_start_has_work(classes.line_start_work, byte_after(at)) == 0)) {
+          quiet |= uint64_t{1} << (at % 64);
+        } else {
+          leave_open();
+        }
+        continue;
+      }
       // What may be the closer of an entry ends no pair, so that the fast
       // lane meets it: one that no other of its kind holds, one that stands
       // alone on its line, and one just before the next entry.
@@ -591,14 +601,6 @@ namespace {
             continue;
           }
         }
-        if (role == kLineStartOnly && at > 0 && data[at - 1] != '\r' &&
-            (data[at - 1] != '\n' ||
-             line_start_has_work(classes.line_start_work, byte_after(at)) == 0)) {
-          // It begins no line, or a line where it has no work: it does
-          // nothing, whatever the stacks hold.
-          quiet |= uint64_t{1} << (at % 64);
-          continue;
-        }
         if (classes.begins_comment[data[at]] && quiet_comment(at, at + 1)) {
           quiet |= uint64_t{1} << (at % 64);
           continue;
@@ -636,24 +638,23 @@ namespace {
 // The double quotes of every word are counted.
 [[gnu::target("popcnt")]] void find_pairs_with_popcnt(const uint8_t* data, size_t size,
                                                       const ByteClassTable& classes,
-                                                      uint64_t* needs_look,
-                                                      const CommentLooks& comments,
-                                                      const PairBits& pairs) {
-  find_pairs(data, size, classes, needs_look, comments, pairs);
+                                                      uint64_t* needs_look, const PairBits& pairs,
+                                                      bool comments_plain) {
+  find_pairs(data, size, classes, needs_look, pairs, comments_plain);
 }
 #endif
 
 }  // namespace
 
 void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& classes,
-                   uint64_t* needs_look, const CommentLooks& comments, const PairBits& pairs) {
+                   uint64_t* needs_look, const PairBits& pairs, bool comments_plain) {
 #if defined(__x86_64__) && !defined(__POPCNT__)
   if (__builtin_cpu_supports("popcnt")) {
-    find_pairs_with_popcnt(data, size, classes, needs_look, comments, pairs);
+    find_pairs_with_popcnt(data, size, classes, needs_look, pairs, comments_plain);
     return;
   }
 #endif
-  find_pairs(data, size, classes, needs_look, comments, pairs);
+  find_pairs(data, size, classes, needs_look, pairs, comments_plain);
 }
 
 bool kernel_supported(Kernel kernel) {

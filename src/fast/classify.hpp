@@ -164,16 +164,10 @@ struct PairBits {
 // Finds the pairs among the bytes that needs_look (of data[0, size)) marks,
 // by the roles in classes.pairing, and takes the counted double quotes and
 // the at signs that leave the scan loop nothing to do out of needs_look.
-// What tells where the line comments of the bytes end, and whether
-// they do what the scan loop must see.
-struct CommentLooks {
-  const uint64_t* line_feeds;
-  // The bytes hold nothing that comments read (see
-  // holds_nothing_comments_read).
-  bool plain;
-};
+// comments_plain: the data holds nothing that comments read (see
+// holds_nothing_comments_read), so that no comment in it does.
 void pair_brackets(const uint8_t* data, size_t size, const ByteClassTable& classes,
-                   uint64_t* needs_look, const CommentLooks& comments, const PairBits& pairs);
+                   uint64_t* needs_look, const PairBits& pairs, bool comments_plain = false);
 
 enum class Kernel { kScalar, kSsse3, kAvx2 };
 

@@ -322,8 +322,7 @@ TEST(ByteClass, BracketPairs) {
     PairDepth depth{};
     PairBits bits{{}, inside.data(), &depth, quotes.data(), quotes_before.data()};
     for (size_t level = 0; level < kPairLevels; ++level) bits.paired[level] = paired[level].data();
-    pair_brackets(buffer.data(), c.text.size(), classes, got.needs_look.data(),
-                  {got.line_feeds.data(), false}, bits);
+    pair_brackets(buffer.data(), c.text.size(), classes, got.needs_look.data(), bits);
     std::string paired_marks, inside_marks;
     for (size_t i = 0; i < c.text.size(); ++i) {
       const auto bit = [i](const std::vector<uint64_t>& bits) {
@@ -369,8 +368,7 @@ TEST(ByteClass, CountedQuotes) {
     PairDepth depth{};
     PairBits bits{{}, inside.data(), &depth, quotes.data(), quotes_before.data()};
     for (size_t level = 0; level < kPairLevels; ++level) bits.paired[level] = paired[level].data();
-    pair_brackets(buffer.data(), text.size(), classes, got.needs_look.data(),
-                  {got.line_feeds.data(), false}, bits);
+    pair_brackets(buffer.data(), text.size(), classes, got.needs_look.data(), bits);
     positions.clear();
     std::string marks;
     for (size_t i = 0; i < text.size(); ++i) {

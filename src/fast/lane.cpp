@@ -221,7 +221,7 @@ Position quote_position(const QuoteTally& tally, const Window& window, size_t k,
 [[gnu::noinline]] int take_looked_byte(Checker& checker, const uint8_t* data, size_t i, size_t end,
                                        int before, Position at, size_t& resume) {
   const uint8_t c = data[i];
-  const int outcome = checker.rules.look[c](checker, data, i + 1, end, before, resume);
+  const int outcome = checker.rules.look[c](checker, data, i, end, before, resume);
   if (outcome == kStepAtByte) checker.rules.step[c](checker, at, before);
   return outcome;
 }
@@ -521,11 +521,22 @@ struct LaneCursor {
   // that the lane passes over (unless tabs take one column).
   const auto count_tabs = [&lane, data, &fast](const uint8_t* from, const uint8_t* to) {
     if (fast.classes().tabs_take_one) return;
+    const auto count_tab = [&lane, data](const uint8_t* tab) {
+      const auto index = static_cast<int64_t>(tab - data);
+      lane.column_origin = index - column_of_tab(index - 1 - lane.column_origin);
+    };
+    // The arguments of escapes are a few bytes, fewer than a call costs.
+    constexpr ptrdiff_t kShort = 16;
+    if (to - from <= kShort) {
+      for (const uint8_t* p = from; p < to; ++p) {
+        if (*p == '\t') count_tab(p);
+      }
+      return;
+    }
     for (const uint8_t* tab = from; (tab = static_cast<const uint8_t*>(std::memchr(
                                          tab, '\t', static_cast<size_t>(to - tab)))) != nullptr;
          ++tab) {
-      const auto index = static_cast<int64_t>(tab - data);
-      lane.column_origin = index - column_of_tab(index - 1 - lane.column_origin);
+      count_tab(tab);
     }
   };
   // The counted double quotes before index k.
@@ -793,14 +804,22 @@ struct LaneCursor {
         // A line end before it, a carriage return among them, leaves it to
         // the scan loop.
         const int before = i > start ? data[i - 1] : reader.cur_char;
-        if (before == '\r' ||
-            (before == '\n' && line_start_has_work(line_start_work, next_after(i)) != 0)) {
+        if (before == '\r') {
           stop = i;
           goto done;
         }
+        if (before == '\n') {
+          const int work = line_start_has_work(line_start_work, next_after(i));
+          if (work == kSkipsLine && pass_line_comment(i + 1)) break;
+          if (work != 0) {
+            stop = i;
+            goto done;
+          }
+        }
         break;
       }
-      case LaneAction::kString: {
+      case LaneAction::kString:
+      case LaneAction::kTextString: {
         // The string runs to the next double quote that no backslash
         // escapes. Left to the scan loop: one that the buffer does not
         // end, and one with a carriage return, a line end of its own.
@@ -808,9 +827,15 @@ struct LaneCursor {
         // every backslash before one of them or before a byte that needs
         // one (where no double quote is counted instead): the bytes that
         // need a look are all that tell where the string ends.
+        // Every bracket needs a look too, which shows where the text of a
+        // string that spans lines is to be read.
         size_t close = strings_by_looks ? first_from(window.needs_look, i + 1, end) : end;
+        bool holds_bracket = false;
         while (close < end && data[close] != '"' && data[close] != '\r') {
           const bool escapes = data[close] == '\\' && close + 1 < end && data[close + 1] != '\r';
+          // An escaped bracket is one of the text too.
+          const uint8_t role = fast.classes().pairing[data[escapes ? close + 1 : close]];
+          holds_bracket = holds_bracket || (role >= kOpener && role < kNeutral);
           close = first_from(window.needs_look, close + (escapes ? 2 : 1), end);
         }
         if (close >= end || data[close] != '"') {
@@ -820,6 +845,10 @@ struct LaneCursor {
         // Its lines are counted here, and the columns after it count from
         // its last line feed and the tabs after that.
         const int64_t feeds = count_between(window.line_feeds, i + 1, close);
+        if (feeds != 0 && holds_bracket && what == LaneAction::kTextString) {
+          stop = i;
+          goto done;
+        }
         size_t tabs_from = i + 1;
         if (feeds != 0) {
           lane.line += feeds;

@@ -37,10 +37,8 @@ void prepare_block(const ReadAhead::Request& request, size_t size) {
     *request.comments_plain = holds_nothing_comments_read(request.bytes, size);
   }
   if (request.find_pairs) {
-    const CommentLooks comments = {request.bits.line_feeds,
-                                   request.classes->line_comments && *request.comments_plain};
-    pair_brackets(request.bytes, size, *request.classes, request.bits.needs_look, comments,
-                  request.pairs);
+    pair_brackets(request.bytes, size, *request.classes, request.bits.needs_look, request.pairs,
+                  request.classes->line_comments && *request.comments_plain);
   } else {
     *request.pairs.depth = PairDepth{{}, kPairsNotFound};
   }

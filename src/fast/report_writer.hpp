@@ -27,7 +27,9 @@ class OutputStream;
 
 class ReportWriter final : public RecordSink {
  public:
-  static constexpr size_t kPageSize = size_t{64} << 10;
+  // Some hundreds of diagnostics a page: four pages keep the writer's
+  // thread busy while the checker fills the next, in little memory.
+  static constexpr size_t kPageSize = size_t{16} << 10;
   static constexpr size_t kPages = 4;
 
   enum class Threads { kNever, kWhereSpare, kAlways };

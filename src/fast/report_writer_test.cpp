@@ -106,7 +106,9 @@ TEST(ReportWriter, TakesBackWhatFollowsAMark) {
     EXPECT_TRUE(out.take_back_to(mark));
     out.record_sink()->add(CountedKind::kUnderflow, '{', at, {}, 1, "a");
     const OutputStream::Mark before_pages = out.mark();
-    const std::string filler(ReportWriter::kPageSize, 'x');
+    // As much as the stream holds goes to the writer at once, and fills a
+    // page at least.
+    const std::string filler(std::max(ReportWriter::kPageSize, OutputStream::kBufferSize), 'x');
     out.write(filler);
     out.write("\n");
     EXPECT_FALSE(out.take_back_to(before_pages));
