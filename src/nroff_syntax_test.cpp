@@ -215,6 +215,22 @@ TEST(NroffSyntax, StillFindsMistakes) {
   }
 }
 
+// A quotation's pair of backquotes that finds the stacks full is reported
+// at its first backquote, and the reading goes on after its second.
+TEST(NroffSyntax, OverflowAtAPairOfQuotesKeepsTheReadingAfterIt) {
+  const std::string input = std::string(DelimiterStack::kCapacity, '(') + "``";
+  for (const bool fast : {false, true}) {
+    for (const size_t read_size : kReadSizes) {
+      const std::string report = check(input, true, fast, read_size).report;
+      EXPECT_NE(report.find("t:1:1024:1024:delimiter stack overflows limit of 1023\n"
+                            "t:1:1025:1025:1023 unclosed delimiters at end of file\n"),
+                std::string::npos)
+          << (fast ? "fast" : "plain") << ", read size " << read_size << ": "
+          << report.substr(0, 200);
+    }
+  }
+}
+
 // The looks ahead keep within their room however long the names they meet
 // are, and give back alike both ways.
 TEST(NroffSyntax, LongNamesAreGivenBack) {

@@ -306,13 +306,28 @@ void report_mismatch(Checker& checker, const Position& top, int expected) {
 
 namespace {
 
-// A diagnostic is about the character at at.
-void move_reader_to(Checker& checker, const Position& at) {
-  Position& position = checker.reader.position;
-  position.offset = at.offset;
-  position.column = at.column;
-  position.line = at.line;
-}
+// A diagnostic is about the character at at, where the reader must stand
+// while it is written. The fast path works ahead of the reader's position,
+// which stays there after; a handler that read on past at, to see a
+// character pair, keeps the position of what it read.
+class ReaderMovedTo {
+ public:
+  ReaderMovedTo(Checker& checker, const Position& at)
+      : position_(checker.reader.position), ahead_(position_) {
+    position_.offset = at.offset;
+    position_.column = at.column;
+    position_.line = at.line;
+  }
+  ReaderMovedTo(const ReaderMovedTo&) = delete;
+  ReaderMovedTo& operator=(const ReaderMovedTo&) = delete;
+  ~ReaderMovedTo() {
+    if (ahead_.offset > position_.offset) position_ = ahead_;
+  }
+
+ private:
+  Position& position_;
+  const Position ahead_;
+};
 
 // The formulas that TeX's "\(", "\[" and math environments opened and
 // that are still open, as regions.
@@ -326,14 +341,14 @@ void report_open_tex_formulas(Checker& checker) {
 }  // namespace
 
 void report_push_overflow(Checker& checker, const Position& at) {
-  move_reader_to(checker, at);
+  const ReaderMovedTo moved(checker, at);
   report_overflow(checker);
 }
 
 void report_failed_pop(Checker& checker, const Position& at, const Position* top, int expected) {
   // TeX's definitions keep brackets that need not pair in their bodies.
   if (tex_forgives_failed_pop(checker, at, top, expected)) return;
-  move_reader_to(checker, at);
+  const ReaderMovedTo moved(checker, at);
   if (top == nullptr) {
     report_underflow(checker, expected);
   } else {
