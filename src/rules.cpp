@@ -462,21 +462,15 @@ void derive_input_rules(const Settings& settings, InputRules& rules) {
 
 bool may_be_admitted_escape_word(const EscapeWords& words, const uint8_t* data, size_t at,
                                  size_t end) {
-  const bool eight_shown = end - (at + 1) >= sizeof(uint64_t);
-  uint64_t eight = 0;
-  if (eight_shown) std::memcpy(&eight, data + at + 1, sizeof(eight));
-  for (size_t k = words.first[data[at]]; k < words.count && words.words[k]->first == data[at];
-       ++k) {
-    if (eight_shown && ((eight ^ words.rest_start[k]) & words.rest_start_mask[k]) != 0) continue;
+  const EscapeWordBytes bytes(data, at, end);
+  const uint8_t first = bytes.first();
+  for (size_t k = words.first[first]; k < words.count && words.words[k]->first == first; ++k) {
+    const size_t i = bytes.spelled_rest(words, k);
+    if (i == EscapeWordBytes::kParts) continue;
+    if (bytes.ends_after(i)) return true;
     const EscapeWordRow& word = *words.words[k];
-    size_t i = eight_shown ? std::min(word.rest.size(), sizeof(uint64_t)) : 0;
-    while (i < word.rest.size() && at + 1 + i < end &&
-           data[at + 1 + i] == static_cast<uint8_t>(word.rest[i])) {
-      ++i;
-    }
-    if (at + 1 + i == end) return true;
     if (i == word.rest.size() &&
-        !(is_whole_tex_word(word) && continues_tex_control_word(data[at + 1 + i]))) {
+        !(is_whole_tex_word(word) && continues_tex_control_word(bytes.after(i)))) {
       return true;
     }
   }

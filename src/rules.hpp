@@ -400,6 +400,46 @@ void do_nothing(Checker& checker);
 
 void derive_input_rules(const Settings& settings, InputRules& rules);
 
+// The bytes after a backslash, data[at] the first of them and those before
+// end shown, as the words that their first byte begins are tried on them.
+class EscapeWordBytes {
+ public:
+  static constexpr size_t kParts = SIZE_MAX;
+
+  EscapeWordBytes(const uint8_t* data, size_t at, size_t end)
+      : data_(data), at_(at), end_(end), eight_shown_(end - (at + 1) >= sizeof(uint64_t)) {
+    if (eight_shown_) std::memcpy(&eight_, data + at + 1, sizeof(eight_));
+  }
+  // The words to try: from words.first[first()] while they begin with it.
+  uint8_t first() const { return data_[at_]; }
+  // How many bytes of the rest of word k the bytes after the first spell,
+  // up to the end of the rest or of what is shown; kParts where the eight
+  // bytes shown after the first part from it.
+  size_t spelled_rest(const EscapeWords& words, size_t k) const {
+    if (eight_shown_ && ((eight_ ^ words.rest_start[k]) & words.rest_start_mask[k]) != 0) {
+      return kParts;
+    }
+    const std::string_view rest = words.words[k]->rest;
+    size_t i = eight_shown_ ? std::min(rest.size(), sizeof(uint64_t)) : 0;
+    while (i < rest.size() && at_ + 1 + i < end_ &&
+           data_[at_ + 1 + i] == static_cast<uint8_t>(rest[i])) {
+      ++i;
+    }
+    return i;
+  }
+  // Whether the bytes shown end after the first and i more.
+  bool ends_after(size_t i) const { return at_ + 1 + i == end_; }
+  // The byte after the first and i more, where shown.
+  uint8_t after(size_t i) const { return data_[at_ + 1 + i]; }
+
+ private:
+  const uint8_t* data_;
+  size_t at_;
+  size_t end_;
+  bool eight_shown_;
+  uint64_t eight_ = 0;
+};
+
 // The control word in force that the bytes after a backslash spell, the
 // first of them as the scan loop tries them; nullptr where they spell none
 // or end before they tell (unknown then says so). data[at] is the byte
@@ -407,20 +447,14 @@ void derive_input_rules(const Settings& settings, InputRules& rules);
 inline const EscapeWordRow* spelled_escape_word(const EscapeWords& words, const uint8_t* data,
                                                 size_t at, size_t end, bool& unknown) {
   unknown = false;
-  const bool eight_shown = end - (at + 1) >= sizeof(uint64_t);
-  uint64_t eight = 0;
-  if (eight_shown) std::memcpy(&eight, data + at + 1, sizeof(eight));
-  for (size_t k = words.first[data[at]]; k < words.count && words.words[k]->first == data[at];
-       ++k) {
-    if (eight_shown && ((eight ^ words.rest_start[k]) & words.rest_start_mask[k]) != 0) continue;
+  const EscapeWordBytes bytes(data, at, end);
+  const uint8_t first = bytes.first();
+  for (size_t k = words.first[first]; k < words.count && words.words[k]->first == first; ++k) {
+    const size_t i = bytes.spelled_rest(words, k);
+    if (i == EscapeWordBytes::kParts) continue;
     const EscapeWordRow& word = *words.words[k];
-    size_t i = eight_shown ? std::min(word.rest.size(), sizeof(uint64_t)) : 0;
-    while (i < word.rest.size() && at + 1 + i < end &&
-           data[at + 1 + i] == static_cast<uint8_t>(word.rest[i])) {
-      ++i;
-    }
     if (i == word.rest.size()) return &word;
-    if (at + 1 + i == end) {
+    if (bytes.ends_after(i)) {
       unknown = true;
       return nullptr;
     }
