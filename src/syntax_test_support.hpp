@@ -16,8 +16,16 @@
 #include "driver.hpp"
 #include "fast/lane.hpp"
 #include "handlers.hpp"
+#include "options.hpp"
 
 namespace pairscan {
+
+// TeX read with its syntax, every problem counted.
+inline void tex_syntax_strict(Settings& s) {
+  apply_tex_preset(s);
+  s.syntax = true;
+  s.strict = true;
+}
 
 // A look-ahead over the bytes given (k from 1): past them, the input goes
 // on unseen, or ends.

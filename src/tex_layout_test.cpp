@@ -12,12 +12,6 @@
 namespace pairscan {
 namespace {
 
-void tex_syntax_strict(Settings& s) {
-  apply_tex_preset(s);
-  s.syntax = true;
-  s.strict = true;
-}
-
 struct Case {
   const char* name;
   std::string input;

@@ -17,12 +17,6 @@
 namespace pairscan {
 namespace {
 
-void tex_syntax_strict(Settings& s) {
-  apply_tex_preset(s);
-  s.syntax = true;
-  s.strict = true;
-}
-
 // The word tests of the apostrophe, with the characters after it.
 TEST(TeXSyntax, QuoteCharactersThatAreText) {
   const struct {
